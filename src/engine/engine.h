@@ -1,0 +1,50 @@
+#pragma once
+// The alpha-map engine: turns the brush's alpha plane as fetched (OrigA) and the user's
+// settings into a new alpha plane (BrushA).
+//
+//   EngineState state;             // CenterX/CenterY 0.5 and zero profiles, as after load
+//   DoTransparency(state, inputs, store.BrushWidth, store.BrushHeight, store.OrigA, store.BrushA);
+//
+// The six stages run in order: GenerateGrad_H, GenerateGrad_V, DoTransparencyMap,
+// DoFinalMap, BlurMap, DoRespect. The result depends only on OrigA, the size, the two bar
+// values, the centre point and the softness radius, and is identical on every platform:
+// single precision where values are stored, double precision while evaluating, halves to
+// even wherever a real value becomes an integer.
+//
+// Bounds: the stages work over 0..width x 0..height as reported by the host, clipped to the
+// planes actually held, so that a store whose planes are smaller than the reported size
+// (a later fetch that found no brush) is never read or written outside its planes.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/grid.h"
+
+namespace bt {
+
+// Where the engine reads the window's three controls. The bars are read at the start of
+// each profile stage (the edge bar first), the radius once at the start of the blur.
+class EngineInputs {
+ public:
+  virtual ~EngineInputs() = default;
+  virtual int32_t EdgeBarValue() = 0;    // VScroll2: edge level = 255 - value
+  virtual int32_t CenterBarValue() = 0;  // VScroll1: centre level = 255 - value
+  virtual int32_t SoftnessRadius() = 0;  // HProp1
+};
+
+struct EngineState {
+  int32_t EdgeLevel = 0;
+  int32_t CenterLevel = 0;
+  float CenterX = 0.5f;
+  float CenterY = 0.5f;
+  RampMap RampH;
+  RampMap RampV;
+  std::array<float, 256> ProfileH{};
+  std::array<float, 256> ProfileV{};
+};
+
+// The whole pipeline.
+void DoTransparency(EngineState& state, EngineInputs& inputs, int32_t brushWidth,
+                    int32_t brushHeight, const BrushPlane& origA, BrushPlane& brushA);
+
+}  // namespace bt

@@ -1,0 +1,144 @@
+#include "standin/standin_host.h"
+
+#include "automation/automation_error.h"
+#include "automation/conversions.h"
+#include "host/brush_store.h"
+
+namespace bt {
+
+namespace {
+const Variant& Arg(std::span<const Variant> args, size_t i) {
+  if (i >= args.size()) throw AutomationError(kErrWrongArgCount);
+  return args[i];
+}
+}  // namespace
+
+StandinHost::StandinHost() {
+  AddProperty("Pel_GetBrushWidth", [this](std::span<const Variant> a) {
+    Log("Pel_GetBrushWidth", a);
+    return Variant::Int32(width_);
+  });
+  AddProperty("Pel_GetBrushHeight", [this](std::span<const Variant> a) {
+    Log("Pel_GetBrushHeight", a);
+    return Variant::Int32(height_);
+  });
+  AddProperty("Pel_GetBrushrBuffer",
+              [this](std::span<const Variant> a) { return ReadPlane(kRed, "Pel_GetBrushrBuffer", a); });
+  AddProperty("Pel_GetBrushgBuffer",
+              [this](std::span<const Variant> a) { return ReadPlane(kGreen, "Pel_GetBrushgBuffer", a); });
+  AddProperty("Pel_GetBrushbBuffer",
+              [this](std::span<const Variant> a) { return ReadPlane(kBlue, "Pel_GetBrushbBuffer", a); });
+  AddProperty("Pel_GetBrushABuffer",
+              [this](std::span<const Variant> a) { return ReadPlane(kAlpha, "Pel_GetBrushABuffer", a); });
+  AddMethod("Pel_SendFormObject", [this](std::span<const Variant> a) {
+    Log("Pel_SendFormObject", a);
+    window_ = ToObject(Arg(a, 0));
+    // The host loads and shows the window; the plug-in never shows it itself.
+    Call(*window_, "Show");
+    return Variant();
+  });
+  AddMethod("pel_messagebox", [this](std::span<const Variant> a) {
+    Log("pel_messagebox", a);
+    const std::string text = ToText(Arg(a, 0));
+    if (onMessage) onMessage(text);
+    return Variant();
+  });
+  AddMethod("pel_createEmptybrush", [this](std::span<const Variant> a) {
+    Log("pel_createEmptybrush", a);
+    const int32_t w = ToInt32(Arg(a, 0));
+    const int32_t h = ToInt32(Arg(a, 1));
+    if (w < 0 || h < 0) {
+      throw AutomationError(kErrInvalidCall, "pel_createEmptybrush: a brush of width " +
+                                                 std::to_string(w) + " and height " +
+                                                 std::to_string(h) + " cannot be made");
+    }
+    width_ = w;
+    height_ = h;
+    for (BrushPlane& p : planes_) p.Reset(w, h);
+    if (onBrushChanged) onBrushChanged(*this);
+    return Variant();
+  });
+  AddMethod("pel_SetBrushRBuffer",
+            [this](std::span<const Variant> a) { WritePlane(kRed, "pel_SetBrushRBuffer", a); return Variant(); });
+  AddMethod("pel_SetBrushGBuffer",
+            [this](std::span<const Variant> a) { WritePlane(kGreen, "pel_SetBrushGBuffer", a); return Variant(); });
+  AddMethod("pel_SetBrushBBuffer",
+            [this](std::span<const Variant> a) { WritePlane(kBlue, "pel_SetBrushBBuffer", a); return Variant(); });
+  AddMethod("pel_SetBrushABuffer",
+            [this](std::span<const Variant> a) { WritePlane(kAlpha, "pel_SetBrushABuffer", a); return Variant(); });
+  AddProperty("Pel_WallpaperFilename", [this](std::span<const Variant> a) {
+    Log("Pel_WallpaperFilename", a);
+    return Variant::Text(wallpaper_);
+  });
+}
+
+void StandinHost::Log(const std::string& member, std::span<const Variant> args) {
+  std::string entry = member;
+  if (!args.empty()) {
+    entry += "(";
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (i) entry += ", ";
+      entry += Describe(args[i]);
+    }
+    entry += ")";
+  }
+  log_.push_back(std::move(entry));
+}
+
+Variant StandinHost::ReadPlane(Channel c, const char* member, std::span<const Variant> args) {
+  Log(member, args);
+  if (!HasPlanes()) throw AutomationError(kErrInvalidCall, std::string(member) + ": no brush");
+  return Variant::Array(PlaneToArray(planes_[c]));
+}
+
+void StandinHost::WritePlane(Channel c, const char* member, std::span<const Variant> args) {
+  Log(member, args);
+  // The plane must fit the current brush; a refused plane leaves the brush as it was.
+  BrushPlane plane = PlaneFromVariant(Arg(args, 0), member, width_, height_);
+  if (plane == planes_[c]) return;
+  planes_[c] = std::move(plane);
+  if (onBrushChanged) onBrushChanged(*this);
+}
+
+void StandinHost::SetBrush(const Picture& image) {
+  if (image.width < 1 || image.height < 1) {
+    ClearBrush();
+    return;
+  }
+  width_ = image.width - 1;
+  height_ = image.height - 1;
+  for (BrushPlane& p : planes_) p.Reset(width_, height_);
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      const uint32_t px = image.At(x, y);
+      planes_[kRed](x, y) = static_cast<uint8_t>(px >> 16);
+      planes_[kGreen](x, y) = static_cast<uint8_t>(px >> 8);
+      planes_[kBlue](x, y) = static_cast<uint8_t>(px);
+      planes_[kAlpha](x, y) = static_cast<uint8_t>(px >> 24);
+    }
+  }
+}
+
+void StandinHost::ClearBrush() {
+  width_ = 0;
+  height_ = 0;
+  for (BrushPlane& p : planes_) p = BrushPlane();
+}
+
+Picture StandinHost::BrushImage() const {
+  Picture image;
+  if (!HasPlanes()) return image;
+  image.width = planes_[kAlpha].Columns();
+  image.height = planes_[kAlpha].Rows();
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      image.pixels[static_cast<size_t>(y) * image.width + x] =
+          (uint32_t{planes_[kAlpha](x, y)} << 24) | (uint32_t{planes_[kRed](x, y)} << 16) |
+          (uint32_t{planes_[kGreen](x, y)} << 8) | planes_[kBlue](x, y);
+    }
+  }
+  return image;
+}
+
+}  // namespace bt
