@@ -29,7 +29,9 @@ AutomationError::AutomationError(int32_t number)
     : AutomationError(number, StandardDescription(number)) {}
 
 std::string AutomationError::Report() const {
-  return "Run-time error '" + std::to_string(number_) + "': " + description_;
+  std::string report = "Run-time error '" + std::to_string(number_) + "': " + description_;
+  if (!member_.empty()) report += " (in " + member_ + ")";
+  return report;
 }
 
 }  // namespace bt

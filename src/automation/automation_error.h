@@ -38,12 +38,17 @@ class AutomationError : public std::runtime_error {
 
   int32_t Number() const { return number_; }
   const std::string& Description() const { return description_; }
-  // "Run-time error '13': Type mismatch", the text of the platform's error report.
+  // The member whose invocation raised the error, when a by-name call knows it.
+  const std::string& Member() const { return member_; }
+  void SetMember(std::string member) { member_ = std::move(member); }
+  // "Run-time error '13': Type mismatch", the text of the platform's error report, with
+  // " (in Member)" when the failing member is known.
   std::string Report() const;
 
  private:
   int32_t number_;
   std::string description_;
+  std::string member_;
 };
 
 }  // namespace bt

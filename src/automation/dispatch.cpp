@@ -17,8 +17,14 @@ bool SameName(std::string_view a, std::string_view b) {
 
 Variant Invoke(Dispatch& object, std::string_view name, InvokeKind kind,
                std::span<const Variant> args) {
-  const DispId id = object.IdOfName(name);
-  return object.Invoke(id, kind, args);
+  try {
+    const DispId id = object.IdOfName(name);
+    return object.Invoke(id, kind, args);
+  } catch (AutomationError& e) {
+    // The innermost by-name call names the member; an outer one keeps that name.
+    if (e.Member().empty()) e.SetMember(std::string(name));
+    throw;
+  }
 }
 
 Variant Get(Dispatch& object, std::string_view name, std::initializer_list<Variant> args) {

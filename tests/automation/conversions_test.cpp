@@ -14,6 +14,8 @@ struct Int32Case {
   int32_t error;
 };
 
+void PrintTo(const Int32Case& c, std::ostream* os) { *os << c.name; }
+
 class ToInt32Table : public ::testing::TestWithParam<Int32Case> {};
 
 TEST_P(ToInt32Table, ConvertsOrRaises) {

@@ -55,8 +55,26 @@ TEST(Dispatch, UnknownMembersAndWrongUsesAreError438) {
       FAIL();
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Number(), kErrNotSupported);
-      EXPECT_EQ(e.Report(), "Run-time error '438': Object doesn't support this property or method");
+      EXPECT_EQ(e.Description(), "Object doesn't support this property or method");
     }
+  }
+}
+
+TEST(Dispatch, ErrorReportNamesTheFailingMember) {
+  Counter c;
+  try {
+    Get(c, "Missing");
+    FAIL();
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Member(), "Missing");
+    EXPECT_EQ(e.Report(),
+              "Run-time error '438': Object doesn't support this property or method (in Missing)");
+  }
+  try {
+    Put(c, "Value", Variant::Text("abc"));  // the conversion inside the member fails
+    FAIL();
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Report(), "Run-time error '13': Type mismatch (in Value)");
   }
 }
 

@@ -107,6 +107,8 @@ Variant ArrayOf(uint16_t type, std::vector<ArrayBound> dims) {
   return Variant::Array(a);
 }
 
+void PrintTo(const BadPlane& c, std::ostream* os) { *os << c.name; }
+
 class BadPlaneTable : public StartupTest, public ::testing::WithParamInterface<BadPlane> {};
 
 TEST_P(BadPlaneTable, IsRefusedAndTheStoreKeepsItsPlanes) {
@@ -146,6 +148,8 @@ struct BadSize {
   Variant height;
   int32_t error;
 };
+
+void PrintTo(const BadSize& c, std::ostream* os) { *os << c.name; }
 
 class BadSizeTable : public StartupTest, public ::testing::WithParamInterface<BadSize> {};
 
@@ -190,6 +194,7 @@ TEST_F(StartupTest, HostErrorsPassThroughUntouched) {
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.Number(), 5);
     EXPECT_EQ(e.Description(), "Pelmora: brush locked");
+    EXPECT_EQ(e.Report(), "Run-time error '5': Pelmora: brush locked (in Pel_GetBrushABuffer)");
   }
 }
 
