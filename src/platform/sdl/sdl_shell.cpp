@@ -1,0 +1,243 @@
+#include "platform/sdl/sdl_shell.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_owners.h"
+
+namespace bt {
+
+namespace {
+// Waiting for events with no timer running still wakes now and then, so a frame the
+// client changed outside an event (there is none today) would show within a quarter second.
+constexpr int32_t kIdleWaitMs = 250;
+
+std::string SdlReason(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+}  // namespace
+
+bool DisplayAvailable(std::string* reason) {
+  sdl::SubsystemRef video(SDL_INIT_VIDEO);
+  if (!video.Ok() && reason) *reason = SDL_GetError();
+  return video.Ok();
+}
+
+struct SdlShell::State {
+  explicit State(ShellClient& c) : client(c) {}
+  ShellClient& client;
+  sdl::SubsystemRef video;
+  sdl::WindowPtr window;
+  sdl::RendererPtr renderer;
+  sdl::TexturePtr texture;
+  int32_t width = 0;
+  int32_t height = 0;
+  uint32_t windowId = 0;
+  uint64_t uploadedSerial = 0;
+  bool uploadedOnce = false;
+  bool needsPresent = true;
+  int16_t heldButtons = 0;
+  uint64_t lastTickMs = 0;
+  bool timerRunning = false;
+};
+
+SdlShell::SdlShell(ShellClient& client) : state_(std::make_unique<State>(client)) {}
+
+SdlShell::~SdlShell() { Shutdown(); }
+
+void SdlShell::Init() {
+  State& s = *state_;
+  s.width = s.client.ClientWidth();
+  s.height = s.client.ClientHeight();
+  if (s.width <= 0 || s.height <= 0) {
+    throw ShellError("cannot open a window of " + std::to_string(s.width) + " x " +
+                     std::to_string(s.height) + " pixels");
+  }
+  // A click that activates the window also counts as a click, as on the desktop the
+  // window comes from.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  s.video = sdl::SubsystemRef(SDL_INIT_VIDEO);
+  if (!s.video.Ok()) throw ShellError(SdlReason("cannot reach a display"));
+
+  const std::string caption = s.client.Caption();
+  // Not resizable (no SDL_WINDOW_RESIZABLE); hidden until the first frame is in place.
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
+  s.window.reset(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  s.width, s.height, flags));
+  if (!s.window) throw ShellError(SdlReason("cannot open the window"));
+  s.windowId = SDL_GetWindowID(s.window.get());
+  s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, 0));
+  if (!s.renderer) s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!s.renderer) throw ShellError(SdlReason("cannot draw into the window"));
+  s.texture.reset(SDL_CreateTexture(s.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, s.width, s.height));
+  if (!s.texture) throw ShellError(SdlReason("cannot create the window's texture"));
+  SDL_SetTextureBlendMode(s.texture.get(), SDL_BLENDMODE_NONE);
+
+  Present();
+  SDL_ShowWindow(s.window.get());
+  SDL_RaiseWindow(s.window.get());
+}
+
+void SdlShell::Shutdown() {
+  State& s = *state_;
+  if (s.heldButtons) SDL_CaptureMouse(SDL_FALSE);
+  s.heldButtons = 0;
+  s.texture.reset();
+  s.renderer.reset();
+  s.window.reset();
+  s.video = sdl::SubsystemRef();
+  s.windowId = 0;
+}
+
+bool SdlShell::IsOpen() const { return state_->window != nullptr; }
+uint32_t SdlShell::WindowId() const { return state_->windowId; }
+
+bool SdlShell::ProcessEvent(const SDL_Event& e) {
+  State& s = *state_;
+  if (!s.window) return false;
+  ShellClient& c = s.client;
+  // Events of other windows (a message box) are not ours.
+  auto ours = [&](Uint32 windowId) { return windowId == s.windowId; };
+  const auto mods = [] { return sdl::ShiftMaskFromSdl(static_cast<uint16_t>(SDL_GetModState())); };
+
+  switch (e.type) {
+    case SDL_QUIT:
+      Shutdown();
+      c.Closed();
+      return false;
+    case SDL_WINDOWEVENT:
+      if (!ours(e.window.windowID)) break;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        Shutdown();
+        c.Closed();
+        return false;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        c.Paint();
+        s.needsPresent = true;  // the window system may have lost what was shown
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (!ours(e.button.windowID)) break;
+      const int16_t button = sdl::MouseButtonFromSdl(e.button.button);
+      if (!button) break;
+      if (!s.heldButtons) SDL_CaptureMouse(SDL_TRUE);
+      s.heldButtons = static_cast<int16_t>(s.heldButtons | button);
+      c.MouseDown(button, mods(), e.button.x, e.button.y);
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      const int16_t button = sdl::MouseButtonFromSdl(e.button.button);
+      // A release whose press went elsewhere is not the client's.
+      if (!button || !(s.heldButtons & button)) break;
+      s.heldButtons = static_cast<int16_t>(s.heldButtons & ~button);
+      if (!s.heldButtons) SDL_CaptureMouse(SDL_FALSE);
+      c.MouseUp(button, mods(), e.button.x, e.button.y);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (!ours(e.motion.windowID) && !s.heldButtons) break;
+      c.MouseMove(sdl::HeldButtonsFromSdl(e.motion.state), mods(), e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEWHEEL: {
+      if (!ours(e.wheel.windowID)) break;
+      int32_t notches = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (!notches) break;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      c.MouseWheel(notches, mods(), x, y);
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (!ours(e.key.windowID)) break;
+      c.KeyDown(sdl::KeyFromSdl(e.key.keysym.sym), sdl::ShiftMaskFromSdl(e.key.keysym.mod));
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void SdlShell::ProcessTimers(uint64_t nowMs) {
+  State& s = *state_;
+  if (!s.window) return;
+  if (!s.client.TimerWanted()) {
+    s.timerRunning = false;
+    return;
+  }
+  if (!s.timerRunning) {
+    // A timer that was just asked for first fires one interval later.
+    s.timerRunning = true;
+    s.lastTickMs = nowMs;
+    return;
+  }
+  if (nowMs - s.lastTickMs >= kTickIntervalMs) {
+    s.lastTickMs = nowMs;
+    s.client.Tick(nowMs);
+  }
+}
+
+int32_t SdlShell::WaitBudgetMs(uint64_t nowMs) const {
+  const State& s = *state_;
+  if (!s.client.TimerWanted()) return kIdleWaitMs;
+  if (!s.timerRunning) return static_cast<int32_t>(kTickIntervalMs);
+  const uint64_t due = s.lastTickMs + kTickIntervalMs;
+  return due > nowMs ? static_cast<int32_t>(due - nowMs) : 0;
+}
+
+void SdlShell::Present() {
+  State& s = *state_;
+  if (!s.window) return;
+  if (!s.uploadedOnce || s.client.FrameSerial() != s.uploadedSerial) {
+    const Canvas& frame = s.client.Frame();
+    s.uploadedSerial = s.client.FrameSerial();
+    s.uploadedOnce = true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(s.texture.get(), nullptr, &pixels, &pitch) == 0) {
+      const int32_t w = std::min(s.width, frame.Width());
+      const int32_t h = std::min(s.height, frame.Height());
+      auto* base = static_cast<uint8_t*>(pixels);
+      for (int32_t y = 0; y < s.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * pitch);
+        if (y >= h) {
+          std::fill(row, row + s.width, 0xFF000000u);
+          continue;
+        }
+        const uint32_t* src = frame.Pixels().data() + static_cast<size_t>(y) * frame.Width();
+        // The canvas leaves the top byte 0; the texture wants it opaque.
+        for (int32_t x = 0; x < w; ++x) row[x] = src[x] | 0xFF000000u;
+        std::fill(row + w, row + s.width, 0xFF000000u);
+      }
+      SDL_UnlockTexture(s.texture.get());
+    }
+    s.needsPresent = true;
+  }
+  if (!s.needsPresent) return;
+  SDL_RenderCopy(s.renderer.get(), s.texture.get(), nullptr, nullptr);
+  SDL_RenderPresent(s.renderer.get());
+  s.needsPresent = false;
+}
+
+int RunShell(SdlShell& shell) {
+  SDL_Event e;
+  while (shell.IsOpen()) {
+    if (SDL_WaitEventTimeout(&e, shell.WaitBudgetMs(SDL_GetTicks64()))) {
+      do {
+        if (!shell.ProcessEvent(e)) return 0;
+      } while (SDL_PollEvent(&e));
+    }
+    shell.ProcessTimers(SDL_GetTicks64());
+    shell.Present();
+  }
+  return 0;
+}
+
+int RunShell(ShellClient& client) {
+  SdlShell shell(client);
+  shell.Init();
+  return RunShell(shell);
+}
+
+}  // namespace bt

@@ -1,0 +1,77 @@
+#pragma once
+// SdlShell: shows a ShellClient in a real SDL2 window and feeds it the window's input.
+//
+//   SdlShell shell(form);
+//   shell.Init();                       // opens the window, centred, at the client size
+//   RunShell(shell);                    // events, timers and frames until the window closes
+//
+// The window is fixed-size, captioned Caption(), a utility window kept out of the taskbar
+// where the window manager honours those hints, centred on the screen. Mouse buttons, the
+// modifier mask and keys are mapped as sdl_input.h says; while a button is held the mouse is
+// captured, so moves and the release keep arriving with coordinates outside the client.
+// The frame is uploaded to a streaming texture whenever FrameSerial() moved on; an expose
+// asks the client to Paint(). The close box (or SDL_QUIT) calls Closed() and ends the run.
+//
+// Nothing the client throws is caught here: an AutomationError from a handler leaves
+// ProcessEvent / RunShell and reaches the program's entry point, with the window closed by
+// the shell's destructor on the way.
+//
+// SDL types stay out of this header; all state lives in one struct in the source.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "ui/shell_client.h"
+
+union SDL_Event;
+
+namespace bt {
+
+// The window could not be opened (no display, no renderer); what() gives SDL's reason.
+class ShellError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Whether SDL can reach a display; on failure reason (if given) says why.
+bool DisplayAvailable(std::string* reason = nullptr);
+
+class SdlShell {
+ public:
+  explicit SdlShell(ShellClient& client);
+  ~SdlShell();  // Shutdown()
+  SdlShell(const SdlShell&) = delete;
+  SdlShell& operator=(const SdlShell&) = delete;
+
+  // Opens and shows the window with the client's first frame. Throws ShellError.
+  void Init();
+  // Forwards one event to the client. Returns false once the window has closed.
+  bool ProcessEvent(const SDL_Event& event);
+  // Ticks the client when it wants a timer and its interval has passed.
+  void ProcessTimers(uint64_t nowMs);
+  // Uploads a new frame if FrameSerial() moved on, and shows it if anything changed.
+  void Present();
+  // Closes the window (without telling the client); safe to call twice.
+  void Shutdown();
+
+  bool IsOpen() const;
+  uint32_t WindowId() const;
+  // How long the event wait may last before the next tick is due (ms).
+  int32_t WaitBudgetMs(uint64_t nowMs) const;
+
+  // The client's Tick interval while it wants timers; 5 ms keeps every gap under 10 ms.
+  static constexpr uint64_t kTickIntervalMs = 5;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Runs an initialised shell until its window closes. Returns 0.
+int RunShell(SdlShell& shell);
+// Opens a shell on client, runs it until the window closes and closes it. Returns 0.
+int RunShell(ShellClient& client);
+
+}  // namespace bt

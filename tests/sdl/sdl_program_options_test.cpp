@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/program_options.h"
+
+namespace bt {
+namespace {
+
+ProgramOptions With(void (*set)(ProgramOptions&)) {
+  ProgramOptions o;
+  set(o);
+  return o;
+}
+
+struct Case {
+  std::vector<std::string_view> args;
+  std::string error;       // expected error line; empty: success
+  ProgramOptions expected;  // compared on success
+};
+
+TEST(ProgramOptions, ParsesEveryForm) {
+  const std::vector<Case> cases = {
+      {{}, "", {}},
+      {{"--brush", "b.png"}, "", With([](ProgramOptions& o) { o.brush = "b.png"; })},
+      {{"--brush=b.png"}, "", With([](ProgramOptions& o) { o.brush = "b.png"; })},
+      {{"--brush=a=b.png"}, "", With([](ProgramOptions& o) { o.brush = "a=b.png"; })},
+      {{"--brush", "-"}, "", With([](ProgramOptions& o) { o.brush = "-"; })},
+      {{"--save", "out.png", "--wallpaper", "w.bmp", "--settings", "s.ini", "--screenshot", "shot.png"},
+       "",
+       With([](ProgramOptions& o) {
+         o.save = "out.png";
+         o.wallpaper = "w.bmp";
+         o.settings = "s.ini";
+         o.screenshot = "shot.png";
+       })},
+      {{"--no-brush", "--no-dialogs"}, "", With([](ProgramOptions& o) { o.noBrush = o.noDialogs = true; })},
+      {{"--help"}, "", With([](ProgramOptions& o) { o.help = true; })},
+      {{"-h"}, "", With([](ProgramOptions& o) { o.help = true; })},
+      // --help ends the parse: what follows is not looked at.
+      {{"--help", "--bogus"}, "", With([](ProgramOptions& o) { o.help = true; })},
+
+      {{"--bogus"}, "unknown option '--bogus'", {}},
+      {{"--bogus=1"}, "unknown option '--bogus'", {}},
+      {{"-b"}, "unexpected argument '-b'", {}},
+      {{"brush.png"}, "unexpected argument 'brush.png'", {}},
+      {{"--brush"}, "option --brush needs a file name", {}},
+      {{"--brush="}, "option --brush needs a file name", {}},
+      {{"--brush", "--save", "x.png"}, "option --brush needs a file name", {}},
+      {{"--save"}, "option --save needs a file name", {}},
+      {{"--brush", "a.png", "--brush", "b.png"}, "option --brush given twice", {}},
+      {{"--no-brush", "--no-brush"}, "option --no-brush given twice", {}},
+      {{"--no-brush=yes"}, "option --no-brush takes no value", {}},
+      {{"--brush", "a.png", "--no-brush"}, "options --brush and --no-brush exclude each other", {}},
+      {{"--bogus", "--help"}, "unknown option '--bogus'", {}},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (std::string_view a : c.args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    ProgramOptions got;
+    got.brush = "left over";  // every parse starts afresh
+    const std::string error = ParseProgramOptions(c.args, got);
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(got, c.expected);
+    }
+  }
+}
+
+TEST(ProgramOptions, UsageNamesEveryOption) {
+  const std::string usage = Usage("brush-transparency");
+  EXPECT_EQ(usage.rfind("Usage: brush-transparency [options]\n", 0), 0u);
+  for (const char* option : {"--brush FILE", "--no-brush", "--save FILE", "--wallpaper FILE",
+                             "--settings FILE", "--screenshot FILE", "--no-dialogs", "--help"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace bt

@@ -1,0 +1,257 @@
+// The shell on SDL's dummy video driver: real SDL events, no display needed.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "automation/automation_error.h"
+#include "platform/sdl/sdl_shell.h"
+
+namespace bt {
+namespace {
+
+class RecordingClient : public ShellClient {
+ public:
+  RecordingClient() : frame_(40, 30, Rgb(10, 20, 30)) {}
+
+  std::string Caption() const override { return "Brush transparency"; }
+  int32_t ClientWidth() const override { return 40; }
+  int32_t ClientHeight() const override { return 30; }
+  void MouseDown(int16_t b, int16_t s, int32_t x, int32_t y) override { Log("down", b, s, x, y); }
+  void MouseUp(int16_t b, int16_t s, int32_t x, int32_t y) override { Log("up", b, s, x, y); }
+  void MouseMove(int16_t b, int16_t s, int32_t x, int32_t y) override {
+    if (throwOnMove) throw AutomationError(kErrTypeMismatch);
+    Log("move", b, s, x, y);
+  }
+  void MouseWheel(int32_t n, int16_t s, int32_t, int32_t) override {
+    calls.push_back("wheel " + std::to_string(n) + " " + std::to_string(s));
+  }
+  void KeyDown(Key k, int16_t s) override {
+    calls.push_back("key " + std::to_string(static_cast<int>(k)) + " " + std::to_string(s));
+  }
+  bool TimerWanted() const override { return timerWanted; }
+  void Tick(uint64_t nowMs) override {
+    ticks.push_back(nowMs);
+    if (ticks.size() == 5) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  }
+  void Paint() override { calls.push_back("paint"); }
+  const Canvas& Frame() override {
+    ++frameCalls;
+    return frame_;
+  }
+  uint64_t FrameSerial() const override { return serial; }
+  void Closed() override { calls.push_back("closed"); }
+
+  void Recolour(uint32_t rgb) {
+    frame_.Fill(rgb);
+    ++serial;
+  }
+
+  std::vector<std::string> calls;
+  std::vector<uint64_t> ticks;
+  bool timerWanted = false;
+  bool throwOnMove = false;
+  int frameCalls = 0;
+  uint64_t serial = 1;
+
+ private:
+  void Log(const char* what, int16_t b, int16_t s, int32_t x, int32_t y) {
+    calls.push_back(std::string(what) + " " + std::to_string(b) + " " + std::to_string(s) + " " +
+                    std::to_string(x) + "," + std::to_string(y));
+  }
+  Canvas frame_;
+};
+
+class SdlShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    shell_.Init();
+    ASSERT_TRUE(shell_.IsOpen());
+    client_.calls.clear();
+    SDL_SetModState(KMOD_NONE);
+  }
+
+  SDL_Event Button(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = shell_.WindowId();
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
+  SDL_Event Motion(Uint32 state, int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = shell_.WindowId();
+    e.motion.state = state;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+  }
+  SDL_Event Window(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = shell_.WindowId();
+    e.window.event = event;
+    return e;
+  }
+  // The pixel the window shows at (x, y), read back from its renderer.
+  uint32_t Shown(int x, int y) {
+    SDL_Renderer* r = SDL_GetRenderer(SDL_GetWindowFromID(shell_.WindowId()));
+    uint32_t px = 0;
+    SDL_Rect at{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(r, &at, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0) << SDL_GetError();
+    return px & 0xFFFFFF;
+  }
+
+  RecordingClient client_;
+  SdlShell shell_{client_};
+};
+
+TEST_F(SdlShellTest, OpensAFixedWindowOfTheClientSize) {
+  SDL_Window* w = SDL_GetWindowFromID(shell_.WindowId());
+  ASSERT_NE(w, nullptr);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  EXPECT_EQ(width, 40);
+  EXPECT_EQ(height, 30);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Brush transparency");
+  const Uint32 flags = SDL_GetWindowFlags(w);
+  EXPECT_FALSE(flags & SDL_WINDOW_RESIZABLE);
+  EXPECT_TRUE(flags & SDL_WINDOW_SKIP_TASKBAR);
+  EXPECT_TRUE(flags & SDL_WINDOW_UTILITY);
+  EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
+}
+
+TEST_F(SdlShellTest, ForwardsMouseInClientCoordinatesWithCapture) {
+  SDL_SetModState(static_cast<SDL_Keymod>(KMOD_LSHIFT | KMOD_RCTRL));
+  shell_.ProcessEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 12, 7));
+  shell_.ProcessEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 12, 7));
+  // Dragged out of the window: coordinates outside the client still arrive.
+  shell_.ProcessEvent(Motion(SDL_BUTTON_LMASK | SDL_BUTTON_RMASK, -15, 45));
+  shell_.ProcessEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, -15, 45));
+  shell_.ProcessEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, -16, 46));
+  SDL_SetModState(KMOD_NONE);
+  shell_.ProcessEvent(Motion(0, 3, 4));
+  // Buttons the model does not know, and a release without its press, are dropped.
+  shell_.ProcessEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 3, 4));
+  shell_.ProcessEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 3, 4));
+  shell_.ProcessEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5, 6));
+  shell_.ProcessEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 5, 6));
+  const std::vector<std::string> expected = {
+      "down 1 3 12,7", "down 2 3 12,7", "move 3 3 -15,45", "up 2 3 -15,45", "up 1 3 -16,46",
+      "move 0 0 3,4",  "down 4 0 5,6",  "up 4 0 5,6",
+  };
+  EXPECT_EQ(client_.calls, expected);
+}
+
+TEST_F(SdlShellTest, ForwardsKeysAndWheel) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = shell_.WindowId();
+  key.key.keysym.sym = SDLK_TAB;
+  key.key.keysym.mod = KMOD_LSHIFT;
+  shell_.ProcessEvent(key);
+  key.key.keysym.sym = SDLK_PAGEDOWN;
+  key.key.keysym.mod = KMOD_LALT;
+  shell_.ProcessEvent(key);
+  key.key.windowID = shell_.WindowId() + 1;  // another window's key
+  shell_.ProcessEvent(key);
+
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = shell_.WindowId();
+  wheel.wheel.y = 2;
+  shell_.ProcessEvent(wheel);
+  wheel.wheel.y = 1;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  shell_.ProcessEvent(wheel);
+  wheel.wheel.y = 0;  // sideways only
+  wheel.wheel.x = 1;
+  shell_.ProcessEvent(wheel);
+  const std::vector<std::string> expected = {
+      "key " + std::to_string(static_cast<int>(Key::kTab)) + " 1",
+      "key " + std::to_string(static_cast<int>(Key::kPageDown)) + " 4",
+      "wheel 2 0",
+      "wheel -1 0",
+  };
+  EXPECT_EQ(client_.calls, expected);
+}
+
+TEST_F(SdlShellTest, ShowsTheFrameAndUploadsOnlyWhenTheSerialMoves) {
+  EXPECT_EQ(Shown(0, 0), Rgb(10, 20, 30));
+  EXPECT_EQ(Shown(39, 29), Rgb(10, 20, 30));
+  const int uploads = client_.frameCalls;
+  shell_.Present();
+  EXPECT_EQ(client_.frameCalls, uploads);
+  client_.Recolour(Rgb(200, 100, 50));
+  shell_.Present();
+  EXPECT_EQ(client_.frameCalls, uploads + 1);
+  EXPECT_EQ(Shown(20, 15), Rgb(200, 100, 50));
+}
+
+TEST_F(SdlShellTest, ExposeAsksTheClientToPaint) {
+  shell_.ProcessEvent(Window(SDL_WINDOWEVENT_EXPOSED));
+  shell_.ProcessEvent(Window(SDL_WINDOWEVENT_MOVED));
+  EXPECT_EQ(client_.calls, std::vector<std::string>{"paint"});
+}
+
+TEST_F(SdlShellTest, CloseBoxEndsTheRun) {
+  EXPECT_FALSE(shell_.ProcessEvent(Window(SDL_WINDOWEVENT_CLOSE)));
+  EXPECT_FALSE(shell_.IsOpen());
+  EXPECT_EQ(client_.calls, std::vector<std::string>{"closed"});
+  // Nothing reaches the client after it closed.
+  EXPECT_FALSE(shell_.ProcessEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1)));
+  EXPECT_EQ(client_.calls.size(), 1u);
+}
+
+TEST_F(SdlShellTest, ClientErrorsPropagate) {
+  client_.throwOnMove = true;
+  EXPECT_THROW(shell_.ProcessEvent(Motion(0, 1, 1)), AutomationError);
+  EXPECT_TRUE(shell_.IsOpen());
+}
+
+TEST_F(SdlShellTest, TicksWhileTheClientWantsATimer) {
+  // The client pushes SDL_QUIT after its fifth tick, which ends the run.
+  client_.timerWanted = true;
+  EXPECT_EQ(RunShell(shell_), 0);
+  EXPECT_FALSE(shell_.IsOpen());
+  ASSERT_EQ(client_.ticks.size(), 5u);
+  for (size_t i = 1; i < client_.ticks.size(); ++i) {
+    EXPECT_GE(client_.ticks[i] - client_.ticks[i - 1], SdlShell::kTickIntervalMs);
+  }
+  EXPECT_EQ(client_.calls.back(), "closed");
+}
+
+TEST(SdlShellTimer, WaitBudgetFollowsTheTimer) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  RecordingClient client;
+  SdlShell shell(client);
+  shell.Init();
+  EXPECT_EQ(shell.WaitBudgetMs(1000), 250);
+  client.timerWanted = true;
+  EXPECT_EQ(shell.WaitBudgetMs(1000), 5);
+  shell.ProcessTimers(1000);  // starts the timer: the first tick is due at 1005
+  EXPECT_TRUE(client.ticks.empty());
+  EXPECT_EQ(shell.WaitBudgetMs(1002), 3);
+  shell.ProcessTimers(1004);
+  EXPECT_TRUE(client.ticks.empty());
+  shell.ProcessTimers(1005);
+  EXPECT_EQ(client.ticks, std::vector<uint64_t>{1005});
+  EXPECT_EQ(shell.WaitBudgetMs(1020), 0);
+  client.timerWanted = false;
+  shell.ProcessTimers(1030);
+  EXPECT_EQ(client.ticks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace bt
