@@ -73,7 +73,7 @@ TEST(DrawPatternTest, TileAndAreaSizesRoundHalvesToEven) {
   } cases[] = {
       {100.5f, 99.5f, Variant::Single(440), Variant::Single(189), 10},  // 100 x 100
       {100, 100, Variant::Double(400.5), Variant::Double(200.5), 15},   // 400 x 200: edges included
-      {100, 100, Variant::Double(399.5), Variant::Double(99.4), 4},     // 400 x 99
+      {100, 100, Variant::Double(399.5), Variant::Double(99.4), 5},     // 400 x 99: one row
       {500, 300, Variant::Int32(440), Variant::Int32(189), 1},          // larger than the area
       {1, 1, Variant::Int32(2), Variant::Int32(0), 3},
   };
