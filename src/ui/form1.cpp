@@ -269,7 +269,7 @@ void Form1::DoTransparency() {
 
 void Form1::DoFinalMap() { ::bt::DoFinalMap(state_, store_.BrushWidth, store_.BrushHeight, store_.BrushA); }
 void Form1::DoRespect() { ::bt::DoRespect(store_.BrushWidth, store_.BrushHeight, store_.OrigA, store_.BrushA); }
-void Form1::BlurMap() { ::bt::BlurMap(*this, store_.BrushWidth, store_.BrushHeight, store_.BrushA); }
+void Form1::BlurMap() { ::bt::BlurMap(state_, *this, store_.BrushWidth, store_.BrushHeight, store_.BrushA); }
 void Form1::DoTransparencyMap() {
   ::bt::DoTransparencyMap(state_, store_.BrushWidth, store_.BrushHeight, store_.OrigA);
 }

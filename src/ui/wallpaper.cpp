@@ -8,7 +8,9 @@ namespace bt {
 
 void Draw_Pattern(const Variant& target, const Variant& picture, float width, float height) {
   try {
-    if (picture.IsEmpty()) return;
+    const Variant held = picture.Deref();
+    const DispatchPtr* object = held.IfObject();
+    if (held.IsEmpty() || (object && !*object)) return;  // Image1 holds no picture
     const int32_t tw = RoundToInt32(width);
     const int32_t th = RoundToInt32(height);
     DispatchPtr surface = ToObject(target);

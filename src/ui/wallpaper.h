@@ -17,7 +17,7 @@
 
 namespace bt {
 
-// picture: what PaintPicture receives (empty when Image1 holds no picture); width, height:
+// picture: what PaintPicture receives (empty or Nothing when Image1 holds no picture); width, height:
 // the size of Image1 in the target's pixels.
 void Draw_Pattern(const Variant& target, const Variant& picture, float width, float height);
 

@@ -97,7 +97,7 @@ TEST(DrawPatternTest, NothingToPaintPaintsNoTile) {
   struct Case {
     Variant picture;
     float tw, th;
-  } cases[] = {{Variant(), 78, 56}, {kPicture, 0.4f, 100}, {kPicture, 100, 0.5f}, {kPicture, -3, 100}};
+  } cases[] = {{Variant(), 78, 56}, {Variant::Object(nullptr), 78, 56}, {kPicture, 0.4f, 100}, {kPicture, 100, 0.5f}, {kPicture, -3, 100}};
   for (const Case& c : cases) {
     auto surface = std::make_shared<RecordingSurface>(Variant::Int32(440), Variant::Int32(189));
     Draw_Pattern(Variant::Object(surface), c.picture, c.tw, c.th);
