@@ -73,6 +73,8 @@ class Control : public DispatchObject {
   void Invalidate();
 
  protected:
+  // The size changed (SetBounds, "Width", "Height").
+  virtual void OnResized() {}
   // Colour properties take a 32-bit integer ColorRef; an empty value is 0 (black).
   void AddColorProperty(const std::string& name, ColorRef& field);
 

@@ -6,7 +6,7 @@
 // Automation members: the common ones ("Width", "Height" in pixels, as Single) and
 // "Picture" (get: a PictureObject, or Nothing; put: a PictureObject, or Nothing to clear).
 
-#include <optional>
+#include <memory>
 
 #include "ui/control.h"
 #include "ui/picture.h"

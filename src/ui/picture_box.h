@@ -58,6 +58,9 @@ class PictureBox : public Control {
   void OnMouseMove(int16_t buttons, int16_t shift, int32_t x, int32_t y) override;
   void OnWindowPaint() override;
 
+ protected:
+  void OnResized() override;
+
  private:
   Rect DrawableRect() const;  // in control-local pixels
   ColorRef backColor_ = 0xFFFFFF;
