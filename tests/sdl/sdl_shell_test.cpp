@@ -255,3 +255,43 @@ TEST(SdlShellTimer, WaitBudgetFollowsTheTimer) {
 
 }  // namespace
 }  // namespace bt
+
+namespace bt {
+namespace {
+
+// Restores one environment variable when the test ends.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) saved_ = v, had_ = true;
+  }
+  ~EnvGuard() {
+    if (had_) setenv(name_, saved_.c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST(SdlDisplay, NoDisplayIsSaidAndTheShellRefusesToOpen) {
+  EnvGuard display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  std::string reason;
+  EXPECT_FALSE(DisplayAvailable(&reason));
+  EXPECT_EQ(reason, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+  RecordingClient client;
+  SdlShell shell(client);
+  EXPECT_THROW(shell.Init(), ShellError);
+  EXPECT_FALSE(shell.IsOpen());
+  // An explicitly chosen headless driver is a display of its own.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  EXPECT_TRUE(DisplayAvailable(&reason));
+}
+
+}  // namespace
+}  // namespace bt

@@ -1,7 +1,8 @@
 #include "platform/sdl/sdl_shell.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_owners.h"
@@ -14,12 +15,43 @@ namespace {
 constexpr int32_t kIdleWaitMs = 250;
 
 std::string SdlReason(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+bool NonEmptyEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+
+// SDL's video subsystem on a real display. Without one SDL would quietly fall back to its
+// offscreen driver and "show" the window nowhere, so that fallback counts as no display;
+// only an explicit SDL_VIDEODRIVER (the tests' dummy driver) may choose a headless one.
+sdl::SubsystemRef OpenVideo(std::string& reason) {
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  const bool chosen = forced && *forced;
+  if (!chosen && !NonEmptyEnv("DISPLAY") && !NonEmptyEnv("WAYLAND_DISPLAY")) {
+    reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return {};
+  }
+  sdl::SubsystemRef video(SDL_INIT_VIDEO);
+  if (!video.Ok()) {
+    reason = SDL_GetError();
+    return {};
+  }
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if (!chosen && (driver == "offscreen" || driver == "dummy")) {
+    reason = "no display could be opened";
+    return {};
+  }
+  return video;
+}
+
 }  // namespace
 
 bool DisplayAvailable(std::string* reason) {
-  sdl::SubsystemRef video(SDL_INIT_VIDEO);
-  if (!video.Ok() && reason) *reason = SDL_GetError();
-  return video.Ok();
+  std::string why;
+  const bool ok = OpenVideo(why).Ok();
+  if (!ok && reason) *reason = why;
+  return ok;
 }
 
 struct SdlShell::State {
@@ -55,8 +87,9 @@ void SdlShell::Init() {
   // A click that activates the window also counts as a click, as on the desktop the
   // window comes from.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  s.video = sdl::SubsystemRef(SDL_INIT_VIDEO);
-  if (!s.video.Ok()) throw ShellError(SdlReason("cannot reach a display"));
+  std::string reason;
+  s.video = OpenVideo(reason);
+  if (!s.video.Ok()) throw ShellError("cannot reach a display: " + reason);
 
   const std::string caption = s.client.Caption();
   // Not resizable (no SDL_WINDOW_RESIZABLE); hidden until the first frame is in place.
