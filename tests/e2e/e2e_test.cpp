@@ -1,0 +1,474 @@
+// brush-transparency from the outside: the real program, its files and its live window.
+//
+// Headless*: runs without a display (DISPLAY unset) and checks exit codes, standard error
+// and files. LiveWindow*: runs under a virtual X server (see run_under_xvfb.sh), finds the
+// window with xdotool, clicks and drags with real X events, reads the window back with
+// ImageMagick's import, and checks the brush the program saves against the engine run here
+// on the same image.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "automation/automation_error.h"
+#include "engine/engine.h"
+#include "platform/sdl/picture_io.h"
+#include "ui/picker.h"
+#include "ui/png_writer.h"
+
+namespace bt {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kProgram = BT_PROGRAM_PATH;
+
+// Where the window's controls lie, in client pixels.
+constexpr int kApplyX = 2 + 111 / 2, kApplyY = 168 + 19 / 2;      // kv_button1
+constexpr int kRestoreX = 326 + 111 / 2, kRestoreY = 168 + 19 / 2;  // kv_button2
+constexpr Rect kPicker{78, 8, 119, 119};                             // Picture1
+constexpr int kPickerInner = 2;                                      // its sunken border
+constexpr float kPickerScale = 115;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "bt-e2e-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+// The program, started with args, its standard output and error in files.
+class Program {
+ public:
+  Program(const std::vector<std::string>& args, const TempDir& dir, bool withDisplay)
+      : out_(dir / "stdout.txt"), err_(dir / "stderr.txt") {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int o = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      if (!withDisplay) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+      }
+      ::unsetenv("SDL_VIDEODRIVER");
+      std::vector<char*> argv{const_cast<char*>(kProgram)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(kProgram, argv.data());
+      ::_exit(127);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The wait status once the program has ended, or nothing after timeout (then killed).
+  std::optional<int> Wait(std::chrono::milliseconds timeout = 20s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!status_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+        break;
+      }
+      if (std::chrono::steady_clock::now() > end) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        status_ = -1;
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return status_;
+  }
+  bool Running() {
+    int status = 0;
+    if (status_) return false;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return !status_;
+  }
+  std::string Out() const { return ReadFile(out_); }
+  std::string Err() const { return ReadFile(err_); }
+
+ private:
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+struct Finished {
+  int exitCode = -1;  // -1: killed by a signal or timed out
+  std::string out, err;
+};
+
+Finished RunHeadless(const std::vector<std::string>& args, const TempDir& dir) {
+  Program p(args, dir, false);
+  const std::optional<int> status = p.Wait();
+  Finished f;
+  if (status && WIFEXITED(*status)) f.exitCode = WEXITSTATUS(*status);
+  f.out = p.Out();
+  f.err = p.Err();
+  return f;
+}
+
+// A test brush 48 x 40: a round shape with a soft rim on a transparent border, its colour
+// running across it, so the engine's result depends on the shape and the RGB must survive.
+Picture TestBrush() {
+  Picture p{48, 40, std::vector<uint32_t>(48 * 40)};
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const double d = std::hypot((x - 23.5) / 20.0, (y - 19.5) / 16.0);
+      const uint32_t a = d < 0.8 ? 255 : d < 1.0 ? static_cast<uint32_t>((1.0 - d) / 0.2 * 255) : 0;
+      const uint32_t r = 40 + x * 4, g = 200 - y * 3, b = (x * y) & 0xFF;
+      p.pixels[y * p.width + x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  return p;
+}
+
+class FixedInputs : public EngineInputs {
+ public:
+  int32_t EdgeBarValue() override { return 255; }  // edge level 0, as after the load
+  int32_t CenterBarValue() override { return 0; }  // centre level 255
+  int32_t SoftnessRadius() override { return 0; }
+};
+
+// The alpha the engine makes of image's alpha with the window's starting inputs and the
+// given centre point.
+std::vector<uint8_t> ExpectedAlpha(const Picture& image, float centerX, float centerY) {
+  const int32_t w = image.width - 1, h = image.height - 1;
+  BrushPlane origA(w, h), brushA(w, h);
+  for (int y = 0; y <= h; ++y)
+    for (int x = 0; x <= w; ++x) origA(x, y) = static_cast<uint8_t>(image.At(x, y) >> 24);
+  brushA = origA;
+  EngineState state;
+  state.CenterX = centerX;
+  state.CenterY = centerY;
+  FixedInputs inputs;
+  DoTransparency(state, inputs, w, h, origA, brushA);
+  std::vector<uint8_t> out;
+  for (int y = 0; y <= h; ++y)
+    for (int x = 0; x <= w; ++x) out.push_back(brushA(x, y));
+  return out;
+}
+
+std::vector<uint8_t> AlphaOf(const Picture& p) {
+  std::vector<uint8_t> a;
+  for (uint32_t px : p.pixels) a.push_back(static_cast<uint8_t>(px >> 24));
+  return a;
+}
+std::vector<uint32_t> RgbOf(const Picture& p) {
+  std::vector<uint32_t> c;
+  for (uint32_t px : p.pixels) c.push_back(px & 0xFFFFFF);
+  return c;
+}
+
+// A small valid PNG, as bytes.
+std::string EncodePngOf() {
+  Canvas c(30, 20, Rgb(200, 30, 40));
+  const std::vector<uint8_t> bytes = EncodePng(c);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A PNG whose header claims 100000 x 100000 RGBA pixels (40 GB) and holds no data.
+std::string HugeDeclaredPng() {
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>(v >> shift));
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr = "IHDR";
+  be32(ihdr, 100000);
+  be32(ihdr, 100000);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  be32(png, 13);
+  png += ihdr;
+  be32(png, Crc32(reinterpret_cast<const uint8_t*>(ihdr.data()), ihdr.size()));
+  be32(png, 0);
+  png += "IEND";
+  be32(png, Crc32(reinterpret_cast<const uint8_t*>("IEND"), 4));
+  return png;
+}
+
+// ---------------------------------------------------------------------------------------
+// Without a display.
+
+class Headless : public testing::Test {
+ protected:
+  Finished Run(std::vector<std::string> args) {
+    args.insert(args.end(), {"--no-dialogs", "--settings", (dir_ / "no-settings.ini").string()});
+    return RunHeadless(args, dir_);
+  }
+  TempDir dir_;
+};
+
+TEST_F(Headless, BadBrushFilesGiveOneClearLine) {
+  const std::string png = EncodePngOf();
+  fs::create_directory(dir_ / "folder.png");
+  WriteFile(dir_ / "empty.png", "");
+  WriteFile(dir_ / "text.png", "this is not a picture\n");
+  WriteFile(dir_ / "truncated.png", png.substr(0, png.size() / 2));
+  WriteFile(dir_ / "huge.png", HugeDeclaredPng());
+  for (const char* name : {"missing.png", "folder.png", "empty.png", "text.png", "truncated.png", "huge.png"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir_ / name).string();
+    const Finished f = Run({"--brush", path});
+    EXPECT_EQ(f.exitCode, 2);
+    const std::string prefix = "brush-transparency: cannot use '" + path + "' as the brush: ";
+    EXPECT_EQ(f.err.rfind(prefix, 0), 0u) << f.err;
+    EXPECT_EQ(std::count(f.err.begin(), f.err.end(), '\n'), 1) << f.err;
+    EXPECT_GT(f.err.size(), prefix.size() + 1) << "the line says why";
+    EXPECT_EQ(f.out, "");
+  }
+}
+
+TEST_F(Headless, NoDisplayIsOneLineAndAFailure) {
+  const Finished f = Run({});
+  EXPECT_EQ(f.exitCode, 1);
+  EXPECT_EQ(f.err,
+            "brush-transparency: no display to open the window on (neither DISPLAY nor "
+            "WAYLAND_DISPLAY is set); run under X11 or Wayland, or use --screenshot FILE\n");
+}
+
+TEST_F(Headless, NoBrushEndsAtOnceWithTheHostsMessage) {
+  const Finished f = Run({"--no-brush"});
+  EXPECT_EQ(f.exitCode, 0);
+  EXPECT_EQ(f.err, "No brush\n");
+  // An image one pixel wide is a brush of width 0: the same.
+  SavePng((dir_ / "thin.png").string(), Picture{1, 5, std::vector<uint32_t>(5, 0xFF000000)});
+  const Finished thin = Run({"--brush", (dir_ / "thin.png").string()});
+  EXPECT_EQ(thin.exitCode, 0);
+  EXPECT_EQ(thin.err, "No brush\n");
+}
+
+TEST_F(Headless, OptionErrorsAndHelp) {
+  const Finished bad = RunHeadless({"--brush"}, dir_);
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.err, "brush-transparency: option --brush needs a file name (try --help)\n");
+  const Finished help = RunHeadless({"--help"}, dir_);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: brush-transparency [options]\n", 0), 0u);
+}
+
+TEST_F(Headless, ScreenshotRendersTheLoadedWindow) {
+  SavePng((dir_ / "brush.png").string(), TestBrush());
+  const std::string shot = (dir_ / "shot.png").string();
+  const Finished f = Run({"--brush", (dir_ / "brush.png").string(), "--screenshot", shot});
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  EXPECT_EQ(f.err, "");
+  const Picture p = SdlPictureLoader().Load(shot);
+  EXPECT_EQ(p.width, 440);
+  EXPECT_EQ(p.height, 189);
+  // The etched separator above the buttons: dark at y = 162, light at y = 164.
+  EXPECT_EQ(p.At(200, 162) & 0xFFFFFF, 0x404040u);
+  EXPECT_EQ(p.At(200, 164) & 0xFFFFFF, 0xC0C0C0u);
+}
+
+TEST_F(Headless, UnwritableScreenshotIsTheErrorReport) {
+  const Finished f = Run({"--screenshot", (dir_ / "no-such-folder" / "shot.png").string()});
+  EXPECT_EQ(f.exitCode, 1);
+  EXPECT_EQ(f.err.rfind("Run-time error '", 0), 0u) << f.err;
+  EXPECT_EQ(std::count(f.err.begin(), f.err.end(), '\n'), 1) << f.err;
+}
+
+// ---------------------------------------------------------------------------------------
+// The live window under X.
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[256];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// Asks the window to close as its close box does (WM_DELETE_WINDOW).
+void CloseWindow(unsigned long window) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XFlush(d);
+  XCloseDisplay(d);
+}
+
+class LiveWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under run_under_xvfb.sh)";
+    brush_ = TestBrush();
+    brushPath_ = (dir_ / "brush.png").string();
+    savePath_ = (dir_ / "saved.png").string();
+    SavePng(brushPath_, brush_);
+    program_.emplace(Args({"--save", savePath_}), dir_, true);
+    const std::string id =
+        Shell("timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n 1");
+    window_ = std::strtoul(id.c_str(), nullptr, 10);
+    ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err();
+  }
+  void TearDown() override {
+    if (!program_ || !window_) return;
+    CloseWindow(window_);
+    const std::optional<int> status = program_->Wait(10s);
+    ASSERT_TRUE(status) << "the program did not end when its window was closed";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << program_->Err();
+    EXPECT_EQ(program_->Err(), "");
+  }
+
+  std::vector<std::string> Args(std::vector<std::string> more) const {
+    std::vector<std::string> a = {"--brush", brushPath_, "--no-dialogs", "--settings",
+                                  (dir_ / "no-settings.ini").string()};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  }
+  void X(const std::string& xdotoolArgs) {
+    Shell("xdotool " + xdotoolArgs);
+  }
+  void Click(int x, int y) {
+    X("mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
+      std::to_string(y) + " click 1");
+  }
+  Picture Screenshot(const std::string& name) {
+    const std::string path = (dir_ / name).string();
+    Shell("import -window " + std::to_string(window_) + " " + path);
+    return SdlPictureLoader().Load(path);
+  }
+  // The saved brush once it satisfies done, or the last one read after a few seconds.
+  Picture SavedWhen(const std::function<bool(const Picture&)>& done) {
+    Picture last;
+    for (int i = 0; i < 500; ++i) {
+      try {
+        last = SdlPictureLoader().Load(savePath_);
+        if (done(last)) break;
+      } catch (const AutomationError&) {
+        // not saved yet
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return last;
+  }
+
+  TempDir dir_;
+  Picture brush_;
+  std::string brushPath_, savePath_;
+  std::optional<Program> program_;
+  unsigned long window_ = 0;
+};
+
+TEST_F(LiveWindow, ApplyThenRestoreSaveTheComputedAndTheOriginalBrush) {
+  const std::vector<uint8_t> expected = ExpectedAlpha(brush_, 0.5f, 0.5f);
+  ASSERT_NE(expected, AlphaOf(brush_)) << "a test brush the engine leaves alone proves nothing";
+
+  Click(kApplyX, kApplyY);
+  const Picture applied = SavedWhen([](const Picture& p) { return !p.Empty(); });
+  ASSERT_EQ(applied.width, brush_.width);
+  ASSERT_EQ(applied.height, brush_.height);
+  EXPECT_EQ(AlphaOf(applied), expected);
+  EXPECT_EQ(RgbOf(applied), RgbOf(brush_));
+
+  Click(kRestoreX, kRestoreY);
+  const Picture restored = SavedWhen([&](const Picture& p) { return AlphaOf(p) == AlphaOf(brush_); });
+  EXPECT_EQ(restored, brush_);
+}
+
+TEST_F(LiveWindow, ShowsWhatTheHeadlessRendererDraws) {
+  const std::string shot = (dir_ / "headless.png").string();
+  const Finished f = RunHeadless(Args({"--screenshot", shot}), dir_);
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  const Picture live = Screenshot("live.png");
+  const Picture headless = SdlPictureLoader().Load(shot);
+  EXPECT_EQ(live.width, 440);
+  EXPECT_EQ(live.height, 189);
+  EXPECT_EQ(RgbOf(live), RgbOf(headless));
+}
+
+TEST_F(LiveWindow, DraggingOnThePickerMovesTheCentre) {
+  const Picture before = Screenshot("before.png");
+  // Press inside the picker and drag to (70, 50) of its drawable area.
+  const std::string w = std::to_string(window_);
+  const int toX = 70, toY = 50;
+  X("mousemove --window " + w + " 137 67 mousedown 1 mousemove --window " + w + " " +
+    std::to_string(kPicker.x + kPickerInner + toX) + " " + std::to_string(kPicker.y + kPickerInner + toY) +
+    " mouseup 1");
+  Picture after;
+  for (int i = 0; i < 300; ++i) {
+    after = Screenshot("after.png");
+    if (RgbOf(after) != RgbOf(before)) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(after.width, before.width);
+  int pickerChanged = 0, buttonRowChanged = 0;
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      if ((after.At(x, y) & 0xFFFFFF) == (before.At(x, y) & 0xFFFFFF)) continue;
+      if (kPicker.Contains(x, y)) ++pickerChanged;
+      if (y >= 162) ++buttonRowChanged;
+    }
+  }
+  EXPECT_GT(pickerChanged, 20) << "the marker did not move";
+  EXPECT_EQ(buttonRowChanged, 0);
+
+  // The brush applied now follows the new centre.
+  const float cx = PickerFraction(ClampToPicker(toX, kPickerScale), kPickerScale);
+  const float cy = PickerFraction(ClampToPicker(toY, kPickerScale), kPickerScale);
+  const std::vector<uint8_t> expected = ExpectedAlpha(brush_, cx, cy);
+  ASSERT_NE(expected, ExpectedAlpha(brush_, 0.5f, 0.5f));
+  Click(kApplyX, kApplyY);
+  const Picture applied = SavedWhen([](const Picture& p) { return !p.Empty(); });
+  EXPECT_EQ(AlphaOf(applied), expected);
+}
+
+}  // namespace
+}  // namespace bt
