@@ -6,6 +6,7 @@
 
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_owners.h"
+#include "platform/sdl/tool_window_frame.h"
 
 namespace bt {
 
@@ -108,6 +109,9 @@ void SdlShell::Init() {
 
   Present();
   SDL_ShowWindow(s.window.get());
+  // After showing: SDL writes its own frame hints while mapping the window, and window
+  // managers follow later changes of them.
+  sdl::ApplyToolWindowFrame(s.window.get());
   SDL_RaiseWindow(s.window.get());
 }
 
