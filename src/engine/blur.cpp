@@ -26,7 +26,7 @@ namespace {
 struct PackedSums {
   using Acc = uint32_t;
   static constexpr int64_t kMaxRadius = 10;
-  static Acc Entry(uint8_t s) { return s == 0 ? 0u : (Acc{1} << 17) | s; }
+  static Acc Entry(uint8_t s) { return (Acc{s != 0} << 17) | s; }
   static uint32_t Mean(Acc acc) {
     static constexpr MeanDivider kDivider;
     const uint32_t count = acc >> 17;
@@ -39,7 +39,7 @@ struct PackedSums {
 struct WideSums {
   using Acc = uint64_t;
   static constexpr int64_t kMaxRadius = 2046;
-  static Acc Entry(uint8_t s) { return s == 0 ? 0u : (Acc{1} << 40) | s; }
+  static Acc Entry(uint8_t s) { return (Acc{s != 0} << 40) | s; }
   static uint32_t Mean(Acc acc) {
     const int64_t count = static_cast<int64_t>(acc >> 40);
     const int64_t sum = static_cast<int64_t>(acc & ((Acc{1} << 40) - 1));
