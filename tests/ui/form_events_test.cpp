@@ -25,11 +25,8 @@ TEST_F(FormEventsTest, PresetsAssignTheirBarAndTheBarRecomputes) {
     int32_t centreBar, edgeBar, centreLevel, edgeLevel, runs;
   } cases[] = {
       {5, 0, 255, 255, 0, 0},  // already there: the bar raises nothing
-      {6, 128, 255, 127, 0, 1},
-      {7, 255, 255, 0, 0, 1},
-      {8, 0, 0, 255, 255, 1},
-      {9, 0, 128, 255, 127, 1},
-      {10, 0, 255, 255, 0, 0},
+      {6, 128, 255, 127, 0, 1}, {7, 255, 255, 0, 0, 1},  {8, 0, 0, 255, 255, 1},
+      {9, 0, 128, 255, 127, 1}, {10, 0, 255, 255, 0, 0},
   };
   for (const Case& c : cases) {
     StartedForm t;
@@ -77,20 +74,27 @@ TEST_F(FormEventsTest, EachInputChangeRunsOnePipelineAndOnePreview) {
     std::function<int32_t(StartedForm&)> value;
     int32_t expected;
   } cases[] = {
-      {"edge bar down arrow... at its maximum nothing", [](StartedForm& t) {
+      {"edge bar down arrow... at its maximum nothing",
+       [](StartedForm& t) {
          t.form->MouseDown(kLeftButton, 0, 209, 120);
          t.form->MouseUp(kLeftButton, 0, 209, 120);
-       }, [](StartedForm& t) { return t.form->VScroll2().Value(); }, 255},
-      {"edge bar up arrow", [](StartedForm& t) {
+       },
+       [](StartedForm& t) { return t.form->VScroll2().Value(); }, 255},
+      {"edge bar up arrow",
+       [](StartedForm& t) {
          t.form->MouseDown(kLeftButton, 0, 209, 12);
          t.form->MouseUp(kLeftButton, 0, 209, 12);
-       }, [](StartedForm& t) { return t.form->VScroll2().Value(); }, 254},
-      {"centre bar wheel towards the user", [](StartedForm& t) { t.form->MouseWheel(-1, 0, 65, 60); },
+       },
+       [](StartedForm& t) { return t.form->VScroll2().Value(); }, 254},
+      {"centre bar wheel towards the user",
+       [](StartedForm& t) { t.form->MouseWheel(-1, 0, 65, 60); },
        [](StartedForm& t) { return t.form->VScroll1().Value(); }, 1},
-      {"slider track right of the knob", [](StartedForm& t) {
+      {"slider track right of the knob",
+       [](StartedForm& t) {
          t.form->MouseDown(kLeftButton, 0, 190, 145);
          t.form->MouseUp(kLeftButton, 0, 190, 145);
-       }, [](StartedForm& t) { return t.form->HProp1().Value(); }, 1},
+       },
+       [](StartedForm& t) { return t.form->HProp1().Value(); }, 1},
       {"slider wheel", [](StartedForm& t) { t.form->MouseWheel(1, 0, 190, 145); },
        [](StartedForm& t) { return t.form->HProp1().Value(); }, 1},
   };
@@ -119,7 +123,7 @@ TEST_F(FormEventsTest, SoftnessIsReadFromTheSliderEachRun) {
 TEST_F(FormEventsTest, DraggingOnThePickerMovesTheCentrePoint) {
   struct Move {
     int16_t buttons;
-    int32_t x, y;          // local to the drawable area
+    int32_t x, y;            // local to the drawable area
     float centreX, centreY;  // after the move
   };
   const float third = static_cast<float>((1.0 / 115) * 40);
@@ -130,11 +134,18 @@ TEST_F(FormEventsTest, DraggingOnThePickerMovesTheCentrePoint) {
     int runs;
   } cases[] = {
       {"no button held", 0, {{0, 10, 10, 0.5f, 0.5f}, {0, 100, 3, 0.5f, 0.5f}}, 0},
-      {"left drag", kLeftButton, {{kLeftButton, 40, 40, third, third}, {kLeftButton, 115, 0, 1, 0}}, 2},
+      {"left drag",
+       kLeftButton,
+       {{kLeftButton, 40, 40, third, third}, {kLeftButton, 115, 0, 1, 0}},
+       2},
       {"right drag", kRightButton, {{kRightButton, 40, 40, third, third}}, 1},
       {"middle drag", kMiddleButton, {{kMiddleButton, 0, 40, 0, third}}, 1},
-      {"pinned outside", kLeftButton,
-       {{kLeftButton, -5, -30, 0, 0}, {kLeftButton, 300, 500, 1, 1}, {kLeftButton, 116, 57, 1, static_cast<float>((1.0 / 115) * 57)}}, 3},
+      {"pinned outside",
+       kLeftButton,
+       {{kLeftButton, -5, -30, 0, 0},
+        {kLeftButton, 300, 500, 1, 1},
+        {kLeftButton, 116, 57, 1, static_cast<float>((1.0 / 115) * 57)}},
+       3},
   };
   for (const Case& c : cases) {
     StartedForm t;

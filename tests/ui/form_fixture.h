@@ -56,7 +56,8 @@ class LoggingSettings : public SettingsStore {
 
 // A picture of one colour.
 inline Picture Plain(int32_t w, int32_t h, uint32_t argb) {
-  return Picture{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), argb)};
+  return Picture{w, h,
+                 std::vector<uint32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), argb)};
 }
 
 // The brush shape of most tests: a filled ellipse in a 40 x 30 brush.
@@ -75,9 +76,9 @@ class FormFixture {
     int32_t x, y;
   };
   static Point ButtonCentre(int number) {
-    static const std::map<int, Point> centres = {
-        {1, {57, 177}},  {2, {381, 177}}, {3, {221, 177}}, {5, {31, 26}},   {6, {31, 67}},
-        {7, {31, 108}},  {8, {243, 26}},  {9, {243, 67}},  {10, {243, 108}}};
+    static const std::map<int, Point> centres = {{1, {57, 177}}, {2, {381, 177}}, {3, {221, 177}},
+                                                 {5, {31, 26}},  {6, {31, 67}},   {7, {31, 108}},
+                                                 {8, {243, 26}}, {9, {243, 67}},  {10, {243, 108}}};
     return centres.at(number);
   }
 

@@ -22,12 +22,15 @@ TEST_F(FormLoadTest, LoadRunsThemeWallpaperThenOnePipelineAndPreview) {
   host->Returns("Pel_WallpaperFilename", {Variant::Text("/pics/paper.png")});
   loader.files["/pics/paper.png"] = Plain(100, 100, 0xFF2040A0);
   int runsAtWallpaper = -1;
-  host->onCall = [&, inner = host->onCall](const std::string& member, std::span<const Variant> args) {
+  host->onCall = [&, inner = host->onCall](const std::string& member,
+                                           std::span<const Variant> args) {
     if (member == "Pel_WallpaperFilename") runsAtWallpaper = form->PipelineRuns();
     inner(member, args);
   };
   StartWithBrush();
-  auto at = [&](const std::string& e) { return std::find(log.begin(), log.end(), e) - log.begin(); };
+  auto at = [&](const std::string& e) {
+    return std::find(log.begin(), log.end(), e) - log.begin();
+  };
   const auto isSetting = [](const std::string& e) { return e.rfind("setting ", 0) == 0; };
   const auto firstSetting = std::find_if(log.begin(), log.end(), isSetting) - log.begin();
   const auto lastSetting = log.rend() - std::find_if(log.rbegin(), log.rend(), isSetting) - 1;
@@ -35,8 +38,9 @@ TEST_F(FormLoadTest, LoadRunsThemeWallpaperThenOnePipelineAndPreview) {
   // Theme, then wallpaper, all during the hand-over; the pipeline had not run yet.
   EXPECT_LT(at("host Pel_SendFormObject"), firstSetting);
   EXPECT_LT(lastSetting, at("host Pel_WallpaperFilename"));
-  EXPECT_EQ(WithoutSettings(EventLog(log.begin() + at("host Pel_SendFormObject"), log.end())),
-            (EventLog{"host Pel_SendFormObject", "host Pel_WallpaperFilename", "load /pics/paper.png"}));
+  EXPECT_EQ(
+      WithoutSettings(EventLog(log.begin() + at("host Pel_SendFormObject"), log.end())),
+      (EventLog{"host Pel_SendFormObject", "host Pel_WallpaperFilename", "load /pics/paper.png"}));
   EXPECT_EQ(runsAtWallpaper, 0);
   EXPECT_EQ(form->PipelineRuns(), 1);
   EXPECT_EQ(form->PreviewRuns(), 1);
@@ -105,14 +109,21 @@ TEST_F(FormLoadTest, NoWallpaperLoadsQuietly) {
   } cases[] = {
       {"no member", [](FormFixture& t) { t.host->Remove("Pel_WallpaperFilename"); }},
       {"empty name", [](FormFixture&) {}},
-      {"missing file", [](FormFixture& t) { t.host->Returns("Pel_WallpaperFilename", {Variant::Text("/nope.bmp")}); }},
+      {"missing file",
+       [](FormFixture& t) {
+         t.host->Returns("Pel_WallpaperFilename", {Variant::Text("/nope.bmp")});
+       }},
       {"no picture",
        [](FormFixture& t) {
          t.host->Returns("Pel_WallpaperFilename", {Variant::Text("/notes.txt")});
          t.loader.otherFiles.push_back("/notes.txt");
        }},
-      {"name not text", [](FormFixture& t) { t.host->Returns("Pel_WallpaperFilename", {Variant::Object(nullptr)}); }},
-      {"member fails", [](FormFixture& t) { t.host->Raises("Pel_WallpaperFilename", AutomationError(5)); }},
+      {"name not text",
+       [](FormFixture& t) {
+         t.host->Returns("Pel_WallpaperFilename", {Variant::Object(nullptr)});
+       }},
+      {"member fails",
+       [](FormFixture& t) { t.host->Raises("Pel_WallpaperFilename", AutomationError(5)); }},
   };
   for (const Case& c : cases) {
     FormFixture t;

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "ui/form_fixture.h"
 #include "theme/theme_settings.h"
+#include "ui/form_fixture.h"
 #include "ui/png_writer.h"
 
 namespace bt {
@@ -21,16 +21,26 @@ TEST_F(FormWindowTest, CaptionClientAreaAndControls) {
     Rect bounds;
     int32_t tab;
   } expected[] = {
-      {"HProp1", {78, 136, 119, 19}, 11},      {"VScroll2", {200, 8, 19, 121}, 10},
-      {"VScroll1", {56, 8, 19, 121}, 9},       {"kv_button5", {10, 8, 43, 37}, 3},
-      {"Picture8", {276, 8, 153, 117}, 1},     {"Picture1", {78, 8, 119, 119}, 0},
-      {"kv_button3", {166, 168, 111, 19}, 2},  {"kv_button6", {10, 49, 43, 37}, 4},
-      {"kv_button7", {10, 90, 43, 37}, 5},     {"kv_button8", {222, 8, 43, 37}, 6},
-      {"kv_button9", {222, 49, 43, 37}, 7},    {"kv_button10", {222, 90, 43, 37}, 8},
-      {"kv_button1", {2, 168, 111, 19}, 13},   {"kv_button2", {326, 168, 111, 19}, 14},
-      {"Label1", {6, 138, 67, 15}, 12},        {"Line4", {}, -1},
-      {"Line3", {}, -1},                       {"Line2", {}, -1},
-      {"Line1", {}, -1},                       {"Image1", {94, 238, 78, 56}, -1},
+      {"HProp1", {78, 136, 119, 19}, 11},
+      {"VScroll2", {200, 8, 19, 121}, 10},
+      {"VScroll1", {56, 8, 19, 121}, 9},
+      {"kv_button5", {10, 8, 43, 37}, 3},
+      {"Picture8", {276, 8, 153, 117}, 1},
+      {"Picture1", {78, 8, 119, 119}, 0},
+      {"kv_button3", {166, 168, 111, 19}, 2},
+      {"kv_button6", {10, 49, 43, 37}, 4},
+      {"kv_button7", {10, 90, 43, 37}, 5},
+      {"kv_button8", {222, 8, 43, 37}, 6},
+      {"kv_button9", {222, 49, 43, 37}, 7},
+      {"kv_button10", {222, 90, 43, 37}, 8},
+      {"kv_button1", {2, 168, 111, 19}, 13},
+      {"kv_button2", {326, 168, 111, 19}, 14},
+      {"Label1", {6, 138, 67, 15}, 12},
+      {"Line4", {}, -1},
+      {"Line3", {}, -1},
+      {"Line2", {}, -1},
+      {"Line1", {}, -1},
+      {"Image1", {94, 238, 78, 56}, -1},
   };
   const auto& controls = form->Controls();
   ASSERT_EQ(controls.size(), std::size(expected));
@@ -55,7 +65,9 @@ TEST_F(FormWindowTest, CaptionClientAreaAndControls) {
   for (const LineEnds& l : lines) {
     auto* line = dynamic_cast<LineControl*>(form->Find(l.name));
     ASSERT_NE(line, nullptr) << l.name;
-    EXPECT_EQ((std::vector{line->X1(), line->Y1(), line->X2(), line->Y2()}), (std::vector{l.x1, l.y1, l.x2, l.y2})) << l.name;
+    EXPECT_EQ((std::vector{line->X1(), line->Y1(), line->X2(), line->Y2()}),
+              (std::vector{l.x1, l.y1, l.x2, l.y2}))
+        << l.name;
     EXPECT_EQ(line->BorderColor(), l.color) << l.name;
   }
   EXPECT_FALSE(form->Image1().Visible());
@@ -72,15 +84,15 @@ TEST_F(FormWindowTest, CaptionClientAreaAndControls) {
 TEST_F(FormWindowTest, OtherResolutionsScaleTheDesign) {
   auto big = std::make_shared<Form1>(store, text, loader, settings, Units{10});  // 144 dpi
   EXPECT_EQ(big->ClientWidth(), 660);
-  EXPECT_EQ(big->ClientHeight(), 284);  // 283.5 to even
+  EXPECT_EQ(big->ClientHeight(), 284);                             // 283.5 to even
   EXPECT_EQ(big->Picture1().Bounds(), (Rect{117, 12, 178, 178}));  // 178.5 to even
 }
 
 TEST_F(FormWindowTest, AutomationInterfaceInItsOrder) {
   StartWithBrush();
-  const char* names[] = {"EdgeLevel",      "CenterLevel",   "DoTransparency", "DoFinalMap",
-                         "DoRespect",      "BlurMap",       "DoTransparencyMap", "DrawThumb",
-                         "PrefsCallback",  "Draw_Pattern",  "GenerateGrad_H", "GenerateGrad_V",
+  const char* names[] = {"EdgeLevel",     "CenterLevel",  "DoTransparency",    "DoFinalMap",
+                         "DoRespect",     "BlurMap",      "DoTransparencyMap", "DrawThumb",
+                         "PrefsCallback", "Draw_Pattern", "GenerateGrad_H",    "GenerateGrad_V",
                          "Show"};
   for (size_t i = 0; i < std::size(names); ++i)
     EXPECT_EQ(form->IdOfName(names[i]), static_cast<DispId>(0x60030000 + i)) << names[i];
@@ -100,7 +112,8 @@ TEST_F(FormWindowTest, AutomationInterfaceInItsOrder) {
   EXPECT_EQ(form->PreviewRuns(), 2);
   const BrushPlane whole = store.BrushA;
   store.BrushA = BrushPlane(store.BrushWidth, store.BrushHeight);
-  for (const char* stage : {"GenerateGrad_H", "GenerateGrad_V", "DoTransparencyMap", "DoFinalMap", "BlurMap", "DoRespect"})
+  for (const char* stage : {"GenerateGrad_H", "GenerateGrad_V", "DoTransparencyMap", "DoFinalMap",
+                            "BlurMap", "DoRespect"})
     Call(*form, stage);
   EXPECT_EQ(store.BrushA, whole);
   EXPECT_EQ(form->PipelineRuns(), 2);

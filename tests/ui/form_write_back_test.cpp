@@ -17,7 +17,8 @@ struct Prepared : FormFixture {
     runs = form->PipelineRuns();
   }
   BrushPlane Sent(size_t call) const {
-    return PlaneFromVariant(host->Calls().at(call).values.at(0), "sent", store.BrushWidth, store.BrushHeight);
+    return PlaneFromVariant(host->Calls().at(call).values.at(0), "sent", store.BrushWidth,
+                            store.BrushHeight);
   }
   int runs = 0;
 };
@@ -68,10 +69,11 @@ TEST_F(FormWriteBackTest, RestoreThenApplySendsTheResultAgain) {
 TEST_F(FormWriteBackTest, GetCurrentBrushFetchesAndRecomputes) {
   host->SetBrush(20, 10, EllipseAlpha(20, 10));
   Click(3);
-  EXPECT_EQ(host->Members(), (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "Pel_GetBrushrBuffer",
-                                      "Pel_GetBrushgBuffer", "Pel_GetBrushbBuffer", "Pel_GetBrushABuffer",
-                                      "Pel_GetBrushrBuffer", "Pel_GetBrushgBuffer", "Pel_GetBrushbBuffer",
-                                      "Pel_GetBrushABuffer"}));
+  EXPECT_EQ(host->Members(),
+            (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "Pel_GetBrushrBuffer",
+                     "Pel_GetBrushgBuffer", "Pel_GetBrushbBuffer", "Pel_GetBrushABuffer",
+                     "Pel_GetBrushrBuffer", "Pel_GetBrushgBuffer", "Pel_GetBrushbBuffer",
+                     "Pel_GetBrushABuffer"}));
   EXPECT_EQ(store.BrushWidth, 20);
   EXPECT_EQ(form->PipelineRuns(), runs + 1);
   EXPECT_EQ(form->VScroll1().Value(), 128);  // the settings stay
@@ -85,7 +87,8 @@ TEST_F(FormWriteBackTest, GetCurrentBrushWithNoBrushStillRunsInsideThePlanes) {
   host->Returns("Pel_GetBrushHeight", {Variant::Int32(90)});
   const BrushPlane planes = store.OrigA;
   Click(3);
-  EXPECT_EQ(host->Members(), (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_messagebox"}));
+  EXPECT_EQ(host->Members(),
+            (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_messagebox"}));
   EXPECT_EQ(host->Calls()[2].args, (std::vector<std::string>{"BSTR \"No brush\""}));
   EXPECT_EQ(store.BrushWidth, 0);
   EXPECT_EQ(store.BrushHeight, 90);
