@@ -68,7 +68,6 @@ class VScrollBar : public Control {
   int32_t pointerY_ = 0;
   int32_t grabOffset_ = 0;    // pointer y - thumb top at the press
   int32_t valueAtPress_ = 0;
-  bool repeating_ = false;
   uint64_t nextRepeatMs_ = 0;
   bool tickStarted_ = false;
 };
