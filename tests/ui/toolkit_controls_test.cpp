@@ -96,7 +96,7 @@ TEST_F(ToolkitControls, ImageTakesItsPicturesSize) {
   EXPECT_EQ(ToDouble(Get(*image, "Width")), 3.0);
   EXPECT_EQ(ToDouble(Get(*image, "Height")), 2.0);
   EXPECT_EQ(image->GetPicture(), tile->Get());
-  EXPECT_EQ(PictureOf(Get(*image, "Picture"))->width, 3);
+  EXPECT_EQ(ToObject(Get(*image, "Picture")), tile) << "the same object reads back";
   EXPECT_THROW(Put(*image, "Picture", Variant::Int32(4)), AutomationError);
   EXPECT_EQ(ErrorOf(*image, "BackColor"), kErrNotSupported);
 
