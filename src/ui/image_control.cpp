@@ -9,8 +9,7 @@ namespace bt {
 ImageControl::ImageControl(std::string name, Rect bounds)
     : Control(std::move(name), bounds, ControlTraits{.windowless = true}) {
   AddProperty(
-      "Picture",
-      [this](auto) { return Variant::Object(picture_); },
+      "Picture", [this](auto) { return Variant::Object(picture_); },
       [this](auto, const Variant& v) {
         const Variant value = v.Deref();
         const DispatchPtr* object = value.IfObject();
@@ -21,7 +20,9 @@ ImageControl::ImageControl(std::string name, Rect bounds)
       });
 }
 
-void ImageControl::SetPicture(Picture picture) { Hold(std::make_shared<PictureObject>(std::move(picture))); }
+void ImageControl::SetPicture(Picture picture) {
+  Hold(std::make_shared<PictureObject>(std::move(picture)));
+}
 
 // The picture object itself is kept, so that "Picture" reads back the object it was given.
 void ImageControl::Hold(std::shared_ptr<PictureObject> picture) {
