@@ -108,6 +108,20 @@ void Window::RegisterMembers() {
       },
       id++);
   AddMethod(
+      "Show",
+      [this](auto) {
+        Show();
+        return Variant();
+      },
+      id++);
+  AddMethod(
+      "Hide",
+      [this](auto) {
+        Hide();
+        return Variant();
+      },
+      id++);
+  AddMethod(
       "Refresh",
       [this](auto) {
         Paint();

@@ -178,8 +178,12 @@ TEST_F(ToolkitWindow, MembersByName) {
   EXPECT_EQ(ToDouble(Get(window_, "ScaleWidth")), 100.0);
   EXPECT_EQ(ToDouble(Get(window_, "ScaleHeight")), 60.0);
   EXPECT_FALSE(ToBool(Get(window_, "Visible")));
-  window_.Show();
+  Call(window_, "Show");
   EXPECT_TRUE(ToBool(Get(window_, "Visible")));
+  Put(window_, "Visible", Variant::Bool(false));
+  EXPECT_FALSE(window_.Visible());
+  Put(window_, "Visible", Variant::Bool(true));
+  EXPECT_TRUE(window_.Visible());
   Put(window_, "BackColor", Variant::Int32(10392975));  // 0x9E958F
   EXPECT_EQ(ToInt32(Get(window_, "BackColor")), 10392975);
   EXPECT_EQ(window_.Frame().At(50, 30), 0x8F959Eu);
@@ -226,6 +230,19 @@ TEST_F(ToolkitWindow, SurfaceIsRepaintedEveryCycleUnderTheControls) {
   const uint64_t still = window_.FrameSerial();
   window_.Frame();
   EXPECT_EQ(window_.FrameSerial(), still) << "nothing changed, no new frame";
+}
+
+TEST_F(ToolkitWindow, ADerivedWindowsOwnMembersComeFirstInItsNumbering) {
+  class Form : public Window {
+   public:
+    explicit Form(TextRenderer& t) : Window("Form", 10, 10, t) {
+      AddProperty("EdgeLevel", [](auto) { return Variant::Int32(0); });
+      AddMethod("DoTransparency", [](auto) { return Variant(); });
+    }
+  } form(text_);
+  EXPECT_EQ(form.IdOfName("EdgeLevel"), 0x60030000);
+  EXPECT_EQ(form.IdOfName("DoTransparency"), 0x60030001);
+  EXPECT_EQ(form.IdOfName("BackColor"), kWindowDispIdBase);
 }
 
 TEST_F(ToolkitWindow, PictureOfTellsPicturesFromOtherObjects) {
