@@ -31,7 +31,10 @@ class ToolkitControls : public ::testing::Test {
 
 TEST_F(ToolkitControls, LabelAlignsItsCaptionAndIsCutAtItsRectangle) {
   // "Softness": 8 characters, 48 pixels, in a 67-pixel label at (6, 138).
-  struct Case { Alignment a; int32_t firstGlyphX; };
+  struct Case {
+    Alignment a;
+    int32_t firstGlyphX;
+  };
   for (const Case& c : {Case{Alignment::kLeft, 6}, Case{Alignment::kRight, 6 + 67 - 48},
                         Case{Alignment::kCenter, 6 + (67 - 48) / 2}}) {
     Window w("Test", 440, 189, text_);
@@ -50,7 +53,8 @@ TEST_F(ToolkitControls, LabelAlignsItsCaptionAndIsCutAtItsRectangle) {
 }
 
 TEST_F(ToolkitControls, LabelMembersByName) {
-  auto label = std::make_shared<Label>("Label1", Rect{6, 138, 67, 15}, "Softness", Alignment::kRight);
+  auto label =
+      std::make_shared<Label>("Label1", Rect{6, 138, 67, 15}, "Softness", Alignment::kRight);
   window_.AddControl(label);
   EXPECT_TRUE(label->SupportsInterface(kinds::kLabel));
   EXPECT_EQ(ToText(Get(*label, "Caption")), "Softness");
@@ -96,7 +100,7 @@ TEST_F(ToolkitControls, ImageTakesItsPicturesSize) {
   EXPECT_EQ(ToDouble(Get(*image, "Width")), 3.0);
   EXPECT_EQ(ToDouble(Get(*image, "Height")), 2.0);
   EXPECT_EQ(image->GetPicture(), tile->Get());
-  EXPECT_EQ(PictureOf(Get(*image, "Picture"))->width, 3);
+  EXPECT_EQ(ToObject(Get(*image, "Picture")), tile) << "the same object reads back";
   EXPECT_THROW(Put(*image, "Picture", Variant::Int32(4)), AutomationError);
   EXPECT_EQ(ErrorOf(*image, "BackColor"), kErrNotSupported);
 

@@ -24,7 +24,9 @@ class ToolkitHProp : public ::testing::Test {
     slider_->onScroll = [this] { events_.push_back("scroll " + std::to_string(slider_->Value())); };
     window_.AddControl(slider_);
   }
-  int32_t ValueByDispId() { return ToInt32(slider_->Invoke(kinds::kHPropValueDispId, InvokeKind::PropertyGet, {})); }
+  int32_t ValueByDispId() {
+    return ToInt32(slider_->Invoke(kinds::kHPropValueDispId, InvokeKind::PropertyGet, {}));
+  }
   FakeTextRenderer text_;
   Window window_;
   std::shared_ptr<HProp> slider_;
@@ -49,8 +51,9 @@ TEST_F(ToolkitHProp, DraggingTheKnobScrollsForEachWholeValueAndChangesAtTheRelea
   window_.MouseDown(kLeftButton, 0, grab, kY + 9);
   for (int32_t dx = 1; dx <= 120; ++dx) window_.MouseMove(kLeftButton, 0, grab + dx, kY + 30);
   window_.MouseUp(kLeftButton, 0, grab + 120, kY + 30);
-  EXPECT_EQ(events_, (std::vector<std::string>{"scroll 1", "scroll 2", "scroll 3", "scroll 4", "scroll 5",
-                                               "scroll 6", "scroll 7", "scroll 8", "change 8"}));
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"scroll 1", "scroll 2", "scroll 3", "scroll 4", "scroll 5",
+                                      "scroll 6", "scroll 7", "scroll 8", "change 8"}));
   // Half a step each way and back: no new value, no event.
   events_.clear();
   const int32_t at8 = kX + 108 + 4;
@@ -75,19 +78,21 @@ TEST_F(ToolkitHProp, TrackClicksKeysAndWheelStepAndChange) {
 
   events_.clear();
   window_.SetFocus(slider_.get());
-  for (Key k : {Key::kRight, Key::kRight, Key::kLeft, Key::kEnd, Key::kEnd, Key::kHome, Key::kLeft}) window_.KeyDown(k, 0);
+  for (Key k : {Key::kRight, Key::kRight, Key::kLeft, Key::kEnd, Key::kEnd, Key::kHome, Key::kLeft})
+    window_.KeyDown(k, 0);
   window_.MouseWheel(1, 0, kX + 50, kY + 5);
   window_.MouseWheel(-1, 0, kX + 50, kY + 5);
-  EXPECT_EQ(events_, (std::vector<std::string>{"change 2", "change 3", "change 2", "change 8", "change 0",
-                                               "change 1", "change 0"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"change 2", "change 3", "change 2", "change 8",
+                                               "change 0", "change 1", "change 0"}));
 }
 
 TEST_F(ToolkitHProp, ColoursSetByNameChangeTheLook) {
   Put(*slider_, "Value", Variant::Int32(4));  // knob at 2 + 53 = 55..63
   const Canvas& f = window_.Frame();
-  EXPECT_EQ(f.At(kX + 1, kY + 1), RgbFromColorRef(0x9E958F));  // the design BackColor
+  EXPECT_EQ(f.At(kX + 1, kY + 1), RgbFromColorRef(0x9E958F));   // the design BackColor
   EXPECT_EQ(f.At(kX + 59, kY + 5), RgbFromColorRef(0xE0E0E0));  // the knob in ForeColor
-  EXPECT_EQ(f.At(kX + 20, kY + 8), RgbFromColorRef(0xE0E0E0));  // the groove filled left of the knob
+  EXPECT_EQ(f.At(kX + 20, kY + 8),
+            RgbFromColorRef(0xE0E0E0));  // the groove filled left of the knob
   Put(*slider_, "BackColor", Variant::Int32(0x0000FF));
   Put(*slider_, "ForeColor", Variant::Int32(0x00FF00));
   Put(*slider_, "Highlight", Variant::Int32(0xFF0000));

@@ -27,8 +27,17 @@ class ToolkitKvButton : public ::testing::Test {
 };
 
 TEST_F(ToolkitKvButton, ClickOncePerPressAndReleaseInside) {
-  struct Move { int32_t x, y; };
-  struct Case { const char* what; int16_t button; Move down; std::vector<Move> moves; Move up; int clicks; };
+  struct Move {
+    int32_t x, y;
+  };
+  struct Case {
+    const char* what;
+    int16_t button;
+    Move down;
+    std::vector<Move> moves;
+    Move up;
+    int clicks;
+  };
   const Case cases[] = {
       {"inside", kLeftButton, {20, 20}, {}, {21, 22}, 1},
       {"on the last pixel", kLeftButton, {10, 8}, {}, {52, 44}, 1},
@@ -80,8 +89,12 @@ TEST_F(ToolkitKvButton, DefaultsAndMembersByName) {
 
 TEST_F(ToolkitKvButton, FaceRunsFromTheBrightenedColourToTheColour) {
   // 0xC0 = 192; times 1.2 = 230.4 -> 230 at the top, 192 at the bottom (row 36).
-  struct Case { int32_t y; uint32_t rgb; };
-  for (const Case& c : {Case{0, 0xE6E6E6}, Case{1, 0xE5E5E5}, Case{18, 0xD3D3D3}, Case{36, 0xC0C0C0}}) {
+  struct Case {
+    int32_t y;
+    uint32_t rgb;
+  };
+  for (const Case& c :
+       {Case{0, 0xE6E6E6}, Case{1, 0xE5E5E5}, Case{18, 0xD3D3D3}, Case{36, 0xC0C0C0}}) {
     EXPECT_EQ(button_->FaceRgb(c.y, 37), c.rgb) << c.y;
   }
   Put(*button_, "BackColor", Variant::Int32(0x0080F0));  // red 240: 288 is clamped to 255

@@ -22,7 +22,8 @@ class ToolkitPictureBox : public ::testing::Test {
     // 120 x 120, every pixel telling its place.
     sphere_.width = sphere_.height = 120;
     for (int32_t y = 0; y < 120; ++y)
-      for (int32_t x = 0; x < 120; ++x) sphere_.pixels.push_back(0xFF000000u | Rgb(uint8_t(x), uint8_t(y), 0x40));
+      for (int32_t x = 0; x < 120; ++x)
+        sphere_.pixels.push_back(0xFF000000u | Rgb(uint8_t(x), uint8_t(y), 0x40));
   }
   FakeTextRenderer text_;
   Window window_;
@@ -38,10 +39,10 @@ TEST_F(ToolkitPictureBox, DrawableAreaLiesInsideATwoPixelBorder) {
   EXPECT_EQ(preview.ScaleWidth(), 149.0f);
   EXPECT_EQ(preview.ScaleHeight(), 113.0f);
   const Canvas& f = window_.Frame();
-  EXPECT_EQ(f.At(78, 8), 0x808080u);     // sunken: grey outside top-left
-  EXPECT_EQ(f.At(79, 9), 0x000000u);     // black inside top-left
-  EXPECT_EQ(f.At(196, 126), 0xFFFFFFu);  // white outside bottom-right
-  EXPECT_EQ(f.At(195, 125), 0xC0C0C0u);  // light grey inside bottom-right
+  EXPECT_EQ(f.At(78, 8), 0x808080u);        // sunken: grey outside top-left
+  EXPECT_EQ(f.At(79, 9), 0x000000u);        // black inside top-left
+  EXPECT_EQ(f.At(196, 126), 0xFFFFFFu);     // white outside bottom-right
+  EXPECT_EQ(f.At(195, 125), 0xC0C0C0u);     // light grey inside bottom-right
   EXPECT_EQ(f.At(kLeft, kTop), 0xFFFFFFu);  // the default white BackColor
 }
 
@@ -77,7 +78,10 @@ TEST_F(ToolkitPictureBox, ClsRestoresTheBackgroundPictureCutAtTheDrawableArea) {
 }
 
 TEST_F(ToolkitPictureBox, BoxCornersGoToTheNearestPixelHalvesToEven) {
-  struct Case { float x0, y0, x1, y1; Rect outline; };
+  struct Case {
+    float x0, y0, x1, y1;
+    Rect outline;
+  };
   for (const Case& c : {Case{51.5f, 51.5f, 63.5f, 63.5f, Rect{52, 52, 13, 13}},
                         Case{0.5f, 1.5f, 2.5f, 3.5f, Rect{0, 2, 3, 3}},
                         Case{9.4f, 9.6f, 3.0f, 3.0f, Rect{3, 3, 7, 8}},
@@ -89,7 +93,8 @@ TEST_F(ToolkitPictureBox, BoxCornersGoToTheNearestPixelHalvesToEven) {
     for (int32_t y = 0; y < 115; ++y) {
       for (int32_t x = 0; x < 115; ++x) {
         const bool inside = o.Contains(x, y);
-        const bool edge = inside && (x == o.x || y == o.y || x == o.x + o.width - 1 || y == o.y + o.height - 1);
+        const bool edge =
+            inside && (x == o.x || y == o.y || x == o.x + o.width - 1 || y == o.y + o.height - 1);
         expected += edge;
         black += box_->Backing().At(x, y) == 0;
         if (edge) {
@@ -105,7 +110,8 @@ TEST_F(ToolkitPictureBox, MouseEventsInDrawableAreaPixelsEvenOutsideWhileHeld) {
   std::vector<std::string> log;
   auto record = [&](const char* what) {
     return [&log, what](int16_t b, int16_t, float x, float y) {
-      log.push_back(std::string(what) + " " + std::to_string(b) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+      log.push_back(std::string(what) + " " + std::to_string(b) + " " + std::to_string(int(x)) +
+                    "," + std::to_string(int(y)));
     };
   };
   box_->onMouseDown = record("down");
@@ -117,8 +123,8 @@ TEST_F(ToolkitPictureBox, MouseEventsInDrawableAreaPixelsEvenOutsideWhileHeld) {
   window_.MouseMove(kRightButton, 0, 439, 188);
   window_.MouseUp(kRightButton, 0, 439, 188);
   window_.MouseMove(0, 0, 10, -5);  // not over the box any more
-  EXPECT_EQ(log, (std::vector<std::string>{"move 0 5,7", "down 2 20,30", "move 2 -70,-15", "move 2 359,178",
-                                           "up 2 359,178"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"move 0 5,7", "down 2 20,30", "move 2 -70,-15",
+                                           "move 2 359,178", "up 2 359,178"}));
 }
 
 TEST_F(ToolkitPictureBox, APaintCycleShowsWhatTheBoxHolds) {
@@ -127,7 +133,10 @@ TEST_F(ToolkitPictureBox, APaintCycleShowsWhatTheBoxHolds) {
   EXPECT_EQ(window_.Frame().At(kLeft + 1, kTop + 1), 0xFF0000u);
   int paints = 0;
   box_->persistent = false;
-  box_->onPaint = [&] { ++paints; box_->PSet(2, 2, 0x00FF00); };
+  box_->onPaint = [&] {
+    ++paints;
+    box_->PSet(2, 2, 0x00FF00);
+  };
   window_.Paint();
   EXPECT_EQ(paints, 1);
   EXPECT_EQ(window_.Frame().At(kLeft + 1, kTop + 1), 0xFFFFFFu) << "not persistent: cleared first";
