@@ -20,8 +20,8 @@
 // (without an argument a collection with "Count", "Item"(i) and Item as its default member;
 // with an index the control at that index, counted from 0; out of range is error 9),
 // "ScaleWidth", "ScaleHeight" (client size in pixels, Single), "Visible" (Boolean),
-// "PaintPicture"(picture, x, y) (onto the surface, at the picture's own size) and "Refresh"
-// (runs a paint cycle now). These carry fixed dispatch identifiers of their own
+// "PaintPicture"(picture, x, y) (onto the surface, at the picture's own size), "Show", "Hide"
+// and "Refresh" (runs a paint cycle now). These carry fixed dispatch identifiers of their own
 // (kWindowDispIdBase and up), so a derived window's own members, added with the default
 // numbering, are numbered from the first identifier of its interface.
 //
@@ -79,7 +79,9 @@ class Window : public DispatchObject, public ShellClient {
   void SetBackColor(ColorRef c);  // clears the surface; a paint cycle follows before the next frame
   void SetCaption(std::string caption);
   bool Visible() const { return visible_; }
-  void Show();  // visible; the focus goes to the first control in tab order if none has it
+  // Visible; the focus goes to the first control in tab order if none has it. A window that
+  // must load before it first shows overrides Show and calls this one.
+  virtual void Show();
   void Hide();
 
   // Paints a picture onto the surface at its own size, top-left at (x, y).

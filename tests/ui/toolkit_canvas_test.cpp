@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "automation/automation_error.h"
 #include "ui/canvas.h"
@@ -17,9 +16,14 @@ namespace bt {
 namespace {
 
 TEST(ToolkitUnits, TwipsGoToTheNearestPixelHalvesToEven) {
-  struct Case { double perPixel; int32_t twips; int32_t px; };
-  for (const Case& c : {Case{15, 1785, 119}, Case{15, 2835, 189}, Case{15, -30, -2}, Case{15, 22, 1},
-                        Case{15, 23, 2}, Case{15, -22, -1}, Case{2, 3, 2}, Case{2, 5, 2}, Case{2, -3, -2}}) {
+  struct Case {
+    double perPixel;
+    int32_t twips;
+    int32_t px;
+  };
+  for (const Case& c :
+       {Case{15, 1785, 119}, Case{15, 2835, 189}, Case{15, -30, -2}, Case{15, 22, 1},
+        Case{15, 23, 2}, Case{15, -22, -1}, Case{2, 3, 2}, Case{2, 5, 2}, Case{2, -3, -2}}) {
     EXPECT_EQ((Units{c.perPixel}.Px(c.twips)), c.px) << c.twips << " twips at " << c.perPixel;
   }
 }
@@ -60,7 +64,8 @@ TEST(ToolkitCanvas, PicturesBlendByAlpha) {
   Canvas c(4, 2, 0x0000FF);
   c.DrawPicture(p, 1, 1);
   EXPECT_EQ(c.At(1, 1), 0x00FF00u);  // opaque: copied
-  EXPECT_EQ(c.At(2, 1), 0x80007Fu);  // (255*128 + 127)/255 = 128 red, (255*127 + 127)/255 = 127 blue
+  EXPECT_EQ(c.At(2, 1),
+            0x80007Fu);  // (255*128 + 127)/255 = 128 red, (255*127 + 127)/255 = 127 blue
   EXPECT_EQ(c.At(3, 1), 0x0000FFu);  // transparent: untouched
   EXPECT_EQ(c.At(1, 0), 0x0000FFu);
   c.DrawPicture(p, -2, 0);  // only the last pixel lands, and it is transparent
@@ -78,7 +83,8 @@ TEST(ToolkitCanvas, DrawCanvasKeepsToTheClipAndTheTarget) {
 }
 
 uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at) {
-  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
+         b[at + 3];
 }
 
 TEST(ToolkitPng, ChecksumsMatchTheirStandardCheckValues) {
@@ -113,7 +119,8 @@ DecodedPng Decode(const std::vector<uint8_t>& png) {
       EXPECT_EQ(std::vector<uint8_t>(png.begin() + at + 16, png.begin() + at + 21),
                 (std::vector<uint8_t>{8, 2, 0, 0, 0}));
     }
-    if (type == "IDAT") idat.insert(idat.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+    if (type == "IDAT")
+      idat.insert(idat.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
     at += 12 + length;
   }
   EXPECT_EQ((idat[0] * 256 + idat[1]) % 31, 0);
@@ -139,13 +146,14 @@ TEST(ToolkitPng, SmallCanvasEncodesItsScanlines) {
   EXPECT_EQ(d.width, 3u);
   EXPECT_EQ(d.height, 2u);
   EXPECT_EQ(d.chunkTypes, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-  EXPECT_EQ(d.raw, (std::vector<uint8_t>{0, 0x11, 0x22, 0x33, 0, 0, 0, 0, 0, 0,
-                                         0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFE, 0xFD}));
+  EXPECT_EQ(d.raw, (std::vector<uint8_t>{0, 0x11, 0x22, 0x33, 0, 0, 0, 0,    0,    0,
+                                         0, 0,    0,    0,    0, 0, 0, 0xFF, 0xFE, 0xFD}));
 }
 
 TEST(ToolkitPng, LargeCanvasSpansSeveralStoredBlocks) {
   Canvas c(440, 189);
-  for (size_t i = 0; i < c.Pixels().size(); ++i) c.Pixels()[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  for (size_t i = 0; i < c.Pixels().size(); ++i)
+    c.Pixels()[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
   const DecodedPng d = Decode(EncodePng(c));
   ASSERT_EQ(d.raw.size(), 189u * (1 + 440 * 3));  // 249669 bytes: four stored blocks
   const size_t row = 100 * (1 + 440 * 3);
@@ -172,19 +180,23 @@ TEST_F(ToolkitPngFile, WritesAndReplacesAtomically) {
   { std::ofstream(path) << "old"; }
   WritePng(path, c);
   std::ifstream f(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                                   std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, EncodePng(c));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary left";
 
-  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "imagemagick not installed";
+  if (std::system("command -v convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "imagemagick not installed";
   const std::string rgb = (dir_ / "back.rgb").string();
   ASSERT_EQ(std::system(("convert " + path + " -depth 8 rgb:" + rgb).c_str()), 0);
   std::ifstream r(rgb, std::ios::binary);
-  const std::vector<uint8_t> back((std::istreambuf_iterator<char>(r)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> back((std::istreambuf_iterator<char>(r)),
+                                  std::istreambuf_iterator<char>());
   ASSERT_EQ(back.size(), 5u * 4 * 3);
   for (int32_t i = 0; i < 20; ++i) {
     const uint32_t p = c.Pixels()[static_cast<size_t>(i)];
-    EXPECT_EQ((uint32_t{back[i * 3]} << 16) | (uint32_t{back[i * 3 + 1]} << 8) | back[i * 3 + 2], p) << i;
+    EXPECT_EQ((uint32_t{back[i * 3]} << 16) | (uint32_t{back[i * 3 + 1]} << 8) | back[i * 3 + 2], p)
+        << i;
   }
 }
 

@@ -55,7 +55,10 @@ TEST_F(ToolkitScrollBar, ArrowClickIsOneChangeOfOneStep) {
 TEST_F(ToolkitScrollBar, HoldingAnArrowRepeatsAfterADelayWhileThePointerStaysOnIt) {
   window_.MouseDown(kLeftButton, 0, kX, kDownArrowY);
   EXPECT_TRUE(window_.TimerWanted());
-  struct Step { uint64_t now; size_t changes; };
+  struct Step {
+    uint64_t now;
+    size_t changes;
+  };
   // The first tick starts the clock: repeats at +350 ms, then every 50 ms.
   for (const Step& s : {Step{1000, 1}, Step{1340, 1}, Step{1350, 2}, Step{1360, 2}, Step{1400, 3},
                         Step{1449, 3}, Step{1450, 4}, Step{1500, 5}}) {
@@ -75,7 +78,7 @@ TEST_F(ToolkitScrollBar, HoldingAnArrowRepeatsAfterADelayWhileThePointerStaysOnI
 }
 
 TEST_F(ToolkitScrollBar, TrackClickPagesAndStopsAtThePointer) {
-  bar_->SetLargeChange(10);  // thumb still 19: 83 * 10 / 265 = 3
+  bar_->SetLargeChange(10);                               // thumb still 19: 83 * 10 / 265 = 3
   window_.MouseDown(kLeftButton, 0, kX, kTrackTop + 40);  // below the thumb at 0..18
   window_.Tick(0);
   for (uint64_t t = 350; t <= 1000; t += 50) window_.Tick(t);
@@ -88,10 +91,11 @@ TEST_F(ToolkitScrollBar, TrackClickPagesAndStopsAtThePointer) {
 TEST_F(ToolkitScrollBar, ThumbDragScrollsForEveryNewPositionAndChangesOnceAtTheRelease) {
   const int32_t grabY = kTrackTop + 9;
   window_.MouseDown(kLeftButton, 0, kX, grabY);
-  for (int32_t dy = 1; dy <= 80; ++dy) window_.MouseMove(kLeftButton, 0, kX + 30, grabY + dy);  // past the end
-  ASSERT_EQ(scrolls_.size(), 64u);  // one a pixel of travel
-  EXPECT_EQ(scrolls_[0], 4);        // 1 * 255 / 64 = 3.98
-  EXPECT_EQ(scrolls_[31], 128);     // 32 * 255 / 64 = 127.5, to even
+  for (int32_t dy = 1; dy <= 80; ++dy)
+    window_.MouseMove(kLeftButton, 0, kX + 30, grabY + dy);  // past the end
+  ASSERT_EQ(scrolls_.size(), 64u);                           // one a pixel of travel
+  EXPECT_EQ(scrolls_[0], 4);                                 // 1 * 255 / 64 = 3.98
+  EXPECT_EQ(scrolls_[31], 128);                              // 32 * 255 / 64 = 127.5, to even
   EXPECT_EQ(scrolls_[63], 255);
   for (size_t i = 1; i < scrolls_.size(); ++i) EXPECT_LT(scrolls_[i - 1], scrolls_[i]);
   EXPECT_TRUE(changes_.empty());
@@ -127,10 +131,17 @@ TEST_F(ToolkitScrollBar, SetValueRaisesChangeOnlyForANewValue) {
 TEST_F(ToolkitScrollBar, KeysMoveTheValueWhenFocused) {
   Put(*bar_, "SmallChange", Variant::Int32(2));
   Put(*bar_, "LargeChange", Variant::Int32(20));
-  struct Case { int32_t start; Key key; int32_t value; size_t changes; };
-  for (const Case& c : {Case{100, Key::kDown, 102, 1}, Case{100, Key::kUp, 98, 1}, Case{100, Key::kPageDown, 120, 1},
-                        Case{100, Key::kPageUp, 80, 1}, Case{100, Key::kHome, 0, 1}, Case{100, Key::kEnd, 255, 1},
-                        Case{0, Key::kUp, 0, 0}, Case{250, Key::kPageDown, 255, 1}, Case{100, Key::kSpace, 100, 0}}) {
+  struct Case {
+    int32_t start;
+    Key key;
+    int32_t value;
+    size_t changes;
+  };
+  for (const Case& c :
+       {Case{100, Key::kDown, 102, 1}, Case{100, Key::kUp, 98, 1},
+        Case{100, Key::kPageDown, 120, 1}, Case{100, Key::kPageUp, 80, 1},
+        Case{100, Key::kHome, 0, 1}, Case{100, Key::kEnd, 255, 1}, Case{0, Key::kUp, 0, 0},
+        Case{250, Key::kPageDown, 255, 1}, Case{100, Key::kSpace, 100, 0}}) {
     bar_->SetValue(c.start);
     changes_.clear();
     window_.SetFocus(nullptr);
@@ -147,9 +158,9 @@ TEST_F(ToolkitScrollBar, WheelMovesBySmallChangePerNotch) {
   bar_->SetValue(100);
   bar_->SetSmallChange(5);
   changes_.clear();
-  window_.MouseWheel(1, 0, kX, 60);   // away from the user: up
+  window_.MouseWheel(1, 0, kX, 60);  // away from the user: up
   window_.MouseWheel(-3, 0, kX, 60);
-  window_.MouseWheel(1, 0, 10, 60);   // not over the bar
+  window_.MouseWheel(1, 0, 10, 60);  // not over the bar
   EXPECT_EQ(bar_->Value(), 110);
   EXPECT_EQ(changes_, (std::vector<int32_t>{100 - 5, 110}));
 }
@@ -157,17 +168,17 @@ TEST_F(ToolkitScrollBar, WheelMovesBySmallChangePerNotch) {
 TEST_F(ToolkitScrollBar, LooksClassicAndShowsAHeldArrowPressed) {
   bar_->SetValue(0);
   const Canvas& f = window_.Frame();
-  EXPECT_EQ(f.At(56, 8), 0xC0C0C0u);       // raised arrow: light grey outer top-left
-  EXPECT_EQ(f.At(57, 9), 0xFFFFFFu);       // white inner
-  EXPECT_EQ(f.At(74, 26), 0x000000u);      // black outer bottom-right
+  EXPECT_EQ(f.At(56, 8), 0xC0C0C0u);          // raised arrow: light grey outer top-left
+  EXPECT_EQ(f.At(57, 9), 0xFFFFFFu);          // white inner
+  EXPECT_EQ(f.At(74, 26), 0x000000u);         // black outer bottom-right
   EXPECT_EQ(f.At(56 + 9, 8 + 7), 0x000000u);  // the up glyph's tip
   EXPECT_EQ(f.At(56 + 9, 8 + 6), 0xC0C0C0u);
-  EXPECT_EQ(f.At(57, kTrackTop + 1), 0xFFFFFFu);  // the thumb at the top of the track
+  EXPECT_EQ(f.At(57, kTrackTop + 1), 0xFFFFFFu);   // the thumb at the top of the track
   EXPECT_EQ(f.At(56, kTrackTop + 30), 0xFFFFFFu);  // track dither: white where x + y is odd
   EXPECT_EQ(f.At(57, kTrackTop + 30), 0xC0C0C0u);
   window_.MouseDown(kLeftButton, 0, kX, kUpArrowY);
   const Canvas& held = window_.Frame();
-  EXPECT_EQ(held.At(56, 8), 0x808080u);          // flat grey frame
+  EXPECT_EQ(held.At(56, 8), 0x808080u);  // flat grey frame
   EXPECT_EQ(held.At(57, 9), 0xC0C0C0u);
   EXPECT_EQ(held.At(56 + 10, 8 + 8), 0x000000u);  // the glyph moved one pixel right and down
 }
