@@ -97,8 +97,10 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   std::error_code ec;
   const bool toFolder = options.outputIsFolder || fs::is_directory(options.output, ec);
   if (toFolder && !fs::is_directory(options.output, ec)) {
+    fs::path named(options.output);  // "x/" names x
+    if (!named.has_filename()) named = named.parent_path();
     Line(io.err, "output folder " + options.output +
-                     (fs::exists(options.output, ec) ? " is not a folder" : " does not exist"));
+                     (fs::exists(named, ec) ? " is not a folder" : " does not exist"));
     return kBrushAlphaFailed;
   }
 
