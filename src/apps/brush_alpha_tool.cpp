@@ -114,8 +114,10 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   for (size_t i = 0; i < jobs.size(); ++i) {
     const BrushAlphaJob& job = jobs[i];
     if (showProgress) {
-      std::fprintf(io.err, "\r\x1b[K[%zu/%zu] %s", i + 1, jobs.size(),
-                   fs::path(job.input).filename().string().c_str());
+      const std::string line = "\r\x1b[K[" + std::to_string(i + 1) + "/" +
+                               std::to_string(jobs.size()) + "] " +
+                               fs::path(job.input).filename().string();
+      std::fputs(line.c_str(), io.err);
       std::fflush(io.err);
     }
     std::string error;
