@@ -94,12 +94,13 @@ TEST(Blur, EdgeOpaqueWorkedCase) {
   EXPECT_EQ(test::RowsOf(plane), blurred);
 }
 
-TEST(Blur, MeanDividerRoundsHalvesToEvenForEveryCountAndSum) {
-  constexpr MeanDivider divider;
-  for (uint32_t count = 1; count <= kMaxMeanCount; ++count) {
-    for (uint32_t sum = 0; sum <= 255 * count; ++sum) {
-      ASSERT_EQ(divider.Mean(sum, count), static_cast<uint32_t>(RoundHalfEvenDiv(sum, count)))
-          << sum << " / " << count;
+TEST(Blur, SinglePrecisionMeanRoundsHalvesToEvenForEveryCountAndSum) {
+  EXPECT_EQ(RoundedMean(0, 0), 0);
+  EXPECT_EQ(RoundedMean(15, 6), 2);  // 2.5
+  EXPECT_EQ(RoundedMean(7, 2), 4);   // 3.5
+  for (int32_t count = 1; count <= kMaxMeanCount; ++count) {
+    for (int32_t sum = 0; sum <= 255 * count; ++sum) {
+      ASSERT_EQ(RoundedMean(sum, count), RoundHalfEvenDiv(sum, count)) << sum << " / " << count;
     }
   }
 }
