@@ -29,7 +29,23 @@ constexpr std::array<FlagOption, 2> kFlagOptions = {{
     {"--no-dialogs", &ProgramOptions::noDialogs},
 }};
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// An argument as the error line shows it: quoted, with control characters written as \xNN
+// so that the message stays on one line whatever was typed.
+std::string Quoted(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "'";
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += ch;
+    }
+  }
+  return out + "'";
+}
 
 }  // namespace
 

@@ -55,6 +55,9 @@ TEST(ProgramOptions, ParsesEveryForm) {
       {{"--no-brush=yes"}, "option --no-brush takes no value", {}},
       {{"--brush", "a.png", "--no-brush"}, "options --brush and --no-brush exclude each other", {}},
       {{"--bogus", "--help"}, "unknown option '--bogus'", {}},
+      // Control characters in what is quoted keep the error on one line.
+      {{"--a\nb"}, "unknown option '--a\\x0ab'", {}},
+      {{"x\ty\x7f"}, "unexpected argument 'x\\x09y\\x7f'", {}},
   };
   for (const Case& c : cases) {
     std::string joined;
