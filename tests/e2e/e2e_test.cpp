@@ -91,6 +91,13 @@ class Program {
       if (!withDisplay) {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+      } else {
+        // In sanitizer builds: SDL unloads the X11, GL and D-Bus libraries it opened before
+        // the leak check runs, and their own leaks then show without names; the windowless
+        // runs keep the leak check on for the program's own code.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
       }
       ::unsetenv("SDL_VIDEODRIVER");
       std::vector<char*> argv{const_cast<char*>(kProgram)};
