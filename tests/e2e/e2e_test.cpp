@@ -357,7 +357,7 @@ class LiveWindow : public testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under run_under_xvfb.sh)";
     brush_ = TestBrush();
     brushPath_ = (dir_ / "brush.png").string();
-    savePath_ = (dir_ / "saved.png").string();
+    savePath_ = (dir_ / SaveName()).string();
     SavePng(brushPath_, brush_);
     program_.emplace(Args({"--save", savePath_}), dir_, true);
     const std::string id =
@@ -365,6 +365,8 @@ class LiveWindow : public testing::Test {
     window_ = std::strtoul(id.c_str(), nullptr, 10);
     ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err();
   }
+  virtual std::string SaveName() const { return "saved.png"; }
+
   void TearDown() override {
     if (!program_ || !window_) return;
     CloseWindow(window_);
@@ -475,6 +477,26 @@ TEST_F(LiveWindow, DraggingOnThePickerMovesTheCentre) {
   Click(kApplyX, kApplyY);
   const Picture applied = SavedWhen([](const Picture& p) { return !p.Empty(); });
   EXPECT_EQ(AlphaOf(applied), expected);
+}
+
+// A write-back whose save fails: the error leaves the click handler, the shell and the
+// event loop, and the program ends with the error report.
+class LiveWindowSavingNowhere : public LiveWindow {
+ protected:
+  std::string SaveName() const override { return "no-such-folder/saved.png"; }
+};
+
+TEST_F(LiveWindowSavingNowhere, ErrorInAHandlerEndsTheProgramWithTheReport) {
+  Click(kApplyX, kApplyY);
+  const std::optional<int> status = program_->Wait(10s);
+  window_ = 0;  // gone with the program
+  ASSERT_TRUE(status) << "the program went on after the error";
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  const std::string err = program_->Err();
+  EXPECT_EQ(err.rfind("Run-time error '76': ", 0), 0u) << err;
+  EXPECT_NE(err.find(savePath_), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace
