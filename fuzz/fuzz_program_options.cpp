@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file->empty()) continue;
     bool found = false;
     for (std::string_view a : args) {
-      if (a == *file || (a.size() > file->size() && a.ends_with(*file) && a[a.size() - file->size() - 1] == '=')) found = true;
+      if (a == *file ||
+          (a.size() > file->size() && a.ends_with(*file) && a[a.size() - file->size() - 1] == '='))
+        found = true;
     }
     if (!found) std::abort();
   }

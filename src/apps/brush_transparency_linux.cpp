@@ -57,20 +57,25 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
   bt::SdlPictureLoader sdlPictures;
   bt::QuietPictureLoader pictures(sdlPictures);
   auto host = std::make_shared<bt::StandinHost>();
-  if (std::string error = ConfigureBrush(options, pictures, *host); !error.empty()) return Fail(error, 2);
+  if (std::string error = ConfigureBrush(options, pictures, *host); !error.empty())
+    return Fail(error, 2);
   host->SetWallpaper(options.wallpaper);
-  host->onMessage = [dialogs](const std::string& text) { bt::ShowMessage("Stand-in host", text, dialogs); };
+  host->onMessage = [dialogs](const std::string& text) {
+    bt::ShowMessage("Stand-in host", text, dialogs);
+  };
   if (!options.save.empty()) {
     // Every write-back that changes the brush leaves the whole brush image in the file;
     // SavePng replaces the file atomically, so a reader never sees half a brush.
-    host->onBrushChanged = [path = options.save](const bt::StandinHost& h) { bt::SavePng(path, h.BrushImage()); };
+    host->onBrushChanged = [path = options.save](const bt::StandinHost& h) {
+      bt::SavePng(path, h.BrushImage());
+    };
   }
 
   // Without a screenshot the window needs a display; say so before anything starts.
   const bool windowed = options.screenshot.empty() && host->Width() != 0;
   if (std::string reason; windowed && !bt::DisplayAvailable(&reason)) {
     return Fail("no display to open the window on (" + reason +
-                "); run under X11 or Wayland, or use --screenshot FILE",
+                    "); run under X11 or Wayland, or use --screenshot FILE",
                 1);
   }
 
@@ -110,8 +115,12 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
 
 // Fontconfig loses a few hundred bytes while it parses the system's configuration (once per
 // process); the leak checker of sanitizer builds is told so. No effect in other builds.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

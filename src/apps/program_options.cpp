@@ -87,7 +87,8 @@ std::string ParseProgramOptions(std::span<const std::string_view> args, ProgramO
     }
     if (!matched) return "unknown option " + Quoted(name);
   }
-  if (options.noBrush && !options.brush.empty()) return "options --brush and --no-brush exclude each other";
+  if (options.noBrush && !options.brush.empty())
+    return "options --brush and --no-brush exclude each other";
   return {};
 }
 

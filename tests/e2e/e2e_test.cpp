@@ -5,22 +5,20 @@
 // window with xdotool, clicks and drags with real X events, reads the window back with
 // ImageMagick's import, and checks the brush the program saves against the engine run here
 // on the same image.
-#include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,6 +31,9 @@
 #include "ui/picker.h"
 #include "ui/png_writer.h"
 
+// Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
+#include <X11/Xlib.h>
+
 namespace bt {
 namespace {
 
@@ -42,10 +43,10 @@ using namespace std::chrono_literals;
 constexpr const char* kProgram = BT_PROGRAM_PATH;
 
 // Where the window's controls lie, in client pixels.
-constexpr int kApplyX = 2 + 111 / 2, kApplyY = 168 + 19 / 2;      // kv_button1
+constexpr int kApplyX = 2 + 111 / 2, kApplyY = 168 + 19 / 2;        // kv_button1
 constexpr int kRestoreX = 326 + 111 / 2, kRestoreY = 168 + 19 / 2;  // kv_button2
-constexpr Rect kPicker{78, 8, 119, 119};                             // Picture1
-constexpr int kPickerInner = 2;                                      // its sunken border
+constexpr Rect kPicker{78, 8, 119, 119};                            // Picture1
+constexpr int kPickerInner = 2;                                     // its sunken border
 constexpr float kPickerScale = 115;
 
 std::string ReadFile(const fs::path& p) {
@@ -96,7 +97,8 @@ class Program {
         // the leak check runs, and their own leaks then show without names; the windowless
         // runs keep the leak check on for the program's own code.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+        const std::string options =
+            std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
       }
       ::unsetenv("SDL_VIDEODRIVER");
@@ -260,7 +262,8 @@ TEST_F(Headless, BadBrushFilesGiveOneClearLine) {
   WriteFile(dir_ / "text.png", "this is not a picture\n");
   WriteFile(dir_ / "truncated.png", png.substr(0, png.size() / 2));
   WriteFile(dir_ / "huge.png", HugeDeclaredPng());
-  for (const char* name : {"missing.png", "folder.png", "empty.png", "text.png", "truncated.png", "huge.png"}) {
+  for (const char* name :
+       {"missing.png", "folder.png", "empty.png", "text.png", "truncated.png", "huge.png"}) {
     SCOPED_TRACE(name);
     const std::string path = (dir_ / name).string();
     const Finished f = Run({"--brush", path});
@@ -360,8 +363,8 @@ class LiveWindow : public testing::Test {
     savePath_ = (dir_ / SaveName()).string();
     SavePng(brushPath_, brush_);
     program_.emplace(Args({"--save", savePath_}), dir_, true);
-    const std::string id =
-        Shell("timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n 1");
+    const std::string id = Shell(
+        "timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n 1");
     window_ = std::strtoul(id.c_str(), nullptr, 10);
     ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err();
   }
@@ -382,9 +385,7 @@ class LiveWindow : public testing::Test {
     a.insert(a.end(), more.begin(), more.end());
     return a;
   }
-  void X(const std::string& xdotoolArgs) {
-    Shell("xdotool " + xdotoolArgs);
-  }
+  void X(const std::string& xdotoolArgs) { Shell("xdotool " + xdotoolArgs); }
   void Click(int x, int y) {
     X("mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
       std::to_string(y) + " click 1");
@@ -428,7 +429,8 @@ TEST_F(LiveWindow, ApplyThenRestoreSaveTheComputedAndTheOriginalBrush) {
   EXPECT_EQ(RgbOf(applied), RgbOf(brush_));
 
   Click(kRestoreX, kRestoreY);
-  const Picture restored = SavedWhen([&](const Picture& p) { return AlphaOf(p) == AlphaOf(brush_); });
+  const Picture restored =
+      SavedWhen([&](const Picture& p) { return AlphaOf(p) == AlphaOf(brush_); });
   EXPECT_EQ(restored, brush_);
 }
 
@@ -449,8 +451,8 @@ TEST_F(LiveWindow, DraggingOnThePickerMovesTheCentre) {
   const std::string w = std::to_string(window_);
   const int toX = 70, toY = 50;
   X("mousemove --window " + w + " 137 67 mousedown 1 mousemove --window " + w + " " +
-    std::to_string(kPicker.x + kPickerInner + toX) + " " + std::to_string(kPicker.y + kPickerInner + toY) +
-    " mouseup 1");
+    std::to_string(kPicker.x + kPickerInner + toX) + " " +
+    std::to_string(kPicker.y + kPickerInner + toY) + " mouseup 1");
   Picture after;
   for (int i = 0; i < 300; ++i) {
     after = Screenshot("after.png");

@@ -17,7 +17,7 @@ ProgramOptions With(void (*set)(ProgramOptions&)) {
 
 struct Case {
   std::vector<std::string_view> args;
-  std::string error;       // expected error line; empty: success
+  std::string error;        // expected error line; empty: success
   ProgramOptions expected;  // compared on success
 };
 
@@ -28,7 +28,8 @@ TEST(ProgramOptions, ParsesEveryForm) {
       {{"--brush=b.png"}, "", With([](ProgramOptions& o) { o.brush = "b.png"; })},
       {{"--brush=a=b.png"}, "", With([](ProgramOptions& o) { o.brush = "a=b.png"; })},
       {{"--brush", "-"}, "", With([](ProgramOptions& o) { o.brush = "-"; })},
-      {{"--save", "out.png", "--wallpaper", "w.bmp", "--settings", "s.ini", "--screenshot", "shot.png"},
+      {{"--save", "out.png", "--wallpaper", "w.bmp", "--settings", "s.ini", "--screenshot",
+        "shot.png"},
        "",
        With([](ProgramOptions& o) {
          o.save = "out.png";
@@ -36,7 +37,9 @@ TEST(ProgramOptions, ParsesEveryForm) {
          o.settings = "s.ini";
          o.screenshot = "shot.png";
        })},
-      {{"--no-brush", "--no-dialogs"}, "", With([](ProgramOptions& o) { o.noBrush = o.noDialogs = true; })},
+      {{"--no-brush", "--no-dialogs"}, "", With([](ProgramOptions& o) {
+         o.noBrush = o.noDialogs = true;
+       })},
       {{"--help"}, "", With([](ProgramOptions& o) { o.help = true; })},
       {{"-h"}, "", With([](ProgramOptions& o) { o.help = true; })},
       // --help ends the parse: what follows is not looked at.

@@ -1,14 +1,14 @@
 // The shell on SDL's dummy video driver: real SDL events, no display needed.
-#include <gtest/gtest.h>
+#include "platform/sdl/sdl_shell.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "automation/automation_error.h"
-#include "platform/sdl/sdl_shell.h"
 
 namespace bt {
 namespace {
@@ -148,8 +148,8 @@ TEST_F(SdlShellTest, ForwardsMouseInClientCoordinatesWithCapture) {
   shell_.ProcessEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5, 6));
   shell_.ProcessEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 5, 6));
   const std::vector<std::string> expected = {
-      "down 1 3 12,7", "down 2 3 12,7", "move 3 3 -15,45", "up 2 3 -15,45", "up 1 3 -16,46",
-      "move 0 0 3,4",  "down 4 0 5,6",  "up 4 0 5,6",
+      "down 1 3 12,7", "down 2 3 12,7", "move 3 3 -15,45", "up 2 3 -15,45",
+      "up 1 3 -16,46", "move 0 0 3,4",  "down 4 0 5,6",    "up 4 0 5,6",
   };
   EXPECT_EQ(client_.calls, expected);
 }
@@ -266,8 +266,10 @@ class EnvGuard {
     if (const char* v = std::getenv(name)) saved_ = v, had_ = true;
   }
   ~EnvGuard() {
-    if (had_) setenv(name_, saved_.c_str(), 1);
-    else unsetenv(name_);
+    if (had_)
+      setenv(name_, saved_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:

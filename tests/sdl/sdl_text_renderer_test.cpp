@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/sdl/sdl_text_renderer.h"
+
+#include <gtest/gtest.h>
 
 namespace bt {
 namespace {
@@ -107,5 +107,9 @@ TEST(SdlTextRendererFont, MissingFontIsAClearError) {
 
 // Fontconfig loses a few hundred bytes while it parses the system's configuration (inside
 // libexpat callbacks, once per process); not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}

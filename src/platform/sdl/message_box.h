@@ -17,6 +17,7 @@ enum class Dialogs { kShow, kNone };
 // "Run-time error 'N': description".
 void ShowErrorReport(const AutomationError& error, Dialogs dialogs = Dialogs::kShow);
 // A message for the user (the stand-in host's pel_messagebox): text on stderr, then a box.
-void ShowMessage(const std::string& title, const std::string& text, Dialogs dialogs = Dialogs::kShow);
+void ShowMessage(const std::string& title, const std::string& text,
+                 Dialogs dialogs = Dialogs::kShow);
 
 }  // namespace bt

@@ -2,7 +2,8 @@
 // How SDL's input numbers become the window model's: mouse buttons, modifier masks and keys.
 // Plain integers in, so the tables can be tested without opening a window.
 //
-//   client.MouseDown(MouseButtonFromSdl(e.button.button), ShiftMaskFromSdl(SDL_GetModState()), ...);
+//   client.MouseDown(MouseButtonFromSdl(e.button.button), ShiftMaskFromSdl(SDL_GetModState()),
+//   ...);
 
 #include <cstdint>
 

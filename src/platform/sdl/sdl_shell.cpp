@@ -15,13 +15,14 @@ namespace {
 // client changed outside an event (there is none today) would show within a quarter second.
 constexpr int32_t kIdleWaitMs = 250;
 
-std::string SdlReason(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string SdlReason(const char* what) {
+  return std::string(what) + ": " + SDL_GetError();
+}
 
 bool NonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
 }
-
 
 // SDL's video subsystem on a real display. Without one SDL would quietly fall back to its
 // offscreen driver and "show" the window nowhere, so that fallback counts as no display;
@@ -75,7 +76,9 @@ struct SdlShell::State {
 
 SdlShell::SdlShell(ShellClient& client) : state_(std::make_unique<State>(client)) {}
 
-SdlShell::~SdlShell() { Shutdown(); }
+SdlShell::~SdlShell() {
+  Shutdown();
+}
 
 void SdlShell::Init() {
   State& s = *state_;
@@ -126,8 +129,12 @@ void SdlShell::Shutdown() {
   s.windowId = 0;
 }
 
-bool SdlShell::IsOpen() const { return state_->window != nullptr; }
-uint32_t SdlShell::WindowId() const { return state_->windowId; }
+bool SdlShell::IsOpen() const {
+  return state_->window != nullptr;
+}
+uint32_t SdlShell::WindowId() const {
+  return state_->windowId;
+}
 
 bool SdlShell::ProcessEvent(const SDL_Event& e) {
   State& s = *state_;

@@ -1,11 +1,11 @@
 #include "platform/sdl/sdl_text_renderer.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <sys/stat.h>
 
 #include "platform/sdl/sdl_owners.h"
 
@@ -15,7 +15,8 @@ namespace {
 
 // Families drawn to Arial's metrics; anything else fontconfig offers (DejaVu Sans, say)
 // would move every caption.
-constexpr std::array<std::string_view, 3> kCompatibleFamilies = {"Arial", "Liberation Sans", "Arimo"};
+constexpr std::array<std::string_view, 3> kCompatibleFamilies = {"Arial", "Liberation Sans",
+                                                                 "Arimo"};
 constexpr std::array<const char*, 2> kKnownPaths = {
     "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
     "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
@@ -48,7 +49,8 @@ std::string MatchFamily(const char* family) {
     return {};
   }
   const std::string_view got(reinterpret_cast<const char*>(matchedFamily));
-  if (std::find(kCompatibleFamilies.begin(), kCompatibleFamilies.end(), got) == kCompatibleFamilies.end()) {
+  if (std::find(kCompatibleFamilies.begin(), kCompatibleFamilies.end(), got) ==
+      kCompatibleFamilies.end()) {
     return {};
   }
   std::string path(reinterpret_cast<const char*>(file));
@@ -140,7 +142,8 @@ void SdlTextRenderer::Draw(Canvas& canvas, int32_t x, int32_t y, const std::stri
   const auto* base = static_cast<const uint8_t*>(glyphs->pixels);
   std::vector<uint32_t>& out = canvas.Pixels();
   for (int32_t py = y0; py < y1; ++py) {
-    const auto* row = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(py - y) * glyphs->pitch);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(py - y) * glyphs->pitch);
     uint32_t* dst = out.data() + static_cast<size_t>(py) * canvas.Width();
     for (int32_t px = x0; px < x1; ++px) {
       const uint32_t a = row[px - x] >> 24;

@@ -33,7 +33,7 @@ class SdlTextRenderer : public TextRenderer {
  public:
   static constexpr int kPixelSize = 11;
 
-  SdlTextRenderer();                              // the font FindArialCompatibleFont gives
+  SdlTextRenderer();  // the font FindArialCompatibleFont gives
   explicit SdlTextRenderer(const std::string& fontFile);
   ~SdlTextRenderer() override;
   SdlTextRenderer(const SdlTextRenderer&) = delete;
