@@ -45,8 +45,10 @@ constexpr const char* kProgram = BT_PROGRAM_PATH;
 // Where the window's controls lie, in client pixels.
 constexpr int kApplyX = 2 + 111 / 2, kApplyY = 168 + 19 / 2;        // kv_button1
 constexpr int kRestoreX = 326 + 111 / 2, kRestoreY = 168 + 19 / 2;  // kv_button2
-constexpr Rect kPicker{78, 8, 119, 119};                            // Picture1
-constexpr int kPickerInner = 2;                                     // its sunken border
+constexpr int kCenterBarX = 56 + 19 / 2;                            // VScroll1
+constexpr int kCenterBarUpY = 8 + 19 / 2, kCenterBarDownY = 8 + 121 - 19 / 2 - 1;
+constexpr Rect kPicker{78, 8, 119, 119};  // Picture1
+constexpr int kPickerInner = 2;           // its sunken border
 constexpr float kPickerScale = 115;
 
 std::string ReadFile(const fs::path& p) {
@@ -182,14 +184,19 @@ Picture TestBrush() {
 
 class FixedInputs : public EngineInputs {
  public:
+  explicit FixedInputs(int32_t centerBar) : centerBar_(centerBar) {}
   int32_t EdgeBarValue() override { return 255; }  // edge level 0, as after the load
-  int32_t CenterBarValue() override { return 0; }  // centre level 255
+  int32_t CenterBarValue() override { return centerBar_; }
   int32_t SoftnessRadius() override { return 0; }
+
+ private:
+  int32_t centerBar_;
 };
 
-// The alpha the engine makes of image's alpha with the window's starting inputs and the
-// given centre point.
-std::vector<uint8_t> ExpectedAlpha(const Picture& image, float centerX, float centerY) {
+// The alpha the engine makes of image's alpha with the window's starting inputs (centre
+// bar 0: centre level 255), or the given centre point and centre bar value.
+std::vector<uint8_t> ExpectedAlpha(const Picture& image, float centerX, float centerY,
+                                   int32_t centerBar = 0) {
   const int32_t w = image.width - 1, h = image.height - 1;
   BrushPlane origA(w, h), brushA(w, h);
   for (int y = 0; y <= h; ++y)
@@ -198,7 +205,7 @@ std::vector<uint8_t> ExpectedAlpha(const Picture& image, float centerX, float ce
   EngineState state;
   state.CenterX = centerX;
   state.CenterY = centerY;
-  FixedInputs inputs;
+  FixedInputs inputs(centerBar);
   DoTransparency(state, inputs, w, h, origA, brushA);
   std::vector<uint8_t> out;
   for (int y = 0; y <= h; ++y)
@@ -479,6 +486,32 @@ TEST_F(LiveWindow, DraggingOnThePickerMovesTheCentre) {
   Click(kApplyX, kApplyY);
   const Picture applied = SavedWhen([](const Picture& p) { return !p.Empty(); });
   EXPECT_EQ(AlphaOf(applied), expected);
+}
+
+TEST_F(LiveWindow, KeysMoveTheFocusedBar) {
+  // A click on the up arrow of the centre bar, already at 0, only gives it the focus.
+  Click(kCenterBarX, kCenterBarUpY);
+  X("key Down Down");
+  Click(kApplyX, kApplyY);
+  const std::vector<uint8_t> expected = ExpectedAlpha(brush_, 0.5f, 0.5f, 2);
+  const Picture applied = SavedWhen([&](const Picture& p) { return AlphaOf(p) == expected; });
+  EXPECT_EQ(AlphaOf(applied), expected) << "the centre bar did not stand at 2";
+}
+
+TEST_F(LiveWindow, HoldingAnArrowRepeatsOnTimerTicks) {
+  // Held for a second: one step at the press, then repeats every 50 ms after 350 ms, driven
+  // by the shell's ticks. The bar's value is read back from the brush it produces.
+  X("mousemove --window " + std::to_string(window_) + " " + std::to_string(kCenterBarX) + " " +
+    std::to_string(kCenterBarDownY) + " mousedown 1 sleep 1 mouseup 1");
+  Click(kApplyX, kApplyY);
+  const Picture applied = SavedWhen([](const Picture& p) { return !p.Empty(); });
+  int bar = -1;
+  for (int v = 0; v <= 255 && bar < 0; ++v) {
+    if (ExpectedAlpha(brush_, 0.5f, 0.5f, v) == AlphaOf(applied)) bar = v;
+  }
+  ASSERT_GE(bar, 0) << "no centre bar value gives the saved brush";
+  EXPECT_GE(bar, 5) << "the arrow did not repeat";
+  EXPECT_LE(bar, 20) << "repeated faster than every 50 ms";
 }
 
 // A write-back whose save fails: the error leaves the click handler, the shell and the
