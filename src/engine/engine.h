@@ -13,11 +13,15 @@
 //
 // Bounds: the stages work over 0..width x 0..height as reported by the host, clipped to the
 // planes actually held, so that a store whose planes are smaller than the reported size
-// (a later fetch that found no brush) is never read or written outside its planes.
+// (a later fetch that found no brush) is never read or written outside its planes. Each
+// stage clips to the planes it touches; the pipeline clips once to OrigA and BrushA together
+// and hands that area to every stage. A negative width or height, or an empty plane, leaves
+// nothing to do (the inputs are still read, at their usual points).
 
 #include <array>
 #include <cstdint>
 
+#include "engine/engine_scratch.h"
 #include "engine/grid.h"
 
 namespace bt {
@@ -41,10 +45,24 @@ struct EngineState {
   RampMap RampV;
   std::array<float, 256> ProfileH{};
   std::array<float, 256> ProfileV{};
+  // Working storage of the stages, kept so that repeated runs at one size allocate nothing.
+  // Its content never carries from one run into the next.
+  EngineScratch Scratch;
 };
 
 // The whole pipeline.
 void DoTransparency(EngineState& state, EngineInputs& inputs, int32_t brushWidth,
                     int32_t brushHeight, const BrushPlane& origA, BrushPlane& brushA);
+
+// The stages, each runnable alone (the window exposes them as operations).
+void GenerateGrad_H(EngineState& state, EngineInputs& inputs);
+void GenerateGrad_V(EngineState& state, EngineInputs& inputs);
+void DoTransparencyMap(EngineState& state, int32_t brushWidth, int32_t brushHeight,
+                       const BrushPlane& origA);
+void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, BrushPlane& brushA);
+void BlurMap(EngineState& state, EngineInputs& inputs, int32_t brushWidth, int32_t brushHeight,
+             BrushPlane& brushA);
+void DoRespect(int32_t brushWidth, int32_t brushHeight, const BrushPlane& origA,
+               BrushPlane& brushA);
 
 }  // namespace bt

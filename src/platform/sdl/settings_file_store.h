@@ -1,0 +1,53 @@
+#pragma once
+// SettingsFileStore: the per-user settings store on Linux, one settings file in which the
+// host keeps the settings of application "pelmora" (sections and keys as in the Windows
+// registry, see theme/ini_settings.h).
+//
+//   SettingsFileStore store;                        // $XDG_CONFIG_HOME/pelmora/settings.ini
+//   SettingsFileStore store("/tmp/theme.ini");      // --settings FILE
+//   ThemeSettings theme = ReadThemeSettings(store);
+//
+// The file is read once, at the first Find, and never written. A missing file means that
+// nothing is stored: every key reads as absent. A file that exists but cannot be read, or
+// that does not parse, is an AutomationError naming the file (raised by that Find and by
+// every later one). Other applications have no file and read as absent.
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "theme/ini_settings.h"
+#include "theme/settings_store.h"
+
+namespace bt {
+
+// "Path/File access error", for a settings file that exists but cannot be read.
+inline constexpr int32_t kErrFileAccess = 75;
+
+class SettingsFileStore : public SettingsStore {
+ public:
+  // The file at DefaultPath().
+  SettingsFileStore();
+  explicit SettingsFileStore(std::filesystem::path path);
+
+  // $XDG_CONFIG_HOME/pelmora/settings.ini when that variable holds an absolute path, else
+  // $HOME/.config/pelmora/settings.ini; empty when neither is set, which is a store with
+  // nothing in it.
+  static std::filesystem::path DefaultPath();
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  std::optional<std::string> Find(const std::string& app, const std::string& section,
+                                  const std::string& key) override;
+
+ private:
+  void Load();
+
+  std::filesystem::path path_;
+  bool loaded_ = false;
+  IniSettings settings_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace bt

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/engine_fixtures.h"
+#include "engine/numeric.h"
+#include "engine/reference_engine.h"
+
+namespace bt {
+namespace {
+
+using Rows = std::vector<std::vector<int>>;
+
+Rows Blurred(const Rows& rows, int32_t radius) {
+  BrushPlane plane = test::PlaneFromRows(rows);
+  EngineState state;
+  test::FixedInputs inputs(0, 0, radius);
+  BlurMap(state, inputs, plane.MaxX(), plane.MaxY(), plane);
+  return test::RowsOf(plane);
+}
+
+struct BlurCase {
+  const char* name;
+  Rows in;
+  int32_t radius;
+  Rows out;
+};
+
+class Blur : public testing::TestWithParam<BlurCase> {};
+
+TEST_P(Blur, GivesTheListedPlane) {
+  const BlurCase& c = GetParam();
+  EXPECT_EQ(Blurred(c.in, c.radius), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Blur,
+    testing::Values(
+        BlurCase{"HalfGoesDown", {{2, 3, 0}}, 1, {{2, 2, 3}}},
+        BlurCase{"HalfGoesUp", {{3, 4, 0}}, 1, {{3, 4, 4}}},
+        BlurCase{"CornersCountPerPosition", {{10, 20}, {0, 40}}, 1, {{17, 22}, {24, 30}}},
+        BlurCase{"NegativeRadiusEmptiesEveryWindow", {{10, 20}, {0, 40}}, -1, {{0, 0}, {0, 0}}},
+        BlurCase{"RadiusZeroKeepsThePlane", {{10, 0, 7}, {0, 40, 255}}, 0, {{10, 0, 7}, {0, 40, 255}}},
+        BlurCase{"ZeroWithNonZeroNeighbourFills", {{0, 0, 0}, {0, 90, 0}, {0, 0, 0}}, 1,
+                 {{90, 90, 90}, {90, 90, 90}, {90, 90, 90}}},
+        BlurCase{"AllZeroStaysZero", {{0, 0}, {0, 0}}, 3, {{0, 0}, {0, 0}}},
+        BlurCase{"SingleEntry", {{200}}, 8, {{200}}},
+        // Radius past both sides: the window of (0, 0) holds (0, 0) 9 x 9 times and (1, 1)
+        // 8 x 8 times: (81 * 100 + 64 * 50) / 145 = 77.9.
+        BlurCase{"RadiusWiderThanThePlane", {{100, 0}, {0, 50}}, 8, {{78, 75}, {75, 72}}},
+        BlurCase{"PastThePackedRadius", {{100, 0, 0, 0}, {0, 0, 0, 50}}, 11,
+                 {{80, 77, 75, 72}, {78, 75, 73, 70}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Blur, EdgeTransparentWorkedCase) {
+  BrushPlane plane = test::PlaneFromRows({{0, 0, 0, 0, 0, 0, 0},
+                                          {0, 0, 0, 0, 0, 0, 0},
+                                          {0, 0, 135, 216, 216, 134, 0},
+                                          {0, 0, 134, 216, 215, 133, 0},
+                                          {0, 0, 0, 0, 0, 0, 0}});
+  EngineState state;
+  test::FixedInputs inputs(0, 0, 1);
+  BlurMap(state, inputs, 6, 4, plane);
+  const Rows blurred = {{0, 0, 0, 0, 0, 0, 0},
+                        {0, 135, 176, 189, 189, 175, 134},
+                        {0, 134, 175, 189, 188, 174, 134},
+                        {0, 134, 175, 189, 188, 174, 134},
+                        {0, 134, 175, 188, 188, 174, 133}};
+  EXPECT_EQ(test::RowsOf(plane), blurred);
+  DoRespect(6, 4, test::WorkedBrush(), plane);
+  const Rows masked = {{0, 0, 0, 0, 0, 0, 0},
+                       {0, 135, 176, 189, 189, 175, 0},
+                       {0, 134, 175, 189, 188, 174, 0},
+                       {0, 134, 175, 189, 188, 174, 0},
+                       {0, 0, 0, 0, 0, 0, 0}};
+  EXPECT_EQ(test::RowsOf(plane), masked);
+}
+
+TEST(Blur, EdgeOpaqueWorkedCase) {
+  BrushPlane plane = test::PlaneFromRows({{255, 255, 255, 255, 255, 255, 255},
+                                          {255, 255, 255, 255, 255, 255, 255},
+                                          {255, 255, 120, 39, 39, 121, 255},
+                                          {255, 255, 121, 39, 40, 122, 255},
+                                          {255, 255, 255, 255, 255, 255, 255}});
+  EngineState state;
+  test::FixedInputs inputs(0, 0, 1);
+  BlurMap(state, inputs, 6, 4, plane);
+  const Rows blurred = {{255, 255, 255, 255, 255, 255, 255},
+                        {255, 240, 216, 192, 192, 216, 240},
+                        {255, 225, 177, 129, 129, 177, 225},
+                        {255, 225, 177, 129, 129, 177, 225},
+                        {255, 240, 216, 192, 192, 216, 240}};
+  EXPECT_EQ(test::RowsOf(plane), blurred);
+}
+
+TEST(Blur, MeanDividerRoundsHalvesToEvenForEveryCountAndSum) {
+  constexpr MeanDivider divider;
+  for (uint32_t count = 1; count <= kMaxMeanCount; ++count) {
+    for (uint32_t sum = 0; sum <= 255 * count; ++sum) {
+      ASSERT_EQ(divider.Mean(sum, count), static_cast<uint32_t>(RoundHalfEvenDiv(sum, count)))
+          << sum << " / " << count;
+    }
+  }
+}
+
+TEST(DoRespect, ScalesByTheFetchedAlphaTruncating) {
+  BrushPlane brushA = test::PlaneFromRows({{216, 254, 128, 133, 200, 77, 0}});
+  const BrushPlane origA = test::PlaneFromRows({{128, 254, 128, 1, 255, 0, 255}});
+  DoRespect(6, 0, origA, brushA);
+  EXPECT_EQ(test::RowsOf(brushA), (Rows{{108, 253, 64, 0, 200, 0, 0}}));
+}
+
+TEST(DoRespect, NeverExceedsEitherFactor) {
+  BrushPlane brushA(255, 255);
+  BrushPlane origA(255, 255);
+  for (int32_t y = 0; y <= 255; ++y) {
+    for (int32_t x = 0; x <= 255; ++x) {
+      brushA(x, y) = static_cast<uint8_t>(x);
+      origA(x, y) = static_cast<uint8_t>(y);
+    }
+  }
+  BrushPlane direct = brushA;
+  DoRespect(255, 255, origA, brushA);
+  reference::DoRespect(255, 255, origA, direct);
+  EXPECT_EQ(brushA, direct);
+  for (int32_t y = 0; y <= 255; ++y) {
+    EXPECT_EQ(brushA(y, 255), y);  // mask 255 keeps the entry
+    EXPECT_EQ(brushA(y, 0), 0);    // mask 0 clears it
+    for (int32_t x = 0; x <= 255; ++x) ASSERT_LE(brushA(x, y), std::min(x, y));
+  }
+}
+
+}  // namespace
+}  // namespace bt

@@ -1,0 +1,60 @@
+#pragma once
+// Small fixtures for the engine tests: fixed control values and planes written as rows.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace bt::test {
+
+// The three controls at fixed values; edge level = 255 - edgeBar, centre level = 255 - centerBar.
+class FixedInputs : public EngineInputs {
+ public:
+  FixedInputs(int32_t edgeBar, int32_t centerBar, int32_t radius)
+      : edgeBar_(edgeBar), centerBar_(centerBar), radius_(radius) {}
+  int32_t EdgeBarValue() override { return edgeBar_; }
+  int32_t CenterBarValue() override { return centerBar_; }
+  int32_t SoftnessRadius() override { return radius_; }
+
+ private:
+  int32_t edgeBar_;
+  int32_t centerBar_;
+  int32_t radius_;
+};
+
+// Inputs as after the load: centre bar 0, edge bar 255 (edge level 0, centre level 255).
+inline FixedInputs DefaultInputs(int32_t radius) { return FixedInputs(255, 0, radius); }
+// The opposite setting: edge level 255, centre level 0.
+inline FixedInputs InvertedInputs(int32_t radius) { return FixedInputs(0, 255, radius); }
+
+// rows[y][x]; every row the same length.
+inline BrushPlane PlaneFromRows(const std::vector<std::vector<int>>& rows) {
+  BrushPlane plane(static_cast<int32_t>(rows[0].size()) - 1, static_cast<int32_t>(rows.size()) - 1);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      plane(static_cast<int32_t>(x), static_cast<int32_t>(y)) = static_cast<uint8_t>(rows[y][x]);
+    }
+  }
+  return plane;
+}
+
+inline std::vector<std::vector<int>> RowsOf(const BrushPlane& plane) {
+  std::vector<std::vector<int>> rows(plane.Rows());
+  for (int32_t y = 0; y < plane.Rows(); ++y) {
+    for (int32_t x = 0; x < plane.Columns(); ++x) rows[y].push_back(plane(x, y));
+  }
+  return rows;
+}
+
+// The 7 x 5 brush used by the worked cases: 255 for x 1..5 and y 1..3, else 0.
+inline BrushPlane WorkedBrush() {
+  BrushPlane plane(6, 4);
+  for (int32_t y = 1; y <= 3; ++y) {
+    for (int32_t x = 1; x <= 5; ++x) plane(x, y) = 255;
+  }
+  return plane;
+}
+
+}  // namespace bt::test

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/engine_fixtures.h"
+
+namespace bt {
+namespace {
+
+std::vector<float> Floats(std::initializer_list<double> values) {
+  std::vector<float> out;
+  for (double v : values) out.push_back(static_cast<float>(v));
+  return out;
+}
+
+struct RowCase {
+  std::vector<int> origA;
+  std::vector<float> ramp;
+};
+
+// Runs the stage on a one-row plane and on the same values as a one-column plane.
+class RampRows : public testing::TestWithParam<RowCase> {};
+
+TEST_P(RampRows, RowAndColumnGiveTheListedRamp) {
+  const RowCase& c = GetParam();
+  const int32_t maxI = static_cast<int32_t>(c.origA.size()) - 1;
+  BrushPlane row(maxI, 0);
+  BrushPlane column(0, maxI);
+  for (int32_t i = 0; i <= maxI; ++i) row(i, 0) = column(0, i) = static_cast<uint8_t>(c.origA[i]);
+
+  EngineState state;
+  DoTransparencyMap(state, maxI, 0, row);
+  for (int32_t i = 0; i <= maxI; ++i) {
+    EXPECT_EQ(state.RampH(i, 0), c.ramp[i]) << "RampH x " << i;
+    EXPECT_EQ(state.RampV(i, 0), 0.0f) << "a single row is one run in every column";
+  }
+  DoTransparencyMap(state, 0, maxI, column);
+  for (int32_t i = 0; i <= maxI; ++i) {
+    EXPECT_EQ(state.RampV(0, i), c.ramp[i]) << "RampV y " << i;
+    EXPECT_EQ(state.RampH(0, i), 0.0f);
+  }
+}
+
+std::vector<int> ThreeZerosFortyOneSetTwoZeros() {
+  std::vector<int> values(3, 0);
+  values.insert(values.end(), 41, 77);
+  values.insert(values.end(), 2, 0);
+  return values;
+}
+
+std::vector<float> ThreeZerosFortyOneSetTwoZerosRamp() {
+  std::vector<float> ramp = Floats({0, 0.33333334, 0.66666669});
+  const float step = static_cast<float>(1.0 / 41);
+  for (int o = 0; o < 41; ++o) ramp.push_back(static_cast<float>(static_cast<double>(o) * step));
+  ramp.push_back(0.99999994f);  // closing value of the run of 41, kept by the last run
+  ramp.push_back(0.0f);
+  return ramp;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RampRows,
+    testing::Values(RowCase{{255, 255, 0, 0, 0}, Floats({0, 0.5, 1, 0, 0})},
+                    RowCase{{0, 0, 0, 255, 255}, Floats({0, 0.33333334, 0.66666669, 1, 0})},
+                    RowCase{{0, 255, 0, 255, 0, 255, 0}, Floats({0, 0, 0, 0, 0, 0, 1})},
+                    RowCase{{0, 9, 9, 9, 9, 9, 9, 0, 0},
+                            Floats({0, 0, 0.16666667163372040, 0.33333334, 0.5, 0.66666669,
+                                    0.83333337, 1, 0})},
+                    RowCase{{5, 5, 5, 5, 5}, Floats({0, 0, 0, 0, 0})},
+                    RowCase{{0, 0, 0, 0}, Floats({0, 0, 0, 0})},
+                    RowCase{{1, 0}, Floats({0, 1})},
+                    RowCase{{0}, Floats({0})},
+                    RowCase{ThreeZerosFortyOneSetTwoZeros(), ThreeZerosFortyOneSetTwoZerosRamp()}));
+
+TEST(RampMaps, WorkedBrush) {
+  const std::vector<float> h = Floats({0, 0, 0.2, 0.4, 0.6, 0.8, 1});
+  const std::vector<float> zero(7, 0.0f);
+  const std::vector<std::vector<float>> expectedH = {zero, h, h, h, zero};
+  const std::vector<std::vector<float>> expectedV = {
+      zero,
+      zero,
+      Floats({0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3, 0}),
+      Floats({0, 2.0 / 3, 2.0 / 3, 2.0 / 3, 2.0 / 3, 2.0 / 3, 0}),
+      Floats({0, 1, 1, 1, 1, 1, 0})};
+  EngineState state;
+  DoTransparencyMap(state, 6, 4, test::WorkedBrush());
+  ASSERT_EQ(state.RampH.MaxX(), 6);
+  ASSERT_EQ(state.RampH.MaxY(), 4);
+  for (int32_t y = 0; y <= 4; ++y) {
+    for (int32_t x = 0; x <= 6; ++x) {
+      EXPECT_EQ(state.RampH(x, y), expectedH[y][x]) << x << "," << y;
+      EXPECT_EQ(state.RampV(x, y), expectedV[y][x]) << x << "," << y;
+    }
+  }
+}
+
+TEST(RampMaps, AreRebuiltWholeWhateverTheyHeldBefore) {
+  EngineState state;
+  state.RampH = RampMap(6, 4, 0.5f);
+  state.RampV = RampMap(6, 4, 0.25f);
+  DoTransparencyMap(state, 6, 4, test::WorkedBrush());
+  EngineState fresh;
+  DoTransparencyMap(fresh, 6, 4, test::WorkedBrush());
+  EXPECT_EQ(state.RampH, fresh.RampH);
+  EXPECT_EQ(state.RampV, fresh.RampV);
+}
+
+TEST(RampMaps, WidthZeroGivesNoHorizontalRamp) {
+  const BrushPlane column = test::PlaneFromRows({{0}, {3}, {3}, {0}});
+  EngineState state;
+  DoTransparencyMap(state, 0, 3, column);
+  for (int32_t y = 0; y <= 3; ++y) EXPECT_EQ(state.RampH(0, y), 0.0f);
+  EXPECT_EQ(state.RampV(0, 2), 0.5f);
+}
+
+}  // namespace
+}  // namespace bt
