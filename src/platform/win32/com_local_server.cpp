@@ -61,14 +61,6 @@ class ClassFactory final : public IClassFactory {
   LONG refs_ = 1;
 };
 
-struct KeyTraits {
-  static HKEY Empty() { return nullptr; }
-  static void Close(HKEY k) {
-    if (k) RegCloseKey(k);
-  }
-  static bool IsSet(HKEY k) { return k != nullptr; }
-};
-using unique_hkey = unique_owner<HKEY, KeyTraits>;
 
 std::wstring GuidText(const GUID& g) {
   wchar_t text[40] = {};
