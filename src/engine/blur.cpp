@@ -26,11 +26,9 @@ namespace {
 struct PackedSums {
   using Acc = uint32_t;
   static constexpr int64_t kMaxRadius = 10;
-  static Acc Entry(uint8_t s) { return s == 0 ? 0u : (Acc{1} << 17) | s; }
-  static uint32_t Mean(Acc acc) {
-    static constexpr MeanDivider kDivider;
-    const uint32_t count = acc >> 17;
-    return count == 0 ? 0u : kDivider.Mean(acc & 0x1FFFFu, count);
+  static Acc Entry(uint8_t s) { return (Acc{s != 0} << 17) | s; }
+  static uint8_t Mean(Acc acc) {
+    return RoundedMean(static_cast<int32_t>(acc & 0x1FFFFu), static_cast<int32_t>(acc >> 17));
   }
 };
 
@@ -39,44 +37,59 @@ struct PackedSums {
 struct WideSums {
   using Acc = uint64_t;
   static constexpr int64_t kMaxRadius = 2046;
-  static Acc Entry(uint8_t s) { return s == 0 ? 0u : (Acc{1} << 40) | s; }
-  static uint32_t Mean(Acc acc) {
+  static Acc Entry(uint8_t s) { return (Acc{s != 0} << 40) | s; }
+  static uint8_t Mean(Acc acc) {
     const int64_t count = static_cast<int64_t>(acc >> 40);
     const int64_t sum = static_cast<int64_t>(acc & ((Acc{1} << 40) - 1));
-    return count == 0 ? 0u : static_cast<uint32_t>(RoundHalfEvenDiv(sum, count));
+    return count == 0 ? 0 : static_cast<uint8_t>(RoundHalfEvenDiv(sum, count));
   }
 };
 
+// The clamped window sums of one row: running prefix sums (which may wrap; the window sums,
+// differences of two of them, never overflow their fields) and, away from the two edges,
+// one subtraction per entry. Near an edge the missing positions read the edge entry.
 template <typename Sums>
-void RowSums(const uint8_t* in, int32_t maxX, int64_t radius, typename Sums::Acc* out) {
+void RowSums(const uint8_t* in, int32_t maxX, int64_t radius, typename Sums::Acc* prefix,
+             typename Sums::Acc* out) {
   using Acc = typename Sums::Acc;
-  // Window of x = 0: column 0 fills the r + 1 positions from -r to 0; columns 1..r follow,
-  // those past the right edge reading column maxX.
-  const int64_t inside = std::min<int64_t>(radius, maxX);
-  Acc acc = static_cast<Acc>(radius + 1) * Sums::Entry(in[0]);
-  for (int64_t i = 1; i <= inside; ++i) acc += Sums::Entry(in[i]);
-  acc += static_cast<Acc>(radius - inside) * Sums::Entry(in[maxX]);
-  out[0] = acc;
-  for (int64_t x = 0; x < maxX; ++x) {
-    const int64_t enter = std::min<int64_t>(x + radius + 1, maxX);
-    const int64_t leave = std::max<int64_t>(x - radius, 0);
-    acc = acc + Sums::Entry(in[enter]) - Sums::Entry(in[leave]);
-    out[x + 1] = acc;
+  // prefix[i] = the packed sum of entries 0..i-1.
+  Acc running = 0;
+  prefix[0] = 0;
+  for (int32_t i = 0; i <= maxX; ++i) {
+    running += Sums::Entry(in[i]);
+    prefix[i + 1] = running;
   }
+  const Acc first = Sums::Entry(in[0]);
+  const Acc last = Sums::Entry(in[maxX]);
+  auto clamped = [&](int64_t x) {
+    const int64_t lo = std::max<int64_t>(x - radius, 0);
+    const int64_t hi = std::min<int64_t>(x + radius, maxX);
+    return prefix[hi + 1] - prefix[lo] + static_cast<Acc>(std::max<int64_t>(radius - x, 0)) * first +
+           static_cast<Acc>(std::max<int64_t>(x + radius - maxX, 0)) * last;
+  };
+  // x in [radius, maxX - radius] has its whole window inside the row.
+  const int64_t innerBegin = std::min<int64_t>(radius, int64_t{maxX} + 1);
+  const int64_t innerEnd = std::max<int64_t>(innerBegin, int64_t{maxX} - radius + 1);
+  for (int64_t x = 0; x < innerBegin; ++x) out[x] = clamped(x);
+  const size_t span = static_cast<size_t>(2 * radius + 1);
+  for (int64_t x = innerBegin; x < innerEnd; ++x) out[x] = prefix[x - radius + span] - prefix[x - radius];
+  for (int64_t x = innerEnd; x <= maxX; ++x) out[x] = clamped(x);
 }
 
 template <typename Sums>
 void BlurInPlace(BrushPlane& plane, int32_t maxX, int32_t maxY, int64_t radius,
                  std::vector<typename Sums::Acc>& rows,
-                 std::vector<typename Sums::Acc>& columnSums) {
+                 std::vector<typename Sums::Acc>& columnSums,
+                 std::vector<typename Sums::Acc>& prefix) {
   using Acc = typename Sums::Acc;
   const size_t columns = static_cast<size_t>(maxX) + 1;
   const int64_t slots = std::min<int64_t>(2 * radius + 2, int64_t{maxY} + 1);
   rows.resize(static_cast<size_t>(slots) * columns);
   columnSums.resize(columns);
+  prefix.resize(columns + 1);
   auto rowSums = [&](int64_t k) { return rows.data() + static_cast<size_t>(k % slots) * columns; };
   auto takeRow = [&](int64_t k) {
-    RowSums<Sums>(plane.Row(static_cast<int32_t>(k)), maxX, radius, rowSums(k));
+    RowSums<Sums>(plane.Row(static_cast<int32_t>(k)), maxX, radius, prefix.data(), rowSums(k));
   };
 
   // Window of y = 0: row 0 fills r + 1 positions, rows 1..r follow, clamped at maxY.
@@ -98,7 +111,7 @@ void BlurInPlace(BrushPlane& plane, int32_t maxX, int32_t maxY, int64_t radius,
 
   for (int64_t y = 0; y <= maxY; ++y) {
     uint8_t* out = plane.Row(static_cast<int32_t>(y));
-    for (size_t x = 0; x < columns; ++x) out[x] = static_cast<uint8_t>(Sums::Mean(v[x]));
+    for (size_t x = 0; x < columns; ++x) out[x] = Sums::Mean(v[x]);
     if (y == maxY) break;
     const int64_t enter = std::min<int64_t>(y + radius + 1, maxY);
     const int64_t leave = std::max<int64_t>(y - radius, 0);
@@ -129,11 +142,13 @@ void BlurMap(EngineState& state, EngineInputs& inputs, int32_t brushWidth, int32
   if (radius == 0) return;  // each entry is its own window: the plane stays as it is
   EngineScratch& scratch = state.Scratch;
   if (radius <= PackedSums::kMaxRadius) {
-    BlurInPlace<PackedSums>(brushA, maxX, maxY, radius, scratch.PackedRows, scratch.PackedColumns);
+    BlurInPlace<PackedSums>(brushA, maxX, maxY, radius, scratch.PackedRows, scratch.PackedColumns,
+                            scratch.PackedPrefix);
   } else {
     // The slider stops at 8; beyond what the wide sums hold, the window is held at their limit.
     const int64_t wide = std::min<int64_t>(radius, WideSums::kMaxRadius);
-    BlurInPlace<WideSums>(brushA, maxX, maxY, wide, scratch.WideRows, scratch.WideColumns);
+    BlurInPlace<WideSums>(brushA, maxX, maxY, wide, scratch.WideRows, scratch.WideColumns,
+                          scratch.WidePrefix);
   }
 }
 

@@ -32,28 +32,18 @@ inline int64_t RoundHalfEvenDiv(int64_t num, int64_t den) {
 
 namespace bt {
 
-// The nearest integer of sum / count, halves to even, for 1 <= count <= kMaxMeanCount and
-// 0 <= sum <= 255 * count, without a hardware division: floor((2 sum + count) / (2 count))
-// by a multiply with the rounded-up reciprocal, which is exact while the numerator stays
-// below 2^18; an exact half (zero remainder) that lands on an odd number steps back one.
-inline constexpr uint32_t kMaxMeanCount = 441;  // (2r + 1)^2 for radius 10
+// The nearest integer of sum / count (halves to even) for 0 <= sum <= 255 * count and
+// count <= kMaxMeanCount, 0 when count is 0, in single precision: the quotient lies in
+// 0..255, so the division is off by at most 255 * 2^-24, while a quotient that is not a
+// half lies at least 1 / (2 * count) from one; a half itself is exact in a float. Adding and
+// subtracting 1.5 * 2^23 then rounds it as the hardware does, ties to even. Branch-free, so
+// the blur's output loop vectorises.
+inline constexpr int32_t kMaxMeanCount = 441;  // (2r + 1)^2 for radius 10
 
-class MeanDivider {
- public:
-  constexpr MeanDivider() {
-    for (uint32_t n = 1; n <= kMaxMeanCount; ++n) {
-      reciprocal_[n] = static_cast<uint32_t>(((uint64_t{1} << 32) + 2 * n - 1) / (2 * n));
-    }
-  }
-  uint32_t Mean(uint32_t sum, uint32_t count) const {
-    const uint32_t num = 2 * sum + count;
-    const uint32_t q = static_cast<uint32_t>((uint64_t{num} * reciprocal_[count]) >> 32);
-    const bool exactHalf = q * 2 * count == num;
-    return q - (exactHalf ? (q & 1u) : 0u);
-  }
-
- private:
-  uint32_t reciprocal_[kMaxMeanCount + 1]{};
-};
+inline uint8_t RoundedMean(int32_t sum, int32_t count) {
+  constexpr float kShift = 12582912.0f;  // 1.5 * 2^23
+  const float mean = static_cast<float>(sum) / static_cast<float>(count > 0 ? count : 1);
+  return static_cast<uint8_t>(static_cast<int32_t>((mean + kShift) - kShift));
+}
 
 }  // namespace bt

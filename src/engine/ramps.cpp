@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/byte_scan.h"
 #include "engine/engine.h"
 
 namespace bt {
@@ -35,6 +36,18 @@ void SizeRamp(RampMap& ramp, int32_t maxX, int32_t maxY) {
   if (ramp.MaxX() != maxX || ramp.MaxY() != maxY) ramp.Reset(maxX, maxY);
 }
 
+// The first x from `from` on, below `limit`, whose class is not `nonZero`; `limit` if none.
+int32_t RunEnd(const uint8_t* in, int32_t from, int32_t limit, bool nonZero) {
+  const uint64_t flip = nonZero ? kHighBits : 0;
+  int32_t x = from;
+  for (; x + 8 <= limit; x += 8) {
+    const uint64_t other = NonZeroBytes(LoadWord(in + x)) ^ flip;
+    if (other != 0) return x + FirstMarkedByte(other);
+  }
+  while (x < limit && (in[x] != 0) == nonZero) ++x;
+  return x;
+}
+
 void RampRows(RampMap& rampH, const BrushPlane& origA, int32_t maxX, int32_t maxY) {
   for (int32_t y = 0; y <= maxY; ++y) {
     const uint8_t* in = origA.Row(y);
@@ -42,8 +55,7 @@ void RampRows(RampMap& rampH, const BrushPlane& origA, int32_t maxX, int32_t max
     int32_t x = 0;
     while (x <= maxX) {
       const bool nonZero = in[x] != 0;
-      int32_t end = x + 1;
-      while (end <= maxX && (in[end] != 0) == nonZero) ++end;
+      const int32_t end = RunEnd(in, x + 1, maxX + 1, nonZero);
       const int32_t length = end - x;
       if (end > maxX) {
         // The last run writes nothing: its first entry keeps the closing value of the run
@@ -74,8 +86,8 @@ void RampColumns(RampMap& rampV, const BrushPlane& origA, int32_t maxX, int32_t 
     const float* lengthsBelow = rampV.Row(y + 1);
     float* out = rampV.Row(y);
     for (size_t x = 0; x < columns; ++x) {
-      const bool same = (in[x] != 0) == (below[x] != 0);
-      StoreBits(out + x, same ? LoadBits(lengthsBelow + x) + 1 : 1u);
+      const uint32_t keep = 0u - static_cast<uint32_t>((in[x] != 0) == (below[x] != 0));
+      StoreBits(out + x, (LoadBits(lengthsBelow + x) & keep) + 1u);
     }
   }
 
@@ -83,37 +95,32 @@ void RampColumns(RampMap& rampV, const BrushPlane& origA, int32_t maxX, int32_t 
   // y + L goes past the bottom row; its step is then 0 so that its entries come out 0.
   scratch.RunStart.assign(columns, 0);
   scratch.RunStep.resize(columns);
-  scratch.RunClass.resize(columns);
   scratch.LastRunStarts.clear();
   scratch.LastRunFirst.clear();
   scratch.LastRunStarts.reserve(columns);
   scratch.LastRunFirst.reserve(columns);
   int32_t* start = scratch.RunStart.data();
   float* step = scratch.RunStep.data();
-  uint8_t* runClass = scratch.RunClass.data();
 
   {
-    const uint8_t* in = origA.Row(0);
     float* out = rampV.Row(0);
     for (size_t x = 0; x < columns; ++x) {
       const int32_t length = static_cast<int32_t>(LoadBits(out + x));
-      runClass[x] = in[x] != 0;
       step[x] = length > maxY ? 0.0f : static_cast<float>(1.0 / length);
       out[x] = 0.0f;
     }
   }
   for (int32_t y = 1; y <= maxY; ++y) {
     const uint8_t* in = origA.Row(y);
+    const uint8_t* above = origA.Row(y - 1);
     float* out = rampV.Row(y);
     scratch.LastRunStarts.clear();
     scratch.LastRunFirst.clear();
-    for (size_t x = 0; x < columns; ++x) {
-      const uint8_t nonZero = in[x] != 0;
-      if (nonZero == runClass[x]) continue;
-      // A run ends at row y - 1; it was not a last run, since one follows.
+    // A column's run begins where its class differs from the row above.
+    auto runBegins = [&](size_t x) {
+      // The run ending at row y - 1 was not a last run, since one follows.
       const float closing = RampValue(y - start[x], step[x]);
       const int32_t length = static_cast<int32_t>(LoadBits(out + x));
-      runClass[x] = nonZero;
       start[x] = y;
       if (y + length > maxY) {
         step[x] = 0.0f;
@@ -122,8 +129,19 @@ void RampColumns(RampMap& rampV, const BrushPlane& origA, int32_t maxX, int32_t 
       } else {
         step[x] = static_cast<float>(1.0 / length);
       }
+    };
+    size_t x = 0;
+    for (; x + 8 <= columns; x += 8) {
+      uint64_t changed = NonZeroBytes(LoadWord(in + x)) ^ NonZeroBytes(LoadWord(above + x));
+      while (changed != 0) {
+        runBegins(x + FirstMarkedByte(changed));
+        changed &= changed - 1;
+      }
     }
-    for (size_t x = 0; x < columns; ++x) out[x] = RampValue(y - start[x], step[x]);
+    for (; x < columns; ++x) {
+      if ((in[x] != 0) != (above[x] != 0)) runBegins(x);
+    }
+    for (size_t i = 0; i < columns; ++i) out[i] = RampValue(y - start[i], step[i]);
     for (size_t i = 0; i < scratch.LastRunStarts.size(); ++i) {
       out[scratch.LastRunStarts[i]] = scratch.LastRunFirst[i];
     }

@@ -27,7 +27,9 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 // a * s + b * (255 - s), divided by 255 to the nearest, on one 8-bit channel.
-uint32_t Mix(uint32_t a, uint32_t b, uint32_t s) { return (a * s + b * (255 - s) + 127) / 255; }
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t s) {
+  return (a * s + b * (255 - s) + 127) / 255;
+}
 
 }  // namespace
 
@@ -57,8 +59,14 @@ void Canvas::Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb) 
     SetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), rgb);
     if (x == x1 && y == y1) break;
     const int64_t e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x += sx; }
-    if (e2 <= dx) { err += dx; y += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
   }
 }
 

@@ -10,24 +10,47 @@ namespace bt {
 
 namespace {
 // A pixel value given through automation: any number, to the nearest pixel (halves to even).
-int32_t PixelOf(const Variant& v) { return RoundToInt32(ToDouble(v)); }
+int32_t PixelOf(const Variant& v) {
+  return RoundToInt32(ToDouble(v));
+}
 }  // namespace
 
 Control::Control(std::string name, Rect bounds, ControlTraits traits)
     : name_(std::move(name)), bounds_(bounds), traits_(traits) {
   AddProperty("Name", [this](auto) { return Variant::Text(name_); });
   if (traits_.hasRectMembers) {
-    AddProperty("Left", [this](auto) { return Variant::Single(static_cast<float>(bounds_.x)); },
-                [this](auto, const Variant& v) { Rect r = bounds_; r.x = PixelOf(v); SetBounds(r); });
-    AddProperty("Top", [this](auto) { return Variant::Single(static_cast<float>(bounds_.y)); },
-                [this](auto, const Variant& v) { Rect r = bounds_; r.y = PixelOf(v); SetBounds(r); });
-    AddProperty("Width", [this](auto) { return Variant::Single(static_cast<float>(bounds_.width)); },
-                [this](auto, const Variant& v) { Rect r = bounds_; r.width = PixelOf(v); SetBounds(r); });
-    AddProperty("Height", [this](auto) { return Variant::Single(static_cast<float>(bounds_.height)); },
-                [this](auto, const Variant& v) { Rect r = bounds_; r.height = PixelOf(v); SetBounds(r); });
+    AddProperty(
+        "Left", [this](auto) { return Variant::Single(static_cast<float>(bounds_.x)); },
+        [this](auto, const Variant& v) {
+          Rect r = bounds_;
+          r.x = PixelOf(v);
+          SetBounds(r);
+        });
+    AddProperty(
+        "Top", [this](auto) { return Variant::Single(static_cast<float>(bounds_.y)); },
+        [this](auto, const Variant& v) {
+          Rect r = bounds_;
+          r.y = PixelOf(v);
+          SetBounds(r);
+        });
+    AddProperty(
+        "Width", [this](auto) { return Variant::Single(static_cast<float>(bounds_.width)); },
+        [this](auto, const Variant& v) {
+          Rect r = bounds_;
+          r.width = PixelOf(v);
+          SetBounds(r);
+        });
+    AddProperty(
+        "Height", [this](auto) { return Variant::Single(static_cast<float>(bounds_.height)); },
+        [this](auto, const Variant& v) {
+          Rect r = bounds_;
+          r.height = PixelOf(v);
+          SetBounds(r);
+        });
   }
-  AddProperty("Visible", [this](auto) { return Variant::Bool(visible_); },
-              [this](auto, const Variant& v) { SetVisible(ToBool(v)); });
+  AddProperty(
+      "Visible", [this](auto) { return Variant::Bool(visible_); },
+      [this](auto, const Variant& v) { SetVisible(ToBool(v)); });
 }
 
 Control::~Control() = default;
@@ -48,7 +71,9 @@ void Control::SetVisible(bool v) {
   Invalidate();
 }
 
-bool Control::Focused() const { return owner_ && owner_->FocusedControl() == this; }
+bool Control::Focused() const {
+  return owner_ && owner_->FocusedControl() == this;
+}
 
 void Control::OnMouseDown(int16_t, int16_t, int32_t, int32_t) {}
 void Control::OnMouseUp(int16_t, int16_t, int32_t, int32_t) {}
@@ -64,13 +89,14 @@ void Control::Invalidate() {
 }
 
 void Control::AddColorProperty(const std::string& name, ColorRef& field) {
-  AddProperty(name, [&field](auto) { return Variant::Int32(field); },
-              [this, &field](auto, const Variant& v) {
-                const ColorRef c = ToInt32(v);
-                if (c == field) return;
-                field = c;
-                Invalidate();
-              });
+  AddProperty(
+      name, [&field](auto) { return Variant::Int32(field); },
+      [this, &field](auto, const Variant& v) {
+        const ColorRef c = ToInt32(v);
+        if (c == field) return;
+        field = c;
+        Invalidate();
+      });
 }
 
 }  // namespace bt

@@ -19,7 +19,9 @@ namespace {
 struct Twips {
   int32_t left, top, width, height;
 };
-Rect ToPixels(const Units& u, Twips t) { return Rect{u.Px(t.left), u.Px(t.top), u.Px(t.width), u.Px(t.height)}; }
+Rect ToPixels(const Units& u, Twips t) {
+  return Rect{u.Px(t.left), u.Px(t.top), u.Px(t.width), u.Px(t.height)};
+}
 
 void NoArguments(std::span<const Variant> args) {
   if (!args.empty()) throw AutomationError(kErrWrongArgCount);
@@ -107,10 +109,14 @@ void Form1::CreateControls(const Units& u) {
   AddControl(label1_);
   // Two etched separators, each a dark line with a light one two pixels below; all four run
   // past the right edge and are cut there.
-  AddControl(std::make_shared<LineControl>("Line4", u.Px(0), u.Px(30), u.Px(9030), u.Px(30), 0xC0C0C0));
-  AddControl(std::make_shared<LineControl>("Line3", u.Px(0), u.Px(0), u.Px(9030), u.Px(0), 0x404040));
-  AddControl(std::make_shared<LineControl>("Line2", u.Px(0), u.Px(2430), u.Px(9030), u.Px(2430), 0x404040));
-  AddControl(std::make_shared<LineControl>("Line1", u.Px(-30), u.Px(2460), u.Px(9000), u.Px(2460), 0xC0C0C0));
+  AddControl(
+      std::make_shared<LineControl>("Line4", u.Px(0), u.Px(30), u.Px(9030), u.Px(30), 0xC0C0C0));
+  AddControl(
+      std::make_shared<LineControl>("Line3", u.Px(0), u.Px(0), u.Px(9030), u.Px(0), 0x404040));
+  AddControl(std::make_shared<LineControl>("Line2", u.Px(0), u.Px(2430), u.Px(9030), u.Px(2430),
+                                           0x404040));
+  AddControl(std::make_shared<LineControl>("Line1", u.Px(-30), u.Px(2460), u.Px(9000), u.Px(2460),
+                                           0xC0C0C0));
   AddControl(image1_);
 }
 
@@ -214,7 +220,9 @@ void Form1::LoadWallpaper() {
   }
 }
 
-void Form1::OnPaint() { Draw_Pattern(Variant::Object(shared_from_this())); }
+void Form1::OnPaint() {
+  Draw_Pattern(Variant::Object(shared_from_this()));
+}
 
 // --- events ----------------------------------------------------------------------------
 
@@ -253,8 +261,12 @@ void Form1::Picture1_Paint() {
 
 // --- engine inputs -----------------------------------------------------------------------
 
-int32_t Form1::EdgeBarValue() { return vscroll2_->Value(); }
-int32_t Form1::CenterBarValue() { return vscroll1_->Value(); }
+int32_t Form1::EdgeBarValue() {
+  return vscroll2_->Value();
+}
+int32_t Form1::CenterBarValue() {
+  return vscroll1_->Value();
+}
 int32_t Form1::SoftnessRadius() {
   return ToInt32(hprop1_->Invoke(kinds::kHPropValueDispId, InvokeKind::PropertyGet, {}));
 }
@@ -267,14 +279,24 @@ void Form1::DoTransparency() {
                        store_.BrushA);
 }
 
-void Form1::DoFinalMap() { ::bt::DoFinalMap(state_, store_.BrushWidth, store_.BrushHeight, store_.BrushA); }
-void Form1::DoRespect() { ::bt::DoRespect(store_.BrushWidth, store_.BrushHeight, store_.OrigA, store_.BrushA); }
-void Form1::BlurMap() { ::bt::BlurMap(state_, *this, store_.BrushWidth, store_.BrushHeight, store_.BrushA); }
+void Form1::DoFinalMap() {
+  ::bt::DoFinalMap(state_, store_.BrushWidth, store_.BrushHeight, store_.BrushA);
+}
+void Form1::DoRespect() {
+  ::bt::DoRespect(store_.BrushWidth, store_.BrushHeight, store_.OrigA, store_.BrushA);
+}
+void Form1::BlurMap() {
+  ::bt::BlurMap(state_, *this, store_.BrushWidth, store_.BrushHeight, store_.BrushA);
+}
 void Form1::DoTransparencyMap() {
   ::bt::DoTransparencyMap(state_, store_.BrushWidth, store_.BrushHeight, store_.OrigA);
 }
-void Form1::GenerateGrad_H() { ::bt::GenerateGrad_H(state_, *this); }
-void Form1::GenerateGrad_V() { ::bt::GenerateGrad_V(state_, *this); }
+void Form1::GenerateGrad_H() {
+  ::bt::GenerateGrad_H(state_, *this);
+}
+void Form1::GenerateGrad_V() {
+  ::bt::GenerateGrad_V(state_, *this);
+}
 
 void Form1::DrawThumb() {
   ++previewRuns_;
@@ -282,7 +304,9 @@ void Form1::DrawThumb() {
   picture8_->Refresh();
 }
 
-void Form1::PrefsCallback(const Variant& target) { ::bt::PrefsCallback(target, settings_); }
+void Form1::PrefsCallback(const Variant& target) {
+  ::bt::PrefsCallback(target, settings_);
+}
 
 void Form1::Draw_Pattern(const Variant& target) {
   Variant picture;

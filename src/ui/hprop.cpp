@@ -11,20 +11,28 @@ namespace bt {
 HProp::HProp(std::string name, Rect bounds)
     : Control(std::move(name), bounds, ControlTraits{.windowless = false, .canFocus = true}) {
   AddInterface(kinds::kHProp);
-  AddProperty("Value", [this](auto) { return Variant::Int32(value_); },
-              [this](auto, const Variant& v) { SetValue(ToInt32(v)); }, kinds::kHPropValueDispId);
-  AddProperty("Min", [this](auto) { return Variant::Int32(min_); },
-              [this](auto, const Variant& v) { SetMin(ToInt32(v)); });
-  AddProperty("Max", [this](auto) { return Variant::Int32(max_); },
-              [this](auto, const Variant& v) { SetMax(ToInt32(v)); });
+  AddProperty(
+      "Value", [this](auto) { return Variant::Int32(value_); },
+      [this](auto, const Variant& v) { SetValue(ToInt32(v)); }, kinds::kHPropValueDispId);
+  AddProperty(
+      "Min", [this](auto) { return Variant::Int32(min_); },
+      [this](auto, const Variant& v) { SetMin(ToInt32(v)); });
+  AddProperty(
+      "Max", [this](auto) { return Variant::Int32(max_); },
+      [this](auto, const Variant& v) { SetMax(ToInt32(v)); });
   AddColorProperty("BackColor", backColor_);
   AddColorProperty("ForeColor", foreColor_);
   AddColorProperty("Highlight", highlight_);
   AddColorProperty("Shadow", shadow_);
-  AddMethod("Refresh", [this](auto) { Refresh(); return Variant(); });
+  AddMethod("Refresh", [this](auto) {
+    Refresh();
+    return Variant();
+  });
 }
 
-int32_t HProp::Clamp(int32_t v) const { return std::clamp(v, std::min(min_, max_), std::max(min_, max_)); }
+int32_t HProp::Clamp(int32_t v) const {
+  return std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+}
 
 void HProp::SetValue(int32_t v) {
   v = Clamp(v);
@@ -34,12 +42,32 @@ void HProp::SetValue(int32_t v) {
   if (onChange) onChange();
 }
 
-void HProp::SetMin(int32_t v) { min_ = v; Invalidate(); SetValue(value_); }
-void HProp::SetMax(int32_t v) { max_ = v; Invalidate(); SetValue(value_); }
-void HProp::SetBackColor(ColorRef c) { backColor_ = c; Invalidate(); }
-void HProp::SetForeColor(ColorRef c) { foreColor_ = c; Invalidate(); }
-void HProp::SetHighlight(ColorRef c) { highlight_ = c; Invalidate(); }
-void HProp::SetShadow(ColorRef c) { shadow_ = c; Invalidate(); }
+void HProp::SetMin(int32_t v) {
+  min_ = v;
+  Invalidate();
+  SetValue(value_);
+}
+void HProp::SetMax(int32_t v) {
+  max_ = v;
+  Invalidate();
+  SetValue(value_);
+}
+void HProp::SetBackColor(ColorRef c) {
+  backColor_ = c;
+  Invalidate();
+}
+void HProp::SetForeColor(ColorRef c) {
+  foreColor_ = c;
+  Invalidate();
+}
+void HProp::SetHighlight(ColorRef c) {
+  highlight_ = c;
+  Invalidate();
+}
+void HProp::SetShadow(ColorRef c) {
+  shadow_ = c;
+  Invalidate();
+}
 
 // Inside a one-pixel edge and a one-pixel gap: 115 x 15 for the 119 x 19 design size.
 Rect HProp::TrackRect() const {
@@ -52,7 +80,8 @@ int32_t HProp::KnobLeftOf(int32_t value) const {
   const Rect t = TrackRect();
   const int32_t travel = std::max(0, t.width - kKnobWidth);
   if (max_ == min_) return t.x;
-  const double share = static_cast<double>(int64_t{value} - min_) / static_cast<double>(int64_t{max_} - min_);
+  const double share =
+      static_cast<double>(int64_t{value} - min_) / static_cast<double>(int64_t{max_} - min_);
   return t.x + static_cast<int32_t>(std::nearbyint(share * travel));
 }
 
@@ -104,11 +133,22 @@ void HProp::OnMouseWheel(int32_t notches, int16_t) {
 
 void HProp::OnKeyDown(Key key, int16_t) {
   switch (key) {
-    case Key::kLeft: case Key::kDown: SetValue(value_ - 1); break;
-    case Key::kRight: case Key::kUp: SetValue(value_ + 1); break;
-    case Key::kHome: SetValue(min_); break;
-    case Key::kEnd: SetValue(max_); break;
-    default: break;
+    case Key::kLeft:
+    case Key::kDown:
+      SetValue(value_ - 1);
+      break;
+    case Key::kRight:
+    case Key::kUp:
+      SetValue(value_ + 1);
+      break;
+    case Key::kHome:
+      SetValue(min_);
+      break;
+    case Key::kEnd:
+      SetValue(max_);
+      break;
+    default:
+      break;
   }
 }
 

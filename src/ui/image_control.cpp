@@ -9,23 +9,27 @@ namespace bt {
 ImageControl::ImageControl(std::string name, Rect bounds)
     : Control(std::move(name), bounds, ControlTraits{.windowless = true}) {
   AddProperty(
-      "Picture",
-      [this](auto) { return Variant::Object(picture_); },
+      "Picture", [this](auto) { return Variant::Object(picture_); },
       [this](auto, const Variant& v) {
         const Variant value = v.Deref();
         const DispatchPtr* object = value.IfObject();
         if (object && !*object) return ClearPicture();  // Nothing
-        const Picture* picture = PictureOf(value);
+        auto picture = object ? std::dynamic_pointer_cast<PictureObject>(*object) : nullptr;
         if (!picture) throw AutomationError(kErrTypeMismatch);
-        SetPicture(*picture);
+        Hold(std::move(picture));
       });
 }
 
 void ImageControl::SetPicture(Picture picture) {
+  Hold(std::make_shared<PictureObject>(std::move(picture)));
+}
+
+// The picture object itself is kept, so that "Picture" reads back the object it was given.
+void ImageControl::Hold(std::shared_ptr<PictureObject> picture) {
   Rect r = Bounds();
-  r.width = picture.width;
-  r.height = picture.height;
-  picture_ = std::make_shared<PictureObject>(std::move(picture));
+  r.width = picture->Get().width;
+  r.height = picture->Get().height;
+  picture_ = std::move(picture);
   SetBounds(r);
   Invalidate();
 }

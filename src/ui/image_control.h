@@ -25,6 +25,7 @@ class ImageControl : public Control {
   void Render(Canvas& frame, TextRenderer& text) override;
 
  private:
+  void Hold(std::shared_ptr<class PictureObject> picture);
   std::shared_ptr<class PictureObject> picture_;
 };
 

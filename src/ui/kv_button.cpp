@@ -9,34 +9,64 @@
 namespace bt {
 
 namespace {
-uint32_t Channel(uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
+uint32_t Channel(uint32_t rgb, int shift) {
+  return (rgb >> shift) & 0xFF;
+}
 }  // namespace
 
 KvButton::KvButton(std::string name, Rect bounds, std::string caption)
     : Control(std::move(name), bounds, ControlTraits{.windowless = false, .canFocus = true}),
       caption_(std::move(caption)) {
   AddInterface(kinds::kKvButton);
-  AddProperty("Caption", [this](auto) { return Variant::Text(caption_); },
-              [this](auto, const Variant& v) { SetCaption(ToText(v)); });
+  AddProperty(
+      "Caption", [this](auto) { return Variant::Text(caption_); },
+      [this](auto, const Variant& v) { SetCaption(ToText(v)); });
   AddColorProperty("BackColor", backColor_);
   AddColorProperty("Highlight", highlight_);
   AddColorProperty("Shadow", shadow_);
-  AddProperty("Gradient", [this](auto) { return Variant::Double(gradient_); },
-              [this](auto, const Variant& v) { SetGradient(ToDouble(v)); });
-  AddProperty("Borderless", [this](auto) { return Variant::Bool(borderless_); },
-              [this](auto, const Variant& v) { SetBorderless(ToBool(v)); });
-  AddProperty("Tag", [this](auto) { return Variant::Text(tag_); },
-              [this](auto, const Variant& v) { SetTag(ToText(v)); });
-  AddMethod("Refresh", [this](auto) { Refresh(); return Variant(); });
+  AddProperty(
+      "Gradient", [this](auto) { return Variant::Double(gradient_); },
+      [this](auto, const Variant& v) { SetGradient(ToDouble(v)); });
+  AddProperty(
+      "Borderless", [this](auto) { return Variant::Bool(borderless_); },
+      [this](auto, const Variant& v) { SetBorderless(ToBool(v)); });
+  AddProperty(
+      "Tag", [this](auto) { return Variant::Text(tag_); },
+      [this](auto, const Variant& v) { SetTag(ToText(v)); });
+  AddMethod("Refresh", [this](auto) {
+    Refresh();
+    return Variant();
+  });
 }
 
-void KvButton::SetCaption(std::string caption) { caption_ = std::move(caption); Invalidate(); }
-void KvButton::SetPicture(Picture picture) { picture_ = std::move(picture); Invalidate(); }
-void KvButton::SetBackColor(ColorRef c) { backColor_ = c; Invalidate(); }
-void KvButton::SetHighlight(ColorRef c) { highlight_ = c; Invalidate(); }
-void KvButton::SetShadow(ColorRef c) { shadow_ = c; Invalidate(); }
-void KvButton::SetGradient(double g) { gradient_ = g; Invalidate(); }
-void KvButton::SetBorderless(bool b) { borderless_ = b; Invalidate(); }
+void KvButton::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  Invalidate();
+}
+void KvButton::SetPicture(Picture picture) {
+  picture_ = std::move(picture);
+  Invalidate();
+}
+void KvButton::SetBackColor(ColorRef c) {
+  backColor_ = c;
+  Invalidate();
+}
+void KvButton::SetHighlight(ColorRef c) {
+  highlight_ = c;
+  Invalidate();
+}
+void KvButton::SetShadow(ColorRef c) {
+  shadow_ = c;
+  Invalidate();
+}
+void KvButton::SetGradient(double g) {
+  gradient_ = g;
+  Invalidate();
+}
+void KvButton::SetBorderless(bool b) {
+  borderless_ = b;
+  Invalidate();
+}
 
 // Row 0 is BackColor with each channel times Gradient (nearest, within 0..255); the last row
 // is BackColor; the rows between run linearly, each channel to the nearest.
@@ -87,11 +117,12 @@ void KvButton::Render(Canvas& frame, TextRenderer& text) {
   const bool pressed = Pressed();
   const int32_t shift = pressed ? 1 : 0;
   if (picture_) {
-    c.DrawPicture(*picture_, (b.width - picture_->width) / 2 + shift, (b.height - picture_->height) / 2 + shift);
+    c.DrawPicture(*picture_, (b.width - picture_->width) / 2 + shift,
+                  (b.height - picture_->height) / 2 + shift);
   } else if (!caption_.empty()) {
     const TextSize size = text.Measure(caption_);
-    text.Draw(c, (b.width - size.width) / 2 + shift, (b.height - size.height) / 2 + shift, caption_, 0x000000,
-              Rect{0, 0, b.width, b.height});
+    text.Draw(c, (b.width - size.width) / 2 + shift, (b.height - size.height) / 2 + shift, caption_,
+              0x000000, Rect{0, 0, b.width, b.height});
   }
   if (!borderless_) {
     const uint32_t light = RgbFromColorRef(pressed ? shadow_ : highlight_);

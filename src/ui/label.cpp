@@ -11,16 +11,18 @@ Label::Label(std::string name, Rect bounds, std::string caption, Alignment align
       caption_(std::move(caption)),
       alignment_(alignment) {
   AddInterface(kinds::kLabel);
-  AddProperty("Caption", [this](auto) { return Variant::Text(caption_); },
-              [this](auto, const Variant& v) { SetCaption(ToText(v)); });
+  AddProperty(
+      "Caption", [this](auto) { return Variant::Text(caption_); },
+      [this](auto, const Variant& v) { SetCaption(ToText(v)); });
   AddColorProperty("ForeColor", foreColor_);
   AddColorProperty("BackColor", backColor_);
-  AddProperty("Alignment", [this](auto) { return Variant::Int32(static_cast<int32_t>(alignment_)); },
-              [this](auto, const Variant& v) {
-                const int32_t a = ToInt32(v);
-                if (a < 0 || a > 2) throw AutomationError(kErrInvalidCall);
-                SetAlignment(static_cast<Alignment>(a));
-              });
+  AddProperty(
+      "Alignment", [this](auto) { return Variant::Int32(static_cast<int32_t>(alignment_)); },
+      [this](auto, const Variant& v) {
+        const int32_t a = ToInt32(v);
+        if (a < 0 || a > 2) throw AutomationError(kErrInvalidCall);
+        SetAlignment(static_cast<Alignment>(a));
+      });
 }
 
 void Label::SetCaption(std::string caption) {

@@ -14,7 +14,8 @@ enum class Alignment : int32_t { kLeft = 0, kRight = 1, kCenter = 2 };
 
 class Label : public Control {
  public:
-  Label(std::string name, Rect bounds, std::string caption = "", Alignment alignment = Alignment::kLeft);
+  Label(std::string name, Rect bounds, std::string caption = "",
+        Alignment alignment = Alignment::kLeft);
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);

@@ -6,20 +6,29 @@
 
 namespace bt {
 
-LineControl::LineControl(std::string name, int32_t x1, int32_t y1, int32_t x2, int32_t y2, ColorRef color)
+LineControl::LineControl(std::string name, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         ColorRef color)
     : Control(std::move(name), Rect{}, ControlTraits{.windowless = true, .hasRectMembers = false}),
-      x1_(x1), y1_(y1), x2_(x2), y2_(y2), color_(color) {
+      x1_(x1),
+      y1_(y1),
+      x2_(x2),
+      y2_(y2),
+      color_(color) {
   UpdateBounds();
   AddColorProperty("BorderColor", color_);
-  struct End { const char* name; int32_t LineControl::*field; };
-  for (End e : {End{"X1", &LineControl::x1_}, End{"Y1", &LineControl::y1_}, End{"X2", &LineControl::x2_},
-                End{"Y2", &LineControl::y2_}}) {
-    AddProperty(e.name, [this, e](auto) { return Variant::Single(static_cast<float>(this->*e.field)); },
-                [this, e](auto, const Variant& v) {
-                  this->*e.field = RoundToInt32(ToDouble(v));
-                  UpdateBounds();
-                  Invalidate();
-                });
+  struct End {
+    const char* name;
+    int32_t LineControl::*field;
+  };
+  for (End e : {End{"X1", &LineControl::x1_}, End{"Y1", &LineControl::y1_},
+                End{"X2", &LineControl::x2_}, End{"Y2", &LineControl::y2_}}) {
+    AddProperty(
+        e.name, [this, e](auto) { return Variant::Single(static_cast<float>(this->*e.field)); },
+        [this, e](auto, const Variant& v) {
+          this->*e.field = RoundToInt32(ToDouble(v));
+          UpdateBounds();
+          Invalidate();
+        });
   }
 }
 

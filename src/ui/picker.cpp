@@ -17,8 +17,9 @@ float PickerFraction(float clampedPosition, float scale) {
 MarkerSquare MarkerCorners(float scaleWidth, float scaleHeight, float centerX, float centerY) {
   const double mx = RoundToInt32(scaleWidth) * static_cast<double>(centerX);
   const double my = RoundToInt32(scaleHeight) * static_cast<double>(centerY);
-  return MarkerSquare{static_cast<float>(mx - kMarkerHalfSize), static_cast<float>(my - kMarkerHalfSize),
-                      static_cast<float>(mx + kMarkerHalfSize), static_cast<float>(my + kMarkerHalfSize)};
+  return MarkerSquare{
+      static_cast<float>(mx - kMarkerHalfSize), static_cast<float>(my - kMarkerHalfSize),
+      static_cast<float>(mx + kMarkerHalfSize), static_cast<float>(my + kMarkerHalfSize)};
 }
 
 }  // namespace bt

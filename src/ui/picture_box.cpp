@@ -24,21 +24,33 @@ PictureBox::PictureBox(std::string name, Rect bounds)
   const Rect d = DrawableRect();
   backing_ = Canvas(d.width, d.height, RgbFromColorRef(backColor_));
   shown_ = backing_;
-  AddProperty("BackColor", [this](auto) { return Variant::Int32(backColor_); },
-              [this](auto, const Variant& v) { SetBackColor(ToInt32(v)); });
+  AddProperty(
+      "BackColor", [this](auto) { return Variant::Int32(backColor_); },
+      [this](auto, const Variant& v) { SetBackColor(ToInt32(v)); });
   AddProperty("ScaleWidth", [this](auto) { return Variant::Single(ScaleWidth()); });
   AddProperty("ScaleHeight", [this](auto) { return Variant::Single(ScaleHeight()); });
-  AddMethod("Refresh", [this](auto) { Refresh(); return Variant(); });
-  AddMethod("Cls", [this](auto) { Cls(); return Variant(); });
+  AddMethod("Refresh", [this](auto) {
+    Refresh();
+    return Variant();
+  });
+  AddMethod("Cls", [this](auto) {
+    Cls();
+    return Variant();
+  });
 }
 
 Rect PictureBox::DrawableRect() const {
   const Rect& b = Bounds();
-  return Rect{kBorder, kBorder, std::max(0, b.width - 2 * kBorder), std::max(0, b.height - 2 * kBorder)};
+  return Rect{kBorder, kBorder, std::max(0, b.width - 2 * kBorder),
+              std::max(0, b.height - 2 * kBorder)};
 }
 
-float PictureBox::ScaleWidth() const { return static_cast<float>(backing_.Width()); }
-float PictureBox::ScaleHeight() const { return static_cast<float>(backing_.Height()); }
+float PictureBox::ScaleWidth() const {
+  return static_cast<float>(backing_.Width());
+}
+float PictureBox::ScaleHeight() const {
+  return static_cast<float>(backing_.Height());
+}
 
 void PictureBox::SetBackColor(ColorRef c) {
   backColor_ = c;
@@ -102,15 +114,18 @@ void PictureBox::Render(Canvas& frame, TextRenderer&) {
 }
 
 void PictureBox::OnMouseDown(int16_t button, int16_t shift, int32_t x, int32_t y) {
-  if (onMouseDown) onMouseDown(button, shift, static_cast<float>(x - kBorder), static_cast<float>(y - kBorder));
+  if (onMouseDown)
+    onMouseDown(button, shift, static_cast<float>(x - kBorder), static_cast<float>(y - kBorder));
 }
 
 void PictureBox::OnMouseUp(int16_t button, int16_t shift, int32_t x, int32_t y) {
-  if (onMouseUp) onMouseUp(button, shift, static_cast<float>(x - kBorder), static_cast<float>(y - kBorder));
+  if (onMouseUp)
+    onMouseUp(button, shift, static_cast<float>(x - kBorder), static_cast<float>(y - kBorder));
 }
 
 void PictureBox::OnMouseMove(int16_t buttons, int16_t shift, int32_t x, int32_t y) {
-  if (onMouseMove) onMouseMove(buttons, shift, static_cast<float>(x - kBorder), static_cast<float>(y - kBorder));
+  if (onMouseMove)
+    onMouseMove(buttons, shift, static_cast<float>(x - kBorder), static_cast<float>(y - kBorder));
 }
 
 }  // namespace bt

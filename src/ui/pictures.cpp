@@ -17,7 +17,8 @@ constexpr uint32_t kLightGrey = 0xFFC0C0C0;
 
 // 4 x 4 ordered-dither thresholds in (0, 1).
 double Threshold(int32_t x, int32_t y) {
-  static constexpr std::array<int, 16> kBayer = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+  static constexpr std::array<int, 16> kBayer = {0, 8,  2, 10, 12, 4, 14, 6,
+                                                 3, 11, 1, 9,  15, 7, 13, 5};
   return (kBayer[static_cast<size_t>((y & 3) * 4 + (x & 3))] + 0.5) / 16.0;
 }
 
@@ -51,7 +52,8 @@ double SphereShade(double dx, double dy, double r) {
 constexpr std::array<uint32_t, 4> kSphereRamp = {kBlack, kMaroon, kRed, kWhite};
 
 Picture Blank(int32_t w, int32_t h) {
-  return Picture{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), kBlack)};
+  return Picture{w, h,
+                 std::vector<uint32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), kBlack)};
 }
 
 uint32_t& Pixel(Picture& p, int32_t x, int32_t y) {
@@ -87,11 +89,20 @@ Picture SpherePicture() {
 Picture PresetPicture(PresetFace face) {
   double centre = 1, rim = 1;
   switch (face) {
-    case PresetFace::kOpaque: break;
-    case PresetFace::kHalfCentre: centre = 0.5; break;
-    case PresetFace::kClearCentre: centre = 0; break;
-    case PresetFace::kHalfRim: rim = 0.5; break;
-    case PresetFace::kClearRim: rim = 0; break;
+    case PresetFace::kOpaque:
+      break;
+    case PresetFace::kHalfCentre:
+      centre = 0.5;
+      break;
+    case PresetFace::kClearCentre:
+      centre = 0;
+      break;
+    case PresetFace::kHalfRim:
+      rim = 0.5;
+      break;
+    case PresetFace::kClearRim:
+      rim = 0;
+      break;
   }
   Picture p = Blank(kPresetWidth, kPresetHeight);
   const double cx = 21.5, cy = 18.5, r = 14;

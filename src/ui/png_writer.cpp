@@ -59,7 +59,8 @@ std::vector<uint8_t> ZlibStored(const Canvas& canvas) {
     z.push_back(static_cast<uint8_t>(n >> 8));
     z.push_back(static_cast<uint8_t>(~n));
     z.push_back(static_cast<uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<ptrdiff_t>(at), raw.begin() + static_cast<ptrdiff_t>(at + n));
+    z.insert(z.end(), raw.begin() + static_cast<ptrdiff_t>(at),
+             raw.begin() + static_cast<ptrdiff_t>(at + n));
     at += n;
   } while (at < raw.size());
   PutU32(z, Adler32(raw.data(), raw.size()));
@@ -102,7 +103,9 @@ void WritePng(const std::string& path, const Canvas& canvas) {
   const std::string temp = path + ".tmp";
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (f) f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (f)
+      f.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (f) f.close();
     if (!f) {
       std::remove(temp.c_str());

@@ -51,9 +51,10 @@ void RenderPreview(Canvas& target, float scaleWidth, float scaleHeight, const Br
       const int32_t px = columns[static_cast<size_t>(x)];
       const uint8_t a = At(store.BrushA, px, py);
       const uint8_t g = CheckerLevel(x, y);
-      target.SetPixel(x, y, Rgb(Composite(At(store.BrushR, px, py), a, g),
-                                Composite(At(store.BrushG, px, py), a, g),
-                                Composite(At(store.BrushB, px, py), a, g)));
+      target.SetPixel(
+          x, y,
+          Rgb(Composite(At(store.BrushR, px, py), a, g), Composite(At(store.BrushG, px, py), a, g),
+              Composite(At(store.BrushB, px, py), a, g)));
     }
   }
 }

@@ -18,7 +18,8 @@ constexpr int32_t kInvalidPropertyValue = 380;
 void FillTrack(Canvas& c, const Rect& r, bool held) {
   for (int32_t y = r.y; y < r.y + r.height; ++y)
     for (int32_t x = r.x; x < r.x + r.width; ++x)
-      c.SetPixel(x, y, ((x + y) & 1) ? (held ? kEdgeBlack : kEdgeWhite) : (held ? kEdgeGrey : kFaceGrey));
+      c.SetPixel(x, y,
+                 ((x + y) & 1) ? (held ? kEdgeBlack : kEdgeWhite) : (held ? kEdgeGrey : kFaceGrey));
 }
 
 // A black triangle of four rows, pointing up or down, centred in r (pushed one pixel right
@@ -35,16 +36,21 @@ void DrawArrow(Canvas& c, const Rect& r, bool up, bool held) {
 
 VScrollBar::VScrollBar(std::string name, Rect bounds)
     : Control(std::move(name), bounds, ControlTraits{.windowless = false, .canFocus = true}) {
-  AddProperty("Value", [this](auto) { return Variant::Int32(value_); },
-              [this](auto, const Variant& v) { SetValue(ToInt32(v)); });
-  AddProperty("Min", [this](auto) { return Variant::Int32(min_); },
-              [this](auto, const Variant& v) { SetRange(ToInt32(v), max_); });
-  AddProperty("Max", [this](auto) { return Variant::Int32(max_); },
-              [this](auto, const Variant& v) { SetRange(min_, ToInt32(v)); });
-  AddProperty("SmallChange", [this](auto) { return Variant::Int32(smallChange_); },
-              [this](auto, const Variant& v) { SetSmallChange(ToInt32(v)); });
-  AddProperty("LargeChange", [this](auto) { return Variant::Int32(largeChange_); },
-              [this](auto, const Variant& v) { SetLargeChange(ToInt32(v)); });
+  AddProperty(
+      "Value", [this](auto) { return Variant::Int32(value_); },
+      [this](auto, const Variant& v) { SetValue(ToInt32(v)); });
+  AddProperty(
+      "Min", [this](auto) { return Variant::Int32(min_); },
+      [this](auto, const Variant& v) { SetRange(ToInt32(v), max_); });
+  AddProperty(
+      "Max", [this](auto) { return Variant::Int32(max_); },
+      [this](auto, const Variant& v) { SetRange(min_, ToInt32(v)); });
+  AddProperty(
+      "SmallChange", [this](auto) { return Variant::Int32(smallChange_); },
+      [this](auto, const Variant& v) { SetSmallChange(ToInt32(v)); });
+  AddProperty(
+      "LargeChange", [this](auto) { return Variant::Int32(largeChange_); },
+      [this](auto, const Variant& v) { SetLargeChange(ToInt32(v)); });
 }
 
 int32_t VScrollBar::Clamp(int32_t v) const {
@@ -83,7 +89,9 @@ void VScrollBar::Step(int32_t delta) {
   SetValue(static_cast<int32_t>(v));
 }
 
-int32_t VScrollBar::ArrowSize() const { return std::min(Bounds().width, Bounds().height / 2); }
+int32_t VScrollBar::ArrowSize() const {
+  return std::min(Bounds().width, Bounds().height / 2);
+}
 
 Rect VScrollBar::TrackRect() const {
   const int32_t a = ArrowSize();
@@ -100,12 +108,15 @@ Rect VScrollBar::ThumbRect() const {
   const int32_t length = static_cast<int32_t>(
       std::min<int64_t>(track.height, std::max<int64_t>(proportional, Bounds().width)));
   const int32_t travel = track.height - length;
-  const double share = static_cast<double>(int64_t{value_} - min_) / static_cast<double>(int64_t{max_} - min_);
+  const double share =
+      static_cast<double>(int64_t{value_} - min_) / static_cast<double>(int64_t{max_} - min_);
   const int32_t top = track.y + static_cast<int32_t>(std::nearbyint(share * travel));
   return Rect{0, top, track.width, length};
 }
 
-int32_t VScrollBar::ThumbTravel() const { return TrackRect().height - ThumbRect().height; }
+int32_t VScrollBar::ThumbTravel() const {
+  return TrackRect().height - ThumbRect().height;
+}
 
 int32_t VScrollBar::ValueAtThumbTop(int32_t thumbTop) const {
   const int32_t travel = ThumbTravel();
@@ -131,11 +142,20 @@ void VScrollBar::StepPart() {
   if (!overPart_) return;
   const Rect thumb = ThumbRect();
   switch (part_) {
-    case Part::kUpArrow: Step(-smallChange_); break;
-    case Part::kDownArrow: Step(smallChange_); break;
-    case Part::kPageUp: if (pointerY_ < thumb.y) Step(-largeChange_); break;
-    case Part::kPageDown: if (pointerY_ >= thumb.y + thumb.height) Step(largeChange_); break;
-    default: break;
+    case Part::kUpArrow:
+      Step(-smallChange_);
+      break;
+    case Part::kDownArrow:
+      Step(smallChange_);
+      break;
+    case Part::kPageUp:
+      if (pointerY_ < thumb.y) Step(-largeChange_);
+      break;
+    case Part::kPageDown:
+      if (pointerY_ >= thumb.y + thumb.height) Step(largeChange_);
+      break;
+    default:
+      break;
   }
 }
 
@@ -166,8 +186,9 @@ void VScrollBar::OnMouseMove(int16_t, int16_t, int32_t x, int32_t y) {
   const Part under = PartAt(x, y);
   const bool paging = part_ == Part::kPageUp || part_ == Part::kPageDown;
   // Paging goes on anywhere over the track, since the thumb moves under the pointer.
-  const bool over = paging ? (under == Part::kPageUp || under == Part::kPageDown || under == Part::kThumb)
-                           : under == part_;
+  const bool over =
+      paging ? (under == Part::kPageUp || under == Part::kPageDown || under == Part::kThumb)
+             : under == part_;
   if (over != overPart_) {
     overPart_ = over;
     Invalidate();
@@ -202,13 +223,28 @@ void VScrollBar::OnMouseWheel(int32_t notches, int16_t) {
 
 void VScrollBar::OnKeyDown(Key key, int16_t) {
   switch (key) {
-    case Key::kUp: case Key::kLeft: Step(-smallChange_); break;
-    case Key::kDown: case Key::kRight: Step(smallChange_); break;
-    case Key::kPageUp: Step(-largeChange_); break;
-    case Key::kPageDown: Step(largeChange_); break;
-    case Key::kHome: SetValue(min_); break;
-    case Key::kEnd: SetValue(max_); break;
-    default: break;
+    case Key::kUp:
+    case Key::kLeft:
+      Step(-smallChange_);
+      break;
+    case Key::kDown:
+    case Key::kRight:
+      Step(smallChange_);
+      break;
+    case Key::kPageUp:
+      Step(-largeChange_);
+      break;
+    case Key::kPageDown:
+      Step(largeChange_);
+      break;
+    case Key::kHome:
+      SetValue(min_);
+      break;
+    case Key::kEnd:
+      SetValue(max_);
+      break;
+    default:
+      break;
   }
 }
 
@@ -218,9 +254,13 @@ void VScrollBar::Render(Canvas& frame, TextRenderer&) {
   const Rect track = TrackRect(), thumb = ThumbRect();
   FillTrack(c, track, false);
   if (thumb.height > 0) {
-    if (part_ == Part::kPageUp && overPart_) FillTrack(c, Rect{0, track.y, b.width, thumb.y - track.y}, true);
+    if (part_ == Part::kPageUp && overPart_)
+      FillTrack(c, Rect{0, track.y, b.width, thumb.y - track.y}, true);
     if (part_ == Part::kPageDown && overPart_)
-      FillTrack(c, Rect{0, thumb.y + thumb.height, b.width, track.y + track.height - thumb.y - thumb.height}, true);
+      FillTrack(
+          c,
+          Rect{0, thumb.y + thumb.height, b.width, track.y + track.height - thumb.y - thumb.height},
+          true);
     c.FillRect(thumb, kFaceGrey);
     DrawRaisedBorder(c, thumb);
   }
@@ -229,8 +269,10 @@ void VScrollBar::Render(Canvas& frame, TextRenderer&) {
     const Rect r{0, up ? 0 : b.height - a, b.width, a};
     const bool held = overPart_ && part_ == (up ? Part::kUpArrow : Part::kDownArrow);
     c.FillRect(r, kFaceGrey);
-    if (held) c.FrameRect(r, kEdgeGrey);
-    else DrawRaisedBorder(c, r);
+    if (held)
+      c.FrameRect(r, kEdgeGrey);
+    else
+      DrawRaisedBorder(c, r);
     DrawArrow(c, r, up, held);
   }
   frame.DrawCanvas(c, b.x, b.y, b);

@@ -63,12 +63,11 @@ class VScrollBar : public Control {
 
   int32_t min_ = 0, max_ = 32767, value_ = 0;
   int32_t smallChange_ = 1, largeChange_ = 1;
-  Part part_ = Part::kNone;   // the part held down
-  bool overPart_ = false;     // the pointer is still on the held part
+  Part part_ = Part::kNone;  // the part held down
+  bool overPart_ = false;    // the pointer is still on the held part
   int32_t pointerY_ = 0;
-  int32_t grabOffset_ = 0;    // pointer y - thumb top at the press
+  int32_t grabOffset_ = 0;  // pointer y - thumb top at the press
   int32_t valueAtPress_ = 0;
-  bool repeating_ = false;
   uint64_t nextRepeatMs_ = 0;
   bool tickStarted_ = false;
 };

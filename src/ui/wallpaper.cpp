@@ -21,8 +21,9 @@ void Draw_Pattern(const Variant& target, const Variant& picture, float width, fl
     for (int64_t y = 0; y <= sh; y += th) {
       for (int64_t x = 0; x <= sw; x += tw) {
         if (ToBool(Get(*surface, "Visible"))) {
-          Call(*surface, "PaintPicture", {picture, Variant::Int32(static_cast<int32_t>(x)),
-                                          Variant::Int32(static_cast<int32_t>(y))});
+          Call(*surface, "PaintPicture",
+               {picture, Variant::Int32(static_cast<int32_t>(x)),
+                Variant::Int32(static_cast<int32_t>(y))});
         }
       }
     }

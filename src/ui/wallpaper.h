@@ -1,7 +1,8 @@
 #pragma once
 // Draw_Pattern: tiles the wallpaper over a surface reached late-bound.
 //
-//   Draw_Pattern(Variant::Object(window), image1.PictureVariant(), image1.Width(), image1.Height());
+//   Draw_Pattern(Variant::Object(window), image1.PictureVariant(), image1.Width(),
+//   image1.Height());
 //
 // The target is used through four members by name: "ScaleWidth" and "ScaleHeight" (taken
 // once, rounded to 32-bit integers), "Visible" (asked before every tile) and "PaintPicture"
@@ -17,8 +18,8 @@
 
 namespace bt {
 
-// picture: what PaintPicture receives (empty or Nothing when Image1 holds no picture); width, height:
-// the size of Image1 in the target's pixels.
+// picture: what PaintPicture receives (empty or Nothing when Image1 holds no picture); width,
+// height: the size of Image1 in the target's pixels.
 void Draw_Pattern(const Variant& target, const Variant& picture, float width, float height);
 
 }  // namespace bt

@@ -16,7 +16,8 @@ class ControlCollection : public DispatchObject {
  public:
   explicit ControlCollection(std::vector<std::shared_ptr<Control>> controls)
       : controls_(std::move(controls)) {
-    AddProperty("Count", [this](auto) { return Variant::Int32(static_cast<int32_t>(controls_.size())); });
+    AddProperty("Count",
+                [this](auto) { return Variant::Int32(static_cast<int32_t>(controls_.size())); });
     AddProperty("Item", [this](std::span<const Variant> args) { return Item(args); });
   }
 
@@ -73,10 +74,12 @@ Window::~Window() {
 
 void Window::RegisterMembers() {
   DispId id = kWindowDispIdBase;
-  AddProperty("BackColor", [this](auto) { return Variant::Int32(backColor_); },
-              [this](auto, const Variant& v) { SetBackColor(ToInt32(v)); }, id++);
-  AddProperty("Caption", [this](auto) { return Variant::Text(caption_); },
-              [this](auto, const Variant& v) { SetCaption(ToText(v)); }, id++);
+  AddProperty(
+      "BackColor", [this](auto) { return Variant::Int32(backColor_); },
+      [this](auto, const Variant& v) { SetBackColor(ToInt32(v)); }, id++);
+  AddProperty(
+      "Caption", [this](auto) { return Variant::Text(caption_); },
+      [this](auto, const Variant& v) { SetCaption(ToText(v)); }, id++);
   AddProperty(
       "Controls",
       [this](std::span<const Variant> args) {
@@ -85,12 +88,15 @@ void Window::RegisterMembers() {
         return ControlCollection::ControlAt(controls_, ToInt32(args[0]));
       },
       nullptr, id++);
-  AddProperty("ScaleWidth", [this](auto) { return Variant::Single(static_cast<float>(clientWidth_)); },
-              nullptr, id++);
-  AddProperty("ScaleHeight", [this](auto) { return Variant::Single(static_cast<float>(clientHeight_)); },
-              nullptr, id++);
-  AddProperty("Visible", [this](auto) { return Variant::Bool(visible_); },
-              [this](auto, const Variant& v) { ToBool(v) ? Show() : Hide(); }, id++);
+  AddProperty(
+      "ScaleWidth", [this](auto) { return Variant::Single(static_cast<float>(clientWidth_)); },
+      nullptr, id++);
+  AddProperty(
+      "ScaleHeight", [this](auto) { return Variant::Single(static_cast<float>(clientHeight_)); },
+      nullptr, id++);
+  AddProperty(
+      "Visible", [this](auto) { return Variant::Bool(visible_); },
+      [this](auto, const Variant& v) { ToBool(v) ? Show() : Hide(); }, id++);
   AddMethod(
       "PaintPicture",
       [this](std::span<const Variant> args) {
@@ -101,7 +107,27 @@ void Window::RegisterMembers() {
         return Variant();
       },
       id++);
-  AddMethod("Refresh", [this](auto) { Paint(); return Variant(); }, id++);
+  AddMethod(
+      "Show",
+      [this](auto) {
+        Show();
+        return Variant();
+      },
+      id++);
+  AddMethod(
+      "Hide",
+      [this](auto) {
+        Hide();
+        return Variant();
+      },
+      id++);
+  AddMethod(
+      "Refresh",
+      [this](auto) {
+        Paint();
+        return Variant();
+      },
+      id++);
 }
 
 void Window::AddControl(std::shared_ptr<Control> control) {
@@ -125,7 +151,9 @@ void Window::SetBackColor(ColorRef c) {
   Invalidate();
 }
 
-void Window::SetCaption(std::string caption) { caption_ = std::move(caption); }
+void Window::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+}
 
 void Window::Show() {
   visible_ = true;
@@ -156,7 +184,8 @@ void Window::SetFocus(Control* control) {
 Control* Window::HitTest(int32_t x, int32_t y) const {
   for (bool windowless : {false, true}) {
     for (const auto& c : controls_) {
-      if (c->Visible() && c->Windowless() == windowless && c->Bounds().Contains(x, y)) return c.get();
+      if (c->Visible() && c->Windowless() == windowless && c->Bounds().Contains(x, y))
+        return c.get();
     }
   }
   return nullptr;

@@ -20,8 +20,8 @@
 // (without an argument a collection with "Count", "Item"(i) and Item as its default member;
 // with an index the control at that index, counted from 0; out of range is error 9),
 // "ScaleWidth", "ScaleHeight" (client size in pixels, Single), "Visible" (Boolean),
-// "PaintPicture"(picture, x, y) (onto the surface, at the picture's own size) and "Refresh"
-// (runs a paint cycle now). These carry fixed dispatch identifiers of their own
+// "PaintPicture"(picture, x, y) (onto the surface, at the picture's own size), "Show", "Hide"
+// and "Refresh" (runs a paint cycle now). These carry fixed dispatch identifiers of their own
 // (kWindowDispIdBase and up), so a derived window's own members, added with the default
 // numbering, are numbered from the first identifier of its interface.
 //

@@ -27,15 +27,15 @@ struct BlurCase {
   Rows out;
 };
 
-class Blur : public testing::TestWithParam<BlurCase> {};
+class EngineBlur : public testing::TestWithParam<BlurCase> {};
 
-TEST_P(Blur, GivesTheListedPlane) {
+TEST_P(EngineBlur, GivesTheListedPlane) {
   const BlurCase& c = GetParam();
   EXPECT_EQ(Blurred(c.in, c.radius), c.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Blur,
+    Engine, EngineBlur,
     testing::Values(
         BlurCase{"HalfGoesDown", {{2, 3, 0}}, 1, {{2, 2, 3}}},
         BlurCase{"HalfGoesUp", {{3, 4, 0}}, 1, {{3, 4, 4}}},
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{80, 77, 75, 72}, {78, 75, 73, 70}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Blur, EdgeTransparentWorkedCase) {
+TEST(EngineBlur, EdgeTransparentWorkedCase) {
   BrushPlane plane = test::PlaneFromRows({{0, 0, 0, 0, 0, 0, 0},
                                           {0, 0, 0, 0, 0, 0, 0},
                                           {0, 0, 135, 216, 216, 134, 0},
@@ -77,7 +77,7 @@ TEST(Blur, EdgeTransparentWorkedCase) {
   EXPECT_EQ(test::RowsOf(plane), masked);
 }
 
-TEST(Blur, EdgeOpaqueWorkedCase) {
+TEST(EngineBlur, EdgeOpaqueWorkedCase) {
   BrushPlane plane = test::PlaneFromRows({{255, 255, 255, 255, 255, 255, 255},
                                           {255, 255, 255, 255, 255, 255, 255},
                                           {255, 255, 120, 39, 39, 121, 255},
@@ -94,24 +94,25 @@ TEST(Blur, EdgeOpaqueWorkedCase) {
   EXPECT_EQ(test::RowsOf(plane), blurred);
 }
 
-TEST(Blur, MeanDividerRoundsHalvesToEvenForEveryCountAndSum) {
-  constexpr MeanDivider divider;
-  for (uint32_t count = 1; count <= kMaxMeanCount; ++count) {
-    for (uint32_t sum = 0; sum <= 255 * count; ++sum) {
-      ASSERT_EQ(divider.Mean(sum, count), static_cast<uint32_t>(RoundHalfEvenDiv(sum, count)))
-          << sum << " / " << count;
+TEST(EngineBlur, SinglePrecisionMeanRoundsHalvesToEvenForEveryCountAndSum) {
+  EXPECT_EQ(RoundedMean(0, 0), 0);
+  EXPECT_EQ(RoundedMean(15, 6), 2);  // 2.5
+  EXPECT_EQ(RoundedMean(7, 2), 4);   // 3.5
+  for (int32_t count = 1; count <= kMaxMeanCount; ++count) {
+    for (int32_t sum = 0; sum <= 255 * count; ++sum) {
+      ASSERT_EQ(RoundedMean(sum, count), RoundHalfEvenDiv(sum, count)) << sum << " / " << count;
     }
   }
 }
 
-TEST(DoRespect, ScalesByTheFetchedAlphaTruncating) {
+TEST(EngineDoRespect, ScalesByTheFetchedAlphaTruncating) {
   BrushPlane brushA = test::PlaneFromRows({{216, 254, 128, 133, 200, 77, 0}});
   const BrushPlane origA = test::PlaneFromRows({{128, 254, 128, 1, 255, 0, 255}});
   DoRespect(6, 0, origA, brushA);
   EXPECT_EQ(test::RowsOf(brushA), (Rows{{108, 253, 64, 0, 200, 0, 0}}));
 }
 
-TEST(DoRespect, NeverExceedsEitherFactor) {
+TEST(EngineDoRespect, NeverExceedsEitherFactor) {
   BrushPlane brushA(255, 255);
   BrushPlane origA(255, 255);
   for (int32_t y = 0; y <= 255; ++y) {

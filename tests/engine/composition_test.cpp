@@ -12,7 +12,7 @@
 namespace bt {
 namespace {
 
-TEST(Compose, FloatingAndIntegerFormsAgreeOnEveryPair) {
+TEST(EngineCompose, FloatingAndIntegerFormsAgreeOnEveryPair) {
   for (bool edgeAbove : {true, false}) {
     const uint8_t* table = ComposeTable(edgeAbove);
     for (int32_t h = 0; h < 256; ++h) {
@@ -34,7 +34,7 @@ struct PairCase {
   int otherwise;
 };
 
-TEST(Compose, ListedPairs) {
+TEST(EngineCompose, ListedPairs) {
   const PairCase cases[] = {{0, 0, 0, 0},         {255, 0, 255, 0},     {255, 255, 255, 255},
                             {128, 128, 129, 128}, {127, 127, 127, 126}, {102, 170, 154, 135},
                             {204, 170, 255, 216}};
@@ -57,7 +57,7 @@ BrushPlane Composed(test::FixedInputs inputs) {
   return brushA;
 }
 
-TEST(DoFinalMap, WorkedBrushEdgeTransparent) {
+TEST(EngineDoFinalMap, WorkedBrushEdgeTransparent) {
   const std::vector<std::vector<int>> expected = {{0, 0, 0, 0, 0, 0, 0},
                                                   {0, 0, 0, 0, 0, 0, 0},
                                                   {0, 0, 135, 216, 216, 134, 0},
@@ -66,7 +66,7 @@ TEST(DoFinalMap, WorkedBrushEdgeTransparent) {
   EXPECT_EQ(test::RowsOf(Composed(test::DefaultInputs(0))), expected);
 }
 
-TEST(DoFinalMap, WorkedBrushEdgeOpaque) {
+TEST(EngineDoFinalMap, WorkedBrushEdgeOpaque) {
   const std::vector<std::vector<int>> expected = {{255, 255, 255, 255, 255, 255, 255},
                                                   {255, 255, 255, 255, 255, 255, 255},
                                                   {255, 255, 120, 39, 39, 121, 255},
@@ -75,12 +75,12 @@ TEST(DoFinalMap, WorkedBrushEdgeOpaque) {
   EXPECT_EQ(test::RowsOf(Composed(test::InvertedInputs(0))), expected);
 }
 
-TEST(DoFinalMap, EqualLevelsTakeTheSecondRule) {
+TEST(EngineDoFinalMap, EqualLevelsTakeTheSecondRule) {
   const BrushPlane brushA = Composed(test::FixedInputs(128, 128, 0));  // both levels 127
   for (uint8_t value : brushA.Data()) EXPECT_EQ(value, 126);
 }
 
-TEST(DoFinalMap, LevelsBeyondTheBarsUseTheFloatingFormEntryByEntry) {
+TEST(EngineDoFinalMap, LevelsBeyondTheBarsUseTheFloatingFormEntryByEntry) {
   // Bars outside 0..255 give levels outside 0..255 and profile levels past the table.
   test::FixedInputs inputs(300, -200, 0);  // edge -45, centre 455
   EngineState state;

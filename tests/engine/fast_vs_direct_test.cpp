@@ -112,7 +112,7 @@ Sizes RandomSize(std::mt19937& rng, int trial) {
           std::uniform_int_distribution<int32_t>(0, 40)(rng)};
 }
 
-TEST(FastMatchesDirect, EveryStageOnRandomBrushes) {
+TEST(EngineFastMatchesDirect, EveryStageOnRandomBrushes) {
   std::mt19937 rng(20261222);
   const Shape shapes[] = {Shape::Blobs, Shape::Noise, Shape::Full, Shape::Empty, Shape::Stripes};
   constexpr int kTrials = 300;
@@ -171,7 +171,7 @@ TEST(FastMatchesDirect, EveryStageOnRandomBrushes) {
   }
 }
 
-TEST(FastMatchesDirect, WholePipelineReusingOneState) {
+TEST(EngineFastMatchesDirect, WholePipelineReusingOneState) {
   // One engine state across brushes of changing sizes, as the window keeps it.
   std::mt19937 rng(7);
   EngineState fast;

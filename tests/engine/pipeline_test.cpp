@@ -19,7 +19,7 @@ Rows RunPipeline(test::FixedInputs inputs, const BrushPlane& origA = test::Worke
   return test::RowsOf(brushA);
 }
 
-TEST(DoTransparency, WorkedBrushSoftnessZero) {
+TEST(EngineDoTransparency, WorkedBrushSoftnessZero) {
   EXPECT_EQ(RunPipeline(test::DefaultInputs(0)), (Rows{{0, 0, 0, 0, 0, 0, 0},
                                                {0, 0, 0, 0, 0, 0, 0},
                                                {0, 0, 135, 216, 216, 134, 0},
@@ -27,7 +27,7 @@ TEST(DoTransparency, WorkedBrushSoftnessZero) {
                                                {0, 0, 0, 0, 0, 0, 0}}));
 }
 
-TEST(DoTransparency, WorkedBrushSoftnessOne) {
+TEST(EngineDoTransparency, WorkedBrushSoftnessOne) {
   EXPECT_EQ(RunPipeline(test::DefaultInputs(1)), (Rows{{0, 0, 0, 0, 0, 0, 0},
                                                {0, 135, 176, 189, 189, 175, 0},
                                                {0, 134, 175, 189, 188, 174, 0},
@@ -35,7 +35,7 @@ TEST(DoTransparency, WorkedBrushSoftnessOne) {
                                                {0, 0, 0, 0, 0, 0, 0}}));
 }
 
-TEST(DoTransparency, WorkedBrushEdgeOpaqueSoftnessZero) {
+TEST(EngineDoTransparency, WorkedBrushEdgeOpaqueSoftnessZero) {
   EXPECT_EQ(RunPipeline(test::InvertedInputs(0)), (Rows{{0, 0, 0, 0, 0, 0, 0},
                                                 {0, 255, 255, 255, 255, 255, 0},
                                                 {0, 255, 120, 39, 39, 121, 0},
@@ -43,7 +43,7 @@ TEST(DoTransparency, WorkedBrushEdgeOpaqueSoftnessZero) {
                                                 {0, 0, 0, 0, 0, 0, 0}}));
 }
 
-TEST(DoTransparency, WorkedBrushEdgeOpaqueSoftnessOne) {
+TEST(EngineDoTransparency, WorkedBrushEdgeOpaqueSoftnessOne) {
   EXPECT_EQ(RunPipeline(test::InvertedInputs(1)), (Rows{{0, 0, 0, 0, 0, 0, 0},
                                                 {0, 240, 216, 192, 192, 216, 0},
                                                 {0, 225, 177, 129, 129, 177, 0},
@@ -51,7 +51,7 @@ TEST(DoTransparency, WorkedBrushEdgeOpaqueSoftnessOne) {
                                                 {0, 0, 0, 0, 0, 0, 0}}));
 }
 
-TEST(DoTransparency, SingleEntryBrush) {
+TEST(EngineDoTransparency, SingleEntryBrush) {
   const BrushPlane origA(0, 0, 200);
   for (int32_t radius : {0, 1, 8}) {
     EXPECT_EQ(RunPipeline(test::DefaultInputs(radius), origA), (Rows{{0}})) << radius;
@@ -74,7 +74,7 @@ class RecordingInputs : public EngineInputs {
   }
 };
 
-TEST(DoTransparency, ReadsTheControlsAtTheirPoints) {
+TEST(EngineDoTransparency, ReadsTheControlsAtTheirPoints) {
   const std::vector<std::string> expected = {"edge", "centre", "edge", "centre", "radius"};
   const BrushPlane origA = test::WorkedBrush();
   {
@@ -104,7 +104,7 @@ TEST(DoTransparency, ReadsTheControlsAtTheirPoints) {
   }
 }
 
-TEST(DoTransparency, LevelsSeenLaterAreThoseOfTheSecondRead) {
+TEST(EngineDoTransparency, LevelsSeenLaterAreThoseOfTheSecondRead) {
   // A bar that moves between the two profile stages: the composition uses the second read.
   class MovingInputs : public EngineInputs {
    public:
@@ -127,7 +127,7 @@ TEST(DoTransparency, LevelsSeenLaterAreThoseOfTheSecondRead) {
   EXPECT_EQ(state.ProfileV[0], 255.0f);
 }
 
-TEST(DoTransparency, SameInputsGiveTheSameResultWhateverCameBefore) {
+TEST(EngineDoTransparency, SameInputsGiveTheSameResultWhateverCameBefore) {
   const BrushPlane origA = test::WorkedBrush();
   test::FixedInputs inputs = test::DefaultInputs(1);
   EngineState fresh;
@@ -151,7 +151,7 @@ TEST(DoTransparency, SameInputsGiveTheSameResultWhateverCameBefore) {
   EXPECT_EQ(brushA, expected);
 }
 
-TEST(DoTransparency, ZeroAlphaStaysZeroWhateverTheInputs) {
+TEST(EngineDoTransparency, ZeroAlphaStaysZeroWhateverTheInputs) {
   BrushPlane origA(30, 20);
   for (int32_t y = 0; y <= 20; ++y) {
     for (int32_t x = 0; x <= 30; ++x) origA(x, y) = ((x * 7 + y * 3) % 5 == 0) ? 0 : 180;
@@ -175,7 +175,7 @@ TEST(DoTransparency, ZeroAlphaStaysZeroWhateverTheInputs) {
 
 // Planes that do not span the reported size: only the area that both planes hold is worked
 // on, and nothing outside a plane is touched (the address sanitizer build checks the reads).
-TEST(DoTransparency, WorksOnlyInsideThePlanesHeld) {
+TEST(EngineDoTransparency, WorksOnlyInsideThePlanesHeld) {
   const BrushPlane worked = test::WorkedBrush();
   test::FixedInputs inputs = test::DefaultInputs(1);
 
@@ -220,7 +220,7 @@ TEST(DoTransparency, WorksOnlyInsideThePlanesHeld) {
   }
 }
 
-TEST(DoTransparency, NothingToDoOnEmptyPlanesOrNegativeSizes) {
+TEST(EngineDoTransparency, NothingToDoOnEmptyPlanesOrNegativeSizes) {
   test::FixedInputs inputs = test::DefaultInputs(2);
   const BrushPlane origA = test::WorkedBrush();
   for (auto [width, height] : {std::pair{-1, 4}, std::pair{6, -1}, std::pair{-5, -5}}) {

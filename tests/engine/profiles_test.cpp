@@ -21,9 +21,9 @@ struct ProfileCase {
   std::vector<std::pair<int, float>> entries;  // index, exact value
 };
 
-class ProfileValues : public testing::TestWithParam<ProfileCase> {};
+class EngineProfileValues : public testing::TestWithParam<ProfileCase> {};
 
-TEST_P(ProfileValues, EntriesAreExact) {
+TEST_P(EngineProfileValues, EntriesAreExact) {
   const ProfileCase& c = GetParam();
   std::array<float, 256> profile;
   profile.fill(-1.0f);
@@ -34,7 +34,7 @@ TEST_P(ProfileValues, EntriesAreExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ProfileValues,
+    Engine, EngineProfileValues,
     testing::Values(
         ProfileCase{"DefaultCentre", 0, 255, 0.5f,
                     {{0, 0.0f}, {1, 2.0f}, {51, 102.0f}, {85, 170.0f}, {126, 252.0f},
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {170, 85.99999237060547f}, {255, 254.99998474121094f}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Profile, CentreAtOneIsTheIdentityButForEntriesThreeAndTheLast) {
+TEST(EngineProfile, CentreAtOneIsTheIdentityButForEntriesThreeAndTheLast) {
   std::array<float, 256> profile{};
   BuildProfile(profile, 1.0f, 0, 255);
   for (int k = 0; k <= 254; ++k) {
@@ -65,7 +65,7 @@ TEST(Profile, CentreAtOneIsTheIdentityButForEntriesThreeAndTheLast) {
   EXPECT_EQ(profile[255], 0.000014961697161197662f);
 }
 
-TEST(Profile, EqualLevelsFillEveryEntryExactly) {
+TEST(EngineProfile, EqualLevelsFillEveryEntryExactly) {
   for (float k : {0.0f, 0.3f, 0.5f, 0.77f, 1.0f}) {
     std::array<float, 256> profile;
     profile.fill(-1.0f);
@@ -74,7 +74,7 @@ TEST(Profile, EqualLevelsFillEveryEntryExactly) {
   }
 }
 
-TEST(Profile, EachPassWritesExactly256TimesAndCoversEveryEntry) {
+TEST(EngineProfile, EachPassWritesExactly256TimesAndCoversEveryEntry) {
   for (float k : {0.0f, 1e-7f, 0.25f, 0.3f, 0.5f, 0.5000001f, 0.9f, 0.99999994f, 1.0f}) {
     for (auto [el, cl] : {std::pair{0, 255}, std::pair{255, 0}, std::pair{10, 200}}) {
       std::array<float, 256> profile;
@@ -87,7 +87,7 @@ TEST(Profile, EachPassWritesExactly256TimesAndCoversEveryEntry) {
   }
 }
 
-TEST(Profile, MatchesTheDirectFormForManyCentres) {
+TEST(EngineProfile, MatchesTheDirectFormForManyCentres) {
   test::FixedInputs inputs(40, 7, 0);
   for (int step = 0; step <= 1000; ++step) {
     EngineState fast;
@@ -103,7 +103,7 @@ TEST(Profile, MatchesTheDirectFormForManyCentres) {
   }
 }
 
-TEST(Profile, StagesSetLevelsFromTheBarsAndUseTheirOwnCentreCoordinate) {
+TEST(EngineProfile, StagesSetLevelsFromTheBarsAndUseTheirOwnCentreCoordinate) {
   EngineState state;
   state.CenterX = 0.0f;
   state.CenterY = 1.0f;

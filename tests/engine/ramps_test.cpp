@@ -20,9 +20,9 @@ struct RowCase {
 };
 
 // Runs the stage on a one-row plane and on the same values as a one-column plane.
-class RampRows : public testing::TestWithParam<RowCase> {};
+class EngineRampRows : public testing::TestWithParam<RowCase> {};
 
-TEST_P(RampRows, RowAndColumnGiveTheListedRamp) {
+TEST_P(EngineRampRows, RowAndColumnGiveTheListedRamp) {
   const RowCase& c = GetParam();
   const int32_t maxI = static_cast<int32_t>(c.origA.size()) - 1;
   BrushPlane row(maxI, 0);
@@ -59,7 +59,7 @@ std::vector<float> ThreeZerosFortyOneSetTwoZerosRamp() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RampRows,
+    Engine, EngineRampRows,
     testing::Values(RowCase{{255, 255, 0, 0, 0}, Floats({0, 0.5, 1, 0, 0})},
                     RowCase{{0, 0, 0, 255, 255}, Floats({0, 0.33333334, 0.66666669, 1, 0})},
                     RowCase{{0, 255, 0, 255, 0, 255, 0}, Floats({0, 0, 0, 0, 0, 0, 1})},
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RowCase{{0}, Floats({0})},
                     RowCase{ThreeZerosFortyOneSetTwoZeros(), ThreeZerosFortyOneSetTwoZerosRamp()}));
 
-TEST(RampMaps, WorkedBrush) {
+TEST(EngineRampMaps, WorkedBrush) {
   const std::vector<float> h = Floats({0, 0, 0.2, 0.4, 0.6, 0.8, 1});
   const std::vector<float> zero(7, 0.0f);
   const std::vector<std::vector<float>> expectedH = {zero, h, h, h, zero};
@@ -94,7 +94,7 @@ TEST(RampMaps, WorkedBrush) {
   }
 }
 
-TEST(RampMaps, AreRebuiltWholeWhateverTheyHeldBefore) {
+TEST(EngineRampMaps, AreRebuiltWholeWhateverTheyHeldBefore) {
   EngineState state;
   state.RampH = RampMap(6, 4, 0.5f);
   state.RampV = RampMap(6, 4, 0.25f);
@@ -105,7 +105,7 @@ TEST(RampMaps, AreRebuiltWholeWhateverTheyHeldBefore) {
   EXPECT_EQ(state.RampV, fresh.RampV);
 }
 
-TEST(RampMaps, WidthZeroGivesNoHorizontalRamp) {
+TEST(EngineRampMaps, WidthZeroGivesNoHorizontalRamp) {
   const BrushPlane column = test::PlaneFromRows({{0}, {3}, {3}, {0}});
   EngineState state;
   DoTransparencyMap(state, 0, 3, column);

@@ -5,7 +5,9 @@
 namespace bt {
 
 namespace {
-bool StartsCodePoint(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+bool StartsCodePoint(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
 }  // namespace
 
 TextSize FakeTextRenderer::Measure(const std::string& utf8) {

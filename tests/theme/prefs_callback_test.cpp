@@ -88,6 +88,16 @@ TEST_F(PrefsCallbackTest, PlainButtonFullTrace) {
   EXPECT_EQ(window->Lookups(1), 16);
 }
 
+// The frame test is made even when the check-box test has already passed.
+TEST_F(PrefsCallbackTest, CheckBoxMakesBothKindTests) {
+  window->Add(Of("check", {kinds::kCheckBox}));
+  Run();
+  const std::string c = "Controls(I2 0)";
+  EXPECT_EQ(window->Log(), Concat({kWindowBack,
+                                   {"Controls", "Count", c, "check is CheckBox?", c,
+                                    "check is Frame?", c, "check.BackColor = I4 10392975"}}));
+}
+
 struct TagCase {
   const char* label;
   std::optional<std::string> tag;

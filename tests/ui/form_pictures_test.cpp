@@ -1,21 +1,24 @@
-#include "ui/pictures.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
+#include "ui/pictures.h"
+
 namespace bt {
 namespace {
 
 constexpr uint32_t kRedFamily[] = {0xFF800000, 0xFFFF0000, 0xFFFFFFFF};
-bool IsSphereColour(uint32_t c) { return std::count(std::begin(kRedFamily), std::end(kRedFamily), c) > 0; }
+bool IsSphereColour(uint32_t c) {
+  return std::count(std::begin(kRedFamily), std::end(kRedFamily), c) > 0;
+}
 
 // Share of the pixels inside a ring (centre cx, cy, radius r0 to r1) for which `counts`
 // holds; `where` picks the pixels looked at.
 template <typename Counts, typename Where>
-double Share(const Picture& p, double cx, double cy, double r0, double r1, Counts counts, Where where) {
+double Share(const Picture& p, double cx, double cy, double r0, double r1, Counts counts,
+             Where where) {
   int in = 0, hits = 0;
   for (int32_t y = 0; y < p.height; ++y)
     for (int32_t x = 0; x < p.width; ++x) {
@@ -30,8 +33,9 @@ double Share(const Picture& p, double cx, double cy, double r0, double r1, Count
 // On a preset face the rows between the stripes are plain grey, so there any pixel that is
 // not grey is the sphere showing (its dark side is black).
 double SphereShown(const Picture& p, double r0, double r1) {
-  return Share(p, 21.5, 18.5, r0, r1, [](uint32_t c) { return c != 0xFFC0C0C0; },
-               [](int32_t, int32_t y) { return y % 5 >= 2; });
+  return Share(
+      p, 21.5, 18.5, r0, r1, [](uint32_t c) { return c != 0xFFC0C0C0; },
+      [](int32_t, int32_t y) { return y % 5 >= 2; });
 }
 
 TEST(PicturesTest, SizesAndPalette) {
@@ -77,7 +81,10 @@ TEST(PicturesTest, SphereLitFromTheUpperLeftOnAFloorUnderABlackBackdrop) {
   // Lit side red or white; the side away from the light falls to maroon and black.
   const auto any = [](int32_t, int32_t) { return true; };
   EXPECT_GT(Share(p, 47, 45, 0, 15, IsSphereColour, any), 0.95);
-  EXPECT_LT(Share(p, 80, 78, 0, 6, [](uint32_t c) { return c == 0xFFFF0000 || c == 0xFFFFFFFF; }, any), 0.05);
+  EXPECT_LT(
+      Share(
+          p, 80, 78, 0, 6, [](uint32_t c) { return c == 0xFFFF0000 || c == 0xFFFFFFFF; }, any),
+      0.05);
 }
 
 TEST(PicturesTest, PresetFacesShowTheStripesWhereTheSphereIsClear) {

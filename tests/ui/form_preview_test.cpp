@@ -1,10 +1,9 @@
-#include "ui/preview.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "support/fake_host.h"
+#include "ui/preview.h"
 
 namespace bt {
 namespace {
@@ -13,7 +12,8 @@ struct Channels {
   uint8_t r, g, b;
 };
 Channels Split(uint32_t rgb) {
-  return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+  return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+          static_cast<uint8_t>(rgb)};
 }
 
 // A store whose four working planes come from functions of (x, y).
@@ -39,13 +39,14 @@ TEST(PreviewCompositeTest, BlendsOverTheCheckerLevelTruncating) {
     uint8_t v, a, g, out;
   } cases[] = {
       {200, 100, 190, 193},  // 193.9 truncated
-      {50, 100, 190, 135},   {30, 100, 190, 127},
-      {200, 255, 128, 200},  // opaque: the colour itself
-      {200, 0, 128, 128},    {200, 0, 190, 190},  // clear: the checker level
-      {0, 1, 190, 189},      {255, 254, 128, 254},
+      {50, 100, 190, 135},  {30, 100, 190, 127},
+      {200, 255, 128, 200},                      // opaque: the colour itself
+      {200, 0, 128, 128},   {200, 0, 190, 190},  // clear: the checker level
+      {0, 1, 190, 189},     {255, 254, 128, 254},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Composite(c.v, c.a, c.g), c.out) << int{c.v} << " a " << int{c.a} << " g " << int{c.g};
+    EXPECT_EQ(Composite(c.v, c.a, c.g), c.out)
+        << int{c.v} << " a " << int{c.a} << " g " << int{c.g};
   }
 }
 
@@ -53,8 +54,8 @@ TEST(PreviewCompositeTest, CheckerboardCellsOf16StartDark) {
   struct Case {
     int32_t x, y;
     uint8_t level;
-  } cases[] = {{0, 0, 128},  {15, 15, 128}, {16, 0, 190}, {20, 5, 190}, {0, 16, 190},
-               {16, 16, 128}, {31, 47, 190}, {152, 116, 128}};
+  } cases[] = {{0, 0, 128},  {15, 15, 128}, {16, 0, 190},  {20, 5, 190},
+               {0, 16, 190}, {16, 16, 128}, {31, 47, 190}, {152, 116, 128}};
   for (const Case& c : cases) EXPECT_EQ(CheckerLevel(c.x, c.y), c.level) << c.x << "," << c.y;
 }
 
@@ -70,8 +71,8 @@ TEST(PreviewTest, UniformBrushOverTheCheckerboard) {
 }
 
 TEST(PreviewTest, AlphaExtremesGiveColourOrCheckerExactly) {
-  const BrushStore s =
-      MakeStore(2, 0, Const(7), Const(8), Const(9), [](int32_t x, int32_t) { return x == 0 ? 255 : 0; });
+  const BrushStore s = MakeStore(2, 0, Const(7), Const(8), Const(9),
+                                 [](int32_t x, int32_t) { return x == 0 ? 255 : 0; });
   const Canvas c = RenderPreview(40, 20, s);  // sx 0.05: columns 0..19 sample x 0, 20..39 x 1
   EXPECT_EQ(c.At(0, 0), Rgb(7, 8, 9));
   EXPECT_EQ(c.At(19, 19), Rgb(7, 8, 9));
@@ -82,9 +83,9 @@ TEST(PreviewTest, AlphaExtremesGiveColourOrCheckerExactly) {
 
 TEST(PreviewTest, SqueezesEachDirectionWithItsOwnSingleFactor) {
   // R carries the brush column and G the brush row sampled.
-  const BrushStore s = MakeStore(100, 64, [](int32_t x, int32_t) { return static_cast<uint8_t>(x); },
-                                 [](int32_t, int32_t y) { return static_cast<uint8_t>(y); }, Const(0),
-                                 Const(255));
+  const BrushStore s = MakeStore(
+      100, 64, [](int32_t x, int32_t) { return static_cast<uint8_t>(x); },
+      [](int32_t, int32_t y) { return static_cast<uint8_t>(y); }, Const(0), Const(255));
   EXPECT_EQ(PreviewFactor(149, 100), 0.67114097f);
   EXPECT_EQ(PreviewFactor(113, 64), 0.56637168f);
   const Canvas c = RenderPreview(149, 113, s);
@@ -92,7 +93,7 @@ TEST(PreviewTest, SqueezesEachDirectionWithItsOwnSingleFactor) {
   struct Case {
     int32_t x, y;
     uint8_t column, row;
-  } cases[] = {{0, 0, 0, 0},   {1, 1, 0, 0},   {2, 2, 1, 1},     {3, 3, 2, 1},
+  } cases[] = {{0, 0, 0, 0},    {1, 1, 0, 0},    {2, 2, 1, 1},      {3, 3, 2, 1},
                {148, 0, 99, 0}, {0, 112, 0, 63}, {148, 112, 99, 63}};
   for (const Case& k : cases) {
     const Channels px = Split(c.At(k.x, k.y));
@@ -102,8 +103,9 @@ TEST(PreviewTest, SqueezesEachDirectionWithItsOwnSingleFactor) {
 }
 
 TEST(PreviewTest, BrushAsWideAsTheBoxMapsColumnsOneToOne) {
-  const BrushStore s = MakeStore(153, 1, [](int32_t x, int32_t) { return static_cast<uint8_t>(x); },
-                                 Const(0), Const(0), Const(255));
+  const BrushStore s = MakeStore(
+      153, 1, [](int32_t x, int32_t) { return static_cast<uint8_t>(x); }, Const(0), Const(0),
+      Const(255));
   EXPECT_EQ(PreviewFactor(153, 153), 1.0f);
   const Canvas c = RenderPreview(153, 117, s);
   for (int32_t x = 0; x < 153; ++x) ASSERT_EQ(Split(c.At(x, 60)).r, x) << x;
@@ -124,15 +126,16 @@ TEST(PreviewTest, ScaleSizeRoundsHalvesToEven) {
 
 TEST(PreviewTest, AfterAFetchThatFoundNoBrushStaysInsideThePlanesHeld) {
   // The previous brush was 10 x 5; the host then reported width 0 and height 40.
-  BrushStore s = MakeStore(10, 5, [](int32_t x, int32_t) { return static_cast<uint8_t>(x + 1); },
-                           [](int32_t, int32_t y) { return static_cast<uint8_t>(y); }, Const(0),
-                           Const(255));
+  BrushStore s = MakeStore(
+      10, 5, [](int32_t x, int32_t) { return static_cast<uint8_t>(x + 1); },
+      [](int32_t, int32_t y) { return static_cast<uint8_t>(y); }, Const(0), Const(255));
   s.BrushWidth = 0;
   s.BrushHeight = 40;
   const Canvas c = RenderPreview(153, 117, s);
   EXPECT_EQ(PreviewFactor(153, 0), 0.0f);
   for (int32_t y = 0; y < 117; ++y) {
-    const int32_t wanted = std::min(static_cast<int32_t>(PreviewFactor(117, 40) * static_cast<double>(y)), 5);
+    const int32_t wanted =
+        std::min(static_cast<int32_t>(PreviewFactor(117, 40) * static_cast<double>(y)), 5);
     for (int32_t x = 0; x < 153; x += 38) {
       const Channels px = Split(c.At(x, y));
       ASSERT_EQ(px.r, 1) << x << "," << y;  // brush column 0 everywhere

@@ -1,5 +1,3 @@
-#include "ui/wallpaper.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/dispatch.h"
+#include "ui/wallpaper.h"
 
 namespace bt {
 namespace {
@@ -18,9 +17,21 @@ class RecordingSurface : public DispatchObject {
  public:
   RecordingSurface(Variant width, Variant height, std::set<std::string> lacking = {}) {
     auto has = [&](const std::string& n) { return !lacking.count(n); };
-    if (has("ScaleWidth")) AddProperty("ScaleWidth", [this, width](auto) { log.push_back("ScaleWidth"); return width; });
-    if (has("ScaleHeight")) AddProperty("ScaleHeight", [this, height](auto) { log.push_back("ScaleHeight"); return height; });
-    if (has("Visible")) AddProperty("Visible", [this](auto) { log.push_back("Visible"); return Variant::Bool(visible); });
+    if (has("ScaleWidth"))
+      AddProperty("ScaleWidth", [this, width](auto) {
+        log.push_back("ScaleWidth");
+        return width;
+      });
+    if (has("ScaleHeight"))
+      AddProperty("ScaleHeight", [this, height](auto) {
+        log.push_back("ScaleHeight");
+        return height;
+      });
+    if (has("Visible"))
+      AddProperty("Visible", [this](auto) {
+        log.push_back("Visible");
+        return Variant::Bool(visible);
+      });
     if (has("PaintPicture")) {
       AddMethod("PaintPicture", [this](std::span<const Variant> a) {
         if (++paints == failAtPaint) throw AutomationError(kErrInvalidCall);
@@ -37,7 +48,9 @@ class RecordingSurface : public DispatchObject {
       if (e.rfind("Paint", 0) == 0) t.push_back(e);
     return t;
   }
-  size_t Count(const std::string& what) const { return static_cast<size_t>(std::count(log.begin(), log.end(), what)); }
+  size_t Count(const std::string& what) const {
+    return static_cast<size_t>(std::count(log.begin(), log.end(), what));
+  }
 
   Log log;
   bool visible = true;
@@ -54,9 +67,9 @@ std::string Tile(int x, int y) {
 TEST(DrawPatternTest, TilesRowByRowOverTheWholeArea) {
   auto surface = std::make_shared<RecordingSurface>(Variant::Single(440), Variant::Single(189));
   Draw_Pattern(Variant::Object(surface), kPicture, 100, 100);
-  EXPECT_EQ(surface->Tiles(), (Log{Tile(0, 0), Tile(100, 0), Tile(200, 0), Tile(300, 0), Tile(400, 0),
-                                   Tile(0, 100), Tile(100, 100), Tile(200, 100), Tile(300, 100),
-                                   Tile(400, 100)}));
+  EXPECT_EQ(surface->Tiles(),
+            (Log{Tile(0, 0), Tile(100, 0), Tile(200, 0), Tile(300, 0), Tile(400, 0), Tile(0, 100),
+                 Tile(100, 100), Tile(200, 100), Tile(300, 100), Tile(400, 100)}));
   // The size is taken once, the visibility before every tile.
   EXPECT_EQ(surface->Count("ScaleWidth"), 1u);
   EXPECT_EQ(surface->Count("ScaleHeight"), 1u);
@@ -97,7 +110,11 @@ TEST(DrawPatternTest, NothingToPaintPaintsNoTile) {
   struct Case {
     Variant picture;
     float tw, th;
-  } cases[] = {{Variant(), 78, 56}, {Variant::Object(nullptr), 78, 56}, {kPicture, 0.4f, 100}, {kPicture, 100, 0.5f}, {kPicture, -3, 100}};
+  } cases[] = {{Variant(), 78, 56},
+               {Variant::Object(nullptr), 78, 56},
+               {kPicture, 0.4f, 100},
+               {kPicture, 100, 0.5f},
+               {kPicture, -3, 100}};
   for (const Case& c : cases) {
     auto surface = std::make_shared<RecordingSurface>(Variant::Int32(440), Variant::Int32(189));
     Draw_Pattern(Variant::Object(surface), c.picture, c.tw, c.th);

@@ -1,0 +1,23 @@
+// brush-alpha: the alpha engine over picture files (see brush_alpha_options.h for the
+// command line).
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "apps/brush_alpha_tool.h"
+#include "platform/sdl/picture_io.h"
+
+int main(int argc, char** argv) {
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    bt::SdlPictureLoader loader;
+    bt::BrushAlphaIo io{loader, bt::SavePng, stdout, stderr, ::isatty(STDERR_FILENO) != 0};
+    return bt::RunBrushAlpha(args, io);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "brush-alpha: %s\n", e.what());
+    return bt::kBrushAlphaFailed;
+  }
+}
