@@ -176,7 +176,6 @@ void Form1::RegisterMembers() {
   opOn("Draw_Pattern", &Form1::Draw_Pattern);
   op("GenerateGrad_H", &Form1::GenerateGrad_H);
   op("GenerateGrad_V", &Form1::GenerateGrad_V);
-  op("Show", &Form1::Show);
 }
 
 KvButton& Form1::Button(int number) {

@@ -17,8 +17,9 @@
 // Automation interface, by dispatch identifier (from 0x60030000, ahead of the window's own
 // members at kWindowDispIdBase and up): "EdgeLevel", "CenterLevel" (read/write integers),
 // "DoTransparency", "DoFinalMap", "DoRespect", "BlurMap", "DoTransparencyMap", "DrawThumb",
-// "PrefsCallback"(target), "Draw_Pattern"(target), "GenerateGrad_H", "GenerateGrad_V", then
-// "Show", the member through which the host shows the window.
+// "PrefsCallback"(target), "Draw_Pattern"(target), "GenerateGrad_H", "GenerateGrad_V". The
+// host shows the window through the window's own "Show" (or "Visible" = True), which loads
+// it first.
 //
 // Must be owned by a shared_ptr: it hands itself to the theme and the tiling as an object.
 
@@ -60,7 +61,7 @@ class Form1 : public Window, public EngineInputs, public std::enable_shared_from
 
   // Loads the window if it is not loaded yet (the load sequence runs once), shows it and
   // tells the program (onShow) so that its shell opens it.
-  void Show();
+  void Show() override;
   void Load();
   bool Loaded() const { return loaded_; }
   std::function<void()> onShow;

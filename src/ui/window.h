@@ -79,7 +79,9 @@ class Window : public DispatchObject, public ShellClient {
   void SetBackColor(ColorRef c);  // clears the surface; a paint cycle follows before the next frame
   void SetCaption(std::string caption);
   bool Visible() const { return visible_; }
-  void Show();  // visible; the focus goes to the first control in tab order if none has it
+  // Visible; the focus goes to the first control in tab order if none has it. A window that
+  // must load before it first shows overrides Show and calls this one.
+  virtual void Show();
   void Hide();
 
   // Paints a picture onto the surface at its own size, top-left at (x, y).

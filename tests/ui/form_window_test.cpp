@@ -92,11 +92,11 @@ TEST_F(FormWindowTest, AutomationInterfaceInItsOrder) {
   StartWithBrush();
   const char* names[] = {"EdgeLevel",     "CenterLevel",  "DoTransparency",    "DoFinalMap",
                          "DoRespect",     "BlurMap",      "DoTransparencyMap", "DrawThumb",
-                         "PrefsCallback", "Draw_Pattern", "GenerateGrad_H",    "GenerateGrad_V",
-                         "Show"};
+                         "PrefsCallback", "Draw_Pattern", "GenerateGrad_H",    "GenerateGrad_V"};
   for (size_t i = 0; i < std::size(names); ++i)
     EXPECT_EQ(form->IdOfName(names[i]), static_cast<DispId>(0x60030000 + i)) << names[i];
   EXPECT_GE(form->IdOfName("BackColor"), kWindowDispIdBase);
+  EXPECT_GE(form->IdOfName("Show"), kWindowDispIdBase);  // the window's own, which loads first
 
   Put(*form, "EdgeLevel", Variant::Int16(77));
   EXPECT_EQ(ToInt32(Get(*form, "edgelevel")), 77);
