@@ -152,6 +152,12 @@ TEST_F(ComDispatchTest, OurObjectsComeBackAsThemselves) {
   Call(remote_, "Double", {Variant::RefObject(&byRef)});
   EXPECT_EQ(byRef, nullptr);
 
+  // One of our objects handed out twice keeps one identity.
+  com_ptr<IDispatch> first = ToComDispatch(window);
+  com_ptr<IDispatch> second = ToComDispatch(window);
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_EQ(ToComDispatch(probe_).get(), adapter_.get());
+
   // A remote object going back out is its own IDispatch, not a wrapper of a wrapper.
   auto remote = std::make_shared<ComDispatch>(ComRetain(adapter_.get()));
   EXPECT_EQ(ToComDispatch(remote).get(), adapter_.get());

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 
 #include "automation/automation_error.h"
@@ -15,10 +16,12 @@ namespace {
 class DispatchAdapter;
 
 // The adapters alive in this process. An IDispatch that comes back to its own apartment is
-// the very pointer handed out, so a lookup tells ours from proxies without a call.
+// the very pointer handed out, so a lookup tells ours from proxies without a call. One object
+// has one adapter at a time, so it keeps one identity however often it is handed out.
 struct LiveAdapters {
   std::mutex lock;
   std::set<const IDispatch*> adapters;
+  std::map<const Dispatch*, DispatchAdapter*> byObject;
 };
 LiveAdapters& Live() {
   static LiveAdapters live;
@@ -27,13 +30,16 @@ LiveAdapters& Live() {
 
 class DispatchAdapter final : public IDispatch {
  public:
+  // Called with Live().lock held.
   explicit DispatchAdapter(DispatchPtr object) : object_(std::move(object)) {
-    std::lock_guard<std::mutex> guard(Live().lock);
     Live().adapters.insert(this);
+    Live().byObject[object_.get()] = this;
   }
   ~DispatchAdapter() {
     std::lock_guard<std::mutex> guard(Live().lock);
     Live().adapters.erase(this);
+    auto it = Live().byObject.find(object_.get());
+    if (it != Live().byObject.end() && it->second == this) Live().byObject.erase(it);
   }
   DispatchAdapter(const DispatchAdapter&) = delete;
   DispatchAdapter& operator=(const DispatchAdapter&) = delete;
@@ -54,6 +60,14 @@ class DispatchAdapter final : public IDispatch {
     const LONG left = InterlockedDecrement(&refs_);
     if (left == 0) std::unique_ptr<DispatchAdapter> last(this);  // the last reference owns it
     return static_cast<ULONG>(left);
+  }
+  // A new reference for a second hand-over, unless the adapter is already on its way out.
+  bool TryAddRef() {
+    for (;;) {
+      const LONG n = InterlockedCompareExchange(&refs_, 0, 0);
+      if (n <= 0) return false;
+      if (InterlockedCompareExchange(&refs_, n + 1, n) == n) return true;
+    }
   }
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -122,6 +136,10 @@ class DispatchAdapter final : public IDispatch {
 
 com_ptr<IDispatch> MakeDispatchAdapter(DispatchPtr object) {
   if (!object) return {};
+  std::lock_guard<std::mutex> guard(Live().lock);
+  if (auto it = Live().byObject.find(object.get()); it != Live().byObject.end() && it->second->TryAddRef()) {
+    return com_ptr<IDispatch>(it->second);
+  }
   auto adapter = std::make_unique<DispatchAdapter>(std::move(object));
   return com_ptr<IDispatch>(adapter.release());  // born with its one reference
 }
