@@ -88,6 +88,16 @@ Bytes HugeGif() {
           2, 2, 0x4C, 0x01, 0, 0x3B};
 }
 
+// GIF of a 3 x 2 screen whose frame, 65408 x 255 pixels, lies at row 32768, after stray bytes
+// the decoder passes over: the decoder makes room up to the frame's far edge.
+Bytes FarFrameGif() {
+  return {'G', 'I', 'F', '8', '9', 'a', 3, 0, 2, 0, 0x80, 0, 0,  // 3 x 2 screen, 2 colours
+          0, 0, 0, 255, 255, 255,                                 // colour table
+          0x00, 0x07, 0x07,                                       // stray bytes
+          0x2C, 0, 0, 0, 0x80, 0x80, 0xFF, 0xFF, 0, 0,            // frame at (0, 32768)
+          2, 2, 0x4C, 0x01, 0, 0x3B};
+}
+
 // JPEG: an APP0 segment, then a baseline frame of 65535 x 65535.
 Bytes HugeJpeg() {
   return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
@@ -191,6 +201,9 @@ TEST(PictureIo, RefusesWhatIsNoPictureWithTheRightError) {
       {"huge.gif", HugeGif(), false, kErrInvalidPicture, "65535 x 65535 pixels"},
       {"huge.jpg", HugeJpeg(), false, kErrInvalidPicture, "65535 x 65535 pixels"},
       {"huge.bmp", HugeBmp(), false, kErrInvalidPicture, "100000 x 100000 pixels"},
+      {"far-frame.gif", FarFrameGif(), false, kErrInvalidPicture, "65408 x 33023 pixels"},
+      {"brush.xcf", Bytes{'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', ' ', 'v', '0', '1', 0, 0, 0, 1},
+       false, kErrInvalidPicture, "not a BMP, GIF, JPEG or PNG picture"},
   };
   for (const BadFileCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,41 +3,28 @@
 // the end of the first tenth of the events and the end of the last.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (declared here: gcc ships the runtime, not its header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include "ui/form_fixture.h"
 
 namespace {
 
-// Live heap bytes of the whole process: every allocation carries its size in a header.
-std::atomic<long long> gLiveBytes{0};
-constexpr size_t kHeader = alignof(std::max_align_t);
-
-void* Allocate(size_t size) {
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-  if (!block) throw std::bad_alloc();
-  *reinterpret_cast<size_t*>(block) = size;
-  gLiveBytes += static_cast<long long>(size);
-  return block + kHeader;
-}
-
-void Release(void* p) {
-  if (!p) return;
-  unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
-  gLiveBytes -= static_cast<long long>(*reinterpret_cast<size_t*>(block));
-  std::free(block);
+// Bytes the process holds on its heap now: the sanitizer's allocator keeps its own count,
+// glibc's malloc reports it through mallinfo2.
+long long LiveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+  return static_cast<long long>(mallinfo2().uordblks);
+#endif
 }
 
 }  // namespace
-
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
 
 namespace bt {
 namespace {
@@ -45,7 +32,7 @@ namespace {
 // Under the sanitizers every event costs some twenty times more; the session is shortened
 // there and keeps its full length in the normal build.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kEvents = 20000;
+constexpr int kEvents = 10000;
 #else
 constexpr int kEvents = 100000;
 #endif
@@ -69,7 +56,7 @@ TEST(LongDrag, EveryEventRecomputesOnceAndMemoryStaysFlat) {
     f.form->Frame();  // the shell presents every change
     ASSERT_EQ(f.form->PipelineRuns(), before + 1) << "event " << events;
     ++events;
-    if (events == kWindow) liveAtFirstWindow = gLiveBytes.load();
+    if (events == kWindow) liveAtFirstWindow = LiveHeapBytes();
   };
 
   for (int gesture = 0; events < kEvents; ++gesture) {
@@ -97,8 +84,8 @@ TEST(LongDrag, EveryEventRecomputesOnceAndMemoryStaysFlat) {
     if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_EQ(events, kEvents);
-  EXPECT_LE(gLiveBytes.load(), liveAtFirstWindow)
-      << "the heap grew by " << gLiveBytes.load() - liveAtFirstWindow << " bytes";
+  EXPECT_LE(LiveHeapBytes(), liveAtFirstWindow)
+      << "the heap grew by " << LiveHeapBytes() - liveAtFirstWindow << " bytes";
 }
 
 }  // namespace

@@ -125,24 +125,32 @@ std::optional<Size> BmpSize(HeaderReader& r) {
   return Size{magnitude(*w), magnitude(*h)};
 }
 
-// GIF: the decoder allocates for the first frame, whose image descriptor follows the
-// colour table and any extension blocks.
+// GIF: the decoder allocates for the first frame, whose image descriptor (position and
+// size) follows the colour table and any extension blocks.
 std::optional<Size> GifSize(HeaderReader& r) {
   if (!r.StartsWith("GIF87a", 6) && !r.StartsWith("GIF89a", 6)) return std::nullopt;
   const auto flags = r.U8(10);
   if (!flags) return std::nullopt;
   int64_t at = 13;
   if (*flags & 0x80) at += 3 * (int64_t{2} << (*flags & 7));
-  for (int blocks = 0; blocks < 100000; ++blocks) {
+  for (int blocks = 0; blocks < 1000000; ++blocks) {
     const auto tag = r.U8(at);
     if (!tag) return std::nullopt;
     if (*tag == 0x2C) {
+      // The decoder makes room for the frame at its offset, so the size that counts runs
+      // from the origin to the frame's far edge.
+      const auto left = r.U16Le(at + 1), top = r.U16Le(at + 3);
       const auto w = r.U16Le(at + 5), h = r.U16Le(at + 7);
-      if (!w || !h) return std::nullopt;
-      return Size{*w, *h};
+      if (!left || !top || !w || !h) return std::nullopt;
+      return Size{uint64_t{*left} + *w, uint64_t{*top} + *h};
     }
-    if (*tag != 0x21) return std::nullopt;  // trailer or damage: the decoder will say
-    at += 2;                                 // introducer and label
+    if (*tag == 0x3B) return std::nullopt;  // the trailer: no frame at all
+    if (*tag != 0x21) {
+      // The decoder passes over stray bytes between blocks, and so must the check.
+      ++at;
+      continue;
+    }
+    at += 2;  // introducer and label
     for (;;) {
       const auto len = r.U8(at);
       if (!len) return std::nullopt;
@@ -253,10 +261,18 @@ Picture SdlPictureLoader::Load(const std::string& path) {
     throw AutomationError(kErrPathFileAccess,
                           "Path/File access error: " + path + ": " + std::strerror(err));
   }
+  // Only the four formats whose declared size is checked first; the library's other
+  // decoders (XCF, PCX, TGA...) would be handed untrusted files for no use of ours.
+  const char* type = IMG_isPNG(rw.get())   ? "PNG"
+                     : IMG_isJPG(rw.get()) ? "JPG"
+                     : IMG_isGIF(rw.get()) ? "GIF"
+                     : IMG_isBMP(rw.get()) ? "BMP"
+                                           : nullptr;
+  if (!type) ThrowInvalid(path, "not a BMP, GIF, JPEG or PNG picture");
   CheckDeclaredSize(path, rw.get());
 
   SDL_ClearError();
-  SurfacePtr decoded(IMG_Load_RW(rw.get(), 0));
+  SurfacePtr decoded(IMG_LoadTyped_RW(rw.get(), 0, type));
   if (!decoded) ThrowInvalid(path, SdlReason("not a picture that can be decoded"));
   CheckSize(path, static_cast<uint64_t>(std::max(decoded->w, 0)),
             static_cast<uint64_t>(std::max(decoded->h, 0)));

@@ -1,6 +1,6 @@
 #pragma once
-// Picture files through SDL2_image: loading any format it decodes (BMP, GIF, JPEG, PNG and
-// the rest it was built with) and saving PNG.
+// Picture files through SDL2_image: loading BMP, GIF, JPEG and PNG (other formats are
+// refused before any decoder sees them) and saving PNG.
 //
 //   SdlPictureLoader loader;
 //   Picture p = loader.Load("wallpaper.jpg");   // 0xAARRGGBB, top row first

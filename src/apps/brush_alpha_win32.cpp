@@ -1,0 +1,33 @@
+// brush-alpha.exe: the alpha engine over picture files (see brush_alpha_options.h for the
+// command line), with the system's picture codecs (WIC). Arguments are taken as Unicode and
+// passed on as UTF-8.
+#include <windows.h>
+
+#include <io.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/brush_alpha_tool.h"
+#include "platform/win32/com_client.h"
+#include "platform/win32/utf16.h"
+#include "platform/win32/wic_picture_io.h"
+
+int main() {
+  try {
+    bt::ComApartment apartment;
+    int argc = 0;
+    std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc), &LocalFree);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(bt::WideToUtf8(argv.get()[i]));
+    bt::WicPictureLoader loader;
+    bt::BrushAlphaIo io{loader, bt::SavePng, stdout, stderr, _isatty(_fileno(stderr)) != 0};
+    return bt::RunBrushAlpha(args, io);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "brush-alpha: %s\n", e.what());
+    return bt::kBrushAlphaFailed;
+  }
+}

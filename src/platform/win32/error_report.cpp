@@ -1,0 +1,21 @@
+#include "platform/win32/error_report.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win32/utf16.h"
+
+namespace bt {
+
+void ShowErrorReport(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  const char* mode = std::getenv("BT_ERROR_REPORT");
+  if (mode && std::strcmp(mode, "stderr") == 0) return;
+  MessageBoxW(nullptr, Utf8ToWide(text).c_str(), L"Brush transparency", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+}  // namespace bt

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The plug-in end to end under Wine: BrushTransparency.exe against StandinHost.exe holding a
+# brush file. Checks the exact start-up sequence in the stand-in's call log, takes a
+# screenshot of the window, clicks "Apply to brush" and "Restore brush" with real X events and
+# compares what the stand-in saved with the engine's result (brush-alpha.exe on the same
+# file) and with the brush as it was. Then, without a brush: "No brush" and no window.
+# Runs inside the Wine session and X display that tools/test-windows.sh sets up.
+#
+#   plugin_e2e.sh APPS_DIR SCREENSHOT.png
+set -euo pipefail
+apps=$1
+screenshot=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export BT_ERROR_REPORT=stderr
+fail() { echo "FAIL: $*"; echo "--- stand-in log:"; cat "$work/log.txt" 2>/dev/null || true; exit 1; }
+
+# The window's client size; the buttons' client positions are the window's own design.
+clientW=440 clientH=189
+wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
+  local until=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do [ $SECONDS -lt $until ] || return 1; sleep 0.2; done
+}
+logged() { grep -qxF "$1" "$work/log.txt"; }
+log_lines() { tr -d '\r' <"$work/log.txt"; }
+rgba() { convert "$1" -depth 8 rgba:-; }
+
+convert -size 64x64 xc:none -fill 'rgba(220,120,40,1)' -draw 'circle 32,32 32,6' \
+  -fill 'rgba(40,90,200,0.6)' -draw 'circle 40,26 40,14' "PNG32:$work/brush.png"
+wine "$apps/brush-alpha.exe" "Z:$work/brush.png" "Z:$work/expected.png" >/dev/null
+
+# --- with a brush ----------------------------------------------------------------------
+wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /brush "Z:$work/brush.png" \
+  /save "Z:$work/saved.png" /log "Z:$work/log.txt"
+wine "$apps/BrushTransparency.exe" & plugin=$!
+
+wait_for 60 logged Pel_WallpaperFilename || fail "the window did not load"
+wait_for 30 xdotool search --name '^Brush transparency$' || fail "no window"
+wid=$(xdotool search --name '^Brush transparency$' | head -n 1)
+sleep 1
+startup='CreateObject
+Pel_GetBrushWidth
+Pel_GetBrushHeight
+Pel_GetBrushWidth
+Pel_GetBrushHeight
+Pel_GetBrushrBuffer
+Pel_GetBrushgBuffer
+Pel_GetBrushbBuffer
+Pel_GetBrushABuffer
+Pel_GetBrushrBuffer
+Pel_GetBrushgBuffer
+Pel_GetBrushbBuffer
+Pel_GetBrushABuffer
+Pel_SendFormObject(BYREF DISPATCH object, BYREF I2 0)
+Pel_WallpaperFilename'
+[ "$(log_lines)" = "$startup" ] || fail "start-up sequence differs"
+
+# The frame is as thick at the sides as at the bottom; the caption adds to the top.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+border=$(( (WIDTH - clientW) / 2 ))
+clientX=$((X + border)) clientY=$((Y + HEIGHT - clientH - border))
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
+
+click() {  # click at the centre of a control given by its client rectangle
+  xdotool mousemove $((clientX + $1 + $3 / 2)) $((clientY + $2 + $4 / 2))
+  sleep 0.3
+  xdotool click 1
+}
+click 2 168 111 19   # kv_button1, "Apply to brush"
+wait_for 20 logged 'pel_SetBrushABuffer(BYREF ARRAY UI1 (0..63, 0..63))' || fail "Apply to brush made no call"
+wait_for 10 test -f "$work/saved.png" || fail "nothing saved"
+cmp -s <(rgba "$work/saved.png") <(rgba "$work/expected.png") || fail "the saved alpha is not the engine's"
+cmp -s <(rgba "$work/saved.png") <(rgba "$work/brush.png") && fail "Apply to brush changed nothing"
+
+click 326 168 111 19  # kv_button2, "Restore brush"
+wait_for 20 bash -c "[ \$(grep -c '^pel_SetBrushABuffer' '$work/log.txt') -ge 2 ]" || fail "Restore brush made no call"
+sleep 0.5
+cmp -s <(rgba "$work/saved.png") <(rgba "$work/brush.png") || fail "the brush was not restored"
+
+after='Pel_GetBrushWidth
+Pel_GetBrushHeight
+pel_SetBrushABuffer(BYREF ARRAY UI1 (0..63, 0..63))
+Pel_GetBrushWidth
+Pel_GetBrushHeight
+pel_SetBrushRBuffer(BYREF ARRAY UI1 (0..63, 0..63))
+pel_SetBrushGBuffer(BYREF ARRAY UI1 (0..63, 0..63))
+pel_SetBrushBBuffer(BYREF ARRAY UI1 (0..63, 0..63))
+pel_SetBrushABuffer(BYREF ARRAY UI1 (0..63, 0..63))'
+[ "$(log_lines)" = "$startup
+$after" ] || fail "the commands' calls differ"
+
+# Closing the window ends the plug-in, and with its last client the stand-in.
+xdotool key --window "$wid" alt+F4 2>/dev/null
+wait_for 30 bash -c "! kill -0 $plugin" || { kill "$plugin" 2>/dev/null; fail "the plug-in did not end"; }
+wait "$plugin" || fail "the plug-in ended with $?"
+wait_for 30 logged end || fail "the stand-in did not end"
+
+# --- without a brush -------------------------------------------------------------------
+rm -f "$work/log.txt"
+wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /log "Z:$work/log.txt"
+timeout 60 wine "$apps/BrushTransparency.exe" || fail "the plug-in without a brush ended with $?"
+xdotool search --name '^Brush transparency$' >/dev/null 2>&1 && fail "a window without a brush"
+wait_for 30 logged end || fail "the stand-in did not end"
+[ "$(log_lines)" = 'CreateObject
+Pel_GetBrushWidth
+Pel_GetBrushHeight
+pel_messagebox(BSTR "No brush")
+message: No brush
+end' ] || fail "the no-brush sequence differs"
+
+# --- an error no part of the program guards ------------------------------------------
+# A theme value that is no number stops the window's load inside the host's Show; the error
+# comes back through Pel_SendFormObject and ends the plug-in with the error report.
+rm -f "$work/log.txt"
+settings='HKCU\Software\VB and VBA Program Settings\pelmora\Startup'
+wine reg add "$settings" /v Shine_Color /t REG_SZ /d abc /f >/dev/null 2>&1
+wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /brush "Z:$work/brush.png" /log "Z:$work/log.txt"
+status=0
+timeout 60 wine "$apps/BrushTransparency.exe" 2>"$work/report.txt" || status=$?
+wine reg delete "$settings" /v Shine_Color /f >/dev/null 2>&1
+[ $status = 1 ] || fail "the plug-in ended with $status after an error"
+grep -q "^Run-time error '13': " "$work/report.txt" || { cat "$work/report.txt"; fail "no error report"; }
+wait_for 30 logged end || fail "the stand-in did not end"
+
+wine "$apps/StandinHost.exe" /unregserver /allusers
+echo "3 passed, 0 failed"

@@ -1,0 +1,166 @@
+// The Win32 shell and the GDI text service on a real window (under Wine, on the test run's X
+// display).
+#include "platform/win32/win32_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "platform/win32/gdi_text_renderer.h"
+
+namespace bt {
+namespace {
+
+class RecordingClient : public ShellClient {
+ public:
+  std::string Caption() const override { return "Shell test"; }
+  int32_t ClientWidth() const override { return 440; }
+  int32_t ClientHeight() const override { return 189; }
+  void MouseDown(int16_t button, int16_t shift, int32_t x, int32_t y) override { Log("down", button, shift, x, y); }
+  void MouseUp(int16_t button, int16_t shift, int32_t x, int32_t y) override { Log("up", button, shift, x, y); }
+  void MouseMove(int16_t buttons, int16_t shift, int32_t x, int32_t y) override {
+    Log("move", buttons, shift, x, y);
+    if (failOnMove) throw std::runtime_error("move failed");
+  }
+  void MouseWheel(int32_t notches, int16_t shift, int32_t x, int32_t y) override {
+    Log("wheel", static_cast<int16_t>(notches), shift, x, y);
+  }
+  void KeyDown(Key key, int16_t) override { events.push_back("key " + std::to_string(static_cast<int>(key))); }
+  bool TimerWanted() const override { return wantTimer; }
+  void Tick(uint64_t) override { ++ticks; }
+  void Paint() override { ++paints; }
+  const Canvas& Frame() override { return frame; }
+  uint64_t FrameSerial() const override { return serial; }
+  void Closed() override { events.push_back("closed"); }
+
+  void Log(const char* what, int16_t a, int16_t shift, int32_t x, int32_t y) {
+    events.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(shift) + " " +
+                     std::to_string(x) + "," + std::to_string(y));
+  }
+  std::vector<std::string> events;
+  Canvas frame{440, 189, 0x336699};
+  uint64_t serial = 1;
+  bool wantTimer = false;
+  bool failOnMove = false;
+  int ticks = 0;
+  int paints = 0;
+};
+
+HWND Hwnd(const Win32Shell& shell) { return static_cast<HWND>(shell.Handle()); }
+LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+TEST(Win32Shell, AFixedToolWindowOfTheClientsSize) {
+  RecordingClient client;
+  Win32Shell shell(client, 0);
+  shell.Open(nullptr);
+  HWND hwnd = Hwnd(shell);
+  ASSERT_NE(hwnd, nullptr);
+  RECT client_rect{};
+  GetClientRect(hwnd, &client_rect);
+  EXPECT_EQ(client_rect.right, 440);
+  EXPECT_EQ(client_rect.bottom, 189);
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  const LONG exStyle = GetWindowLongW(hwnd, GWL_EXSTYLE);
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  wchar_t title[64] = {};
+  GetWindowTextW(hwnd, title, 64);
+  EXPECT_STREQ(title, L"Shell test");
+  // Centred on the work area.
+  RECT work{}, window{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(hwnd, &window);
+  EXPECT_LE(std::abs((window.left + window.right) - (work.left + work.right)), 1);
+  EXPECT_LE(std::abs((window.top + window.bottom) - (work.top + work.bottom)), 1);
+  // What the window shows is the client's frame.
+  UpdateWindow(hwnd);
+  HDC dc = GetDC(hwnd);
+  EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0x33, 0x66, 0x99));
+  ReleaseDC(hwnd, dc);
+}
+
+TEST(Win32Shell, MouseIsCapturedWhileAButtonIsHeldAndCloseEndsTheLoop) {
+  RecordingClient client;
+  Win32Shell shell(client, 0);
+  shell.Open(nullptr);
+  HWND hwnd = Hwnd(shell);
+  client.events.clear();
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(2, 168));
+  EXPECT_EQ(GetCapture(), hwnd);
+  SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(500, 3));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, At(501, 4));
+  EXPECT_EQ(GetCapture(), nullptr);
+  SendMessageW(hwnd, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(client.events, (std::vector<std::string>{"down 1 0 2,168", "move 1 0 500,3", "up 1 0 501,4",
+                                                     "key " + std::to_string(static_cast<int>(Key::kTab))}));
+
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(Win32Shell::RunMessageLoop(), 0);
+  EXPECT_EQ(client.events.back(), "closed");
+  EXPECT_FALSE(shell.IsOpen());
+}
+
+TEST(Win32Shell, AnErrorInAHandlerEndsTheLoopAndIsRaisedAgain) {
+  RecordingClient client;
+  Win32Shell shell(client, 0);
+  shell.Open(nullptr);
+  client.failOnMove = true;
+  PostMessageW(Hwnd(shell), WM_MOUSEMOVE, 0, At(5, 5));
+  EXPECT_THROW(Win32Shell::RunMessageLoop(), std::runtime_error);
+}
+
+TEST(Win32Shell, TimerRunsWhileTheClientWantsIt) {
+  RecordingClient client;
+  Win32Shell shell(client, 0);
+  shell.Open(nullptr);
+  client.wantTimer = true;
+  SendMessageW(Hwnd(shell), WM_MOUSEMOVE, 0, At(1, 1));  // the shell looks again after each message
+  const DWORD start = GetTickCount();
+  while (client.ticks < 3 && GetTickCount() - start < 5000) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&msg);
+    } else {
+      Sleep(1);
+    }
+  }
+  EXPECT_GE(client.ticks, 3);
+}
+
+TEST(GdiText, DrawsOnlyInsideItsBoxAndBlendsByCoverage) {
+  GdiTextRenderer text(96);
+  const TextSize size = text.Measure("Apply to brush");
+  EXPECT_GT(size.width, 40);
+  EXPECT_GE(size.height, 11);
+  EXPECT_LE(size.height, 16);
+  EXPECT_EQ(text.Measure("").width, 0);
+
+  Canvas canvas(120, 30, 0xFFFFFF);
+  text.Draw(canvas, 10, 5, "Apply to brush", 0x000000, Rect{0, 0, 120, 30});
+  int dark = 0;
+  for (int32_t y = 0; y < 30; ++y) {
+    for (int32_t x = 0; x < 120; ++x) {
+      const uint32_t px = canvas.At(x, y);
+      const bool inside = x >= 10 && x < 10 + size.width && y >= 5 && y < 5 + size.height;
+      if (!inside) {
+        EXPECT_EQ(px, 0xFFFFFFu) << "outside at " << x << "," << y;
+      }
+      // Black over white stays grey: every channel alike.
+      EXPECT_TRUE(((px >> 16) & 0xFF) == (px & 0xFF) && ((px >> 8) & 0xFF) == (px & 0xFF)) << x << "," << y;
+      if ((px & 0xFF) < 64) ++dark;
+    }
+  }
+  EXPECT_GT(dark, 20);
+
+  // The clip rectangle cuts the text.
+  Canvas clipped(120, 30, 0xFFFFFF);
+  text.Draw(clipped, 10, 5, "Apply to brush", 0x000000, Rect{0, 0, 20, 30});
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 20; x < 120; ++x) ASSERT_EQ(clipped.At(x, y), 0xFFFFFFu) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace bt
