@@ -113,14 +113,6 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
 
 }  // namespace
 
-// Fontconfig loses a few hundred bytes while it parses the system's configuration (once per
-// process); the leak checker of sanitizer builds is told so. No effect in other builds.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-  return "print_suppressions=0";
-}
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

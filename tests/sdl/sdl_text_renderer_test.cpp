@@ -105,11 +105,3 @@ TEST(SdlTextRendererFont, MissingFontIsAClearError) {
 }  // namespace
 }  // namespace bt
 
-// Fontconfig loses a few hundred bytes while it parses the system's configuration (inside
-// libexpat callbacks, once per process); not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-  return "print_suppressions=0";
-}

@@ -72,14 +72,16 @@ uint32_t Blend(uint32_t dst, uint32_t rgb, uint32_t a) {
 }  // namespace
 
 std::string FindArialCompatibleFont() {
+  // Debian's Liberation Sans where it is installed, so that every machine draws the same
+  // glyphs; fontconfig is asked only when it is not there.
+  for (const char* path : kKnownPaths) {
+    if (FileExists(path)) return path;
+  }
   if (FcInit()) {
     for (const char* family : {"Arial", "Liberation Sans"}) {
       std::string path = MatchFamily(family);
       if (!path.empty()) return path;
     }
-  }
-  for (const char* path : kKnownPaths) {
-    if (FileExists(path)) return path;
   }
   return {};
 }
