@@ -332,6 +332,18 @@ TEST_F(Headless, UnwritableScreenshotIsTheErrorReport) {
   EXPECT_EQ(std::count(f.err.begin(), f.err.end(), '\n'), 1) << f.err;
 }
 
+TEST_F(Headless, ASettingThatIsNoNumberEndsTheLoadWithTheReport) {
+  WriteFile(dir_ / "theme.ini", "[Startup]\nShine_Color=14737632\nShadow_Color=dark\n");
+  const Finished f = RunHeadless({"--no-dialogs", "--settings", (dir_ / "theme.ini").string(),
+                                  "--screenshot", (dir_ / "shot.png").string()},
+                                 dir_);
+  EXPECT_EQ(f.exitCode, 1);
+  EXPECT_EQ(f.err.rfind("Run-time error '13': ", 0), 0u) << f.err;
+  EXPECT_NE(f.err.find("Shadow_Color"), std::string::npos) << "names the key: " << f.err;
+  EXPECT_EQ(std::count(f.err.begin(), f.err.end(), '\n'), 1) << f.err;
+  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+}
+
 // ---------------------------------------------------------------------------------------
 // The live window under X.
 

@@ -198,6 +198,20 @@ TEST_F(StartupTest, HostErrorsPassThroughUntouched) {
   }
 }
 
+TEST_F(StartupTest, AHostLackingAMemberEndsTheStartNamingIt) {
+  host->SetBrush(3, 2);
+  host->Remove("Pel_GetBrushgBuffer");
+  try {
+    Start();
+    FAIL();
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Number(), kErrNotSupported);
+    EXPECT_EQ(e.Member(), "Pel_GetBrushgBuffer");
+  }
+  EXPECT_TRUE(store.BrushR.Empty());  // the red plane read before it was dropped too
+  EXPECT_EQ(windowsObtained, 0);
+}
+
 TEST(StartupCreate, AMissingHostClassIsError429) {
   BrushStore store;
   try {
