@@ -3,13 +3,19 @@
 //
 // PictureLoader is the platform's picture-file service (SDL2_image on Linux, OLE/WIC on
 // Windows). Load throws AutomationError: 53 for a file that does not exist, 481 for a file
-// that is not a picture it can decode. A loaded picture has at least one pixel.
+// that is not a picture it can decode or that is larger than kMaxPicturePixels. A loaded
+// picture has at least one pixel.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace bt {
+
+// The largest picture a loader accepts: 64 megapixels, far beyond any brush or wallpaper,
+// yet small enough that the decoded picture and the engine's planes over it fit in the
+// memory of a 32-bit process.
+inline constexpr uint64_t kMaxPicturePixels = uint64_t{64} * 1024 * 1024;
 
 struct Picture {
   int32_t width = 0;

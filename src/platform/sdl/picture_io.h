@@ -27,10 +27,6 @@
 
 namespace bt {
 
-// 64 megapixels: far beyond any brush or wallpaper, yet small enough that the decoded
-// picture and the engine's planes over it fit in memory.
-inline constexpr uint64_t kMaxPicturePixels = uint64_t{64} * 1024 * 1024;
-
 class SdlPictureLoader : public PictureLoader {
  public:
   SdlPictureLoader();

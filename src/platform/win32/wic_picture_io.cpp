@@ -43,7 +43,7 @@ Picture WicPictureLoader::Load(const std::string& path) {
   const std::wstring wide = Utf8ToWide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    throw AutomationError(kErrFileNotFound);
+    throw AutomationError(kErrFileNotFound, "File not found: " + path);
   }
   com_ptr<IWICImagingFactory> factory = Factory();
   com_ptr<IWICBitmapDecoder> decoder;
@@ -53,12 +53,15 @@ Picture WicPictureLoader::Load(const std::string& path) {
                                                 WICDecodeMetadataCacheOnDemand, decoder.put())) ||
       FAILED(decoder->GetFrame(0, frame.put())) ||
       FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), bgra.put()))) {
-    throw AutomationError(kErrInvalidPicture);
+    throw AutomationError(kErrInvalidPicture, "Invalid picture: " + path);
   }
   UINT width = 0, height = 0;
-  if (FAILED(bgra->GetSize(&width, &height)) || width == 0 || height == 0 || width > 32768 ||
-      height > 32768) {
-    throw AutomationError(kErrInvalidPicture);
+  // The size is known before any pixel is decoded: a huge one is refused without allocating.
+  if (FAILED(bgra->GetSize(&width, &height)) || width == 0 || height == 0 ||
+      uint64_t{width} * height > kMaxPicturePixels) {
+    throw AutomationError(kErrInvalidPicture,
+                          "Invalid picture: " + path + ": " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels");
   }
   Picture picture;
   picture.width = static_cast<int32_t>(width);
@@ -67,7 +70,7 @@ Picture WicPictureLoader::Load(const std::string& path) {
   const UINT stride = width * 4;
   if (FAILED(bgra->CopyPixels(nullptr, stride, stride * height,
                               reinterpret_cast<BYTE*>(picture.pixels.data())))) {
-    throw AutomationError(kErrInvalidPicture);
+    throw AutomationError(kErrInvalidPicture, "Invalid picture: " + path);
   }
   return picture;
 }
