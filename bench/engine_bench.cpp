@@ -81,19 +81,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Inputs : public EngineInputs {
- public:
-  Inputs(int32_t edgeBar, int32_t centerBar, int32_t radius)
-      : edgeBar_(edgeBar), centerBar_(centerBar), radius_(radius) {}
-  int32_t EdgeBarValue() override { return edgeBar_; }
-  int32_t CenterBarValue() override { return centerBar_; }
-  int32_t SoftnessRadius() override { return radius_; }
-
- private:
-  int32_t edgeBar_;
-  int32_t centerBar_;
-  int32_t radius_;
-};
+using Inputs = FixedEngineInputs;
 
 // A brush as painting programs make them: a soft round dab with a few holes and a notch,
 // so that rows and columns have several runs.

@@ -13,19 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The window's three controls, fixed for a whole run. The bars count down from opaque:
-// a level L is the bar value 255 - L.
-class FixedInputs : public EngineInputs {
- public:
-  explicit FixedInputs(const BrushAlphaSettings& s) : settings_(s) {}
-  int32_t EdgeBarValue() override { return 255 - settings_.edgeLevel; }
-  int32_t CenterBarValue() override { return 255 - settings_.centerLevel; }
-  int32_t SoftnessRadius() override { return settings_.softness; }
-
- private:
-  BrushAlphaSettings settings_;
-};
-
 void Line(std::FILE* f, const std::string& text) {
   std::fputs(("brush-alpha: " + text + "\n").c_str(), f);
   std::fflush(f);
@@ -52,7 +39,8 @@ Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings
   EngineState state;
   state.CenterX = settings.centerX;
   state.CenterY = settings.centerY;
-  FixedInputs inputs(settings);
+  // The bars count down from opaque: a level L is the bar value 255 - L.
+  FixedEngineInputs inputs(255 - settings.edgeLevel, 255 - settings.centerLevel, settings.softness);
   DoTransparency(state, inputs, brushWidth, brushHeight, origA, brushA);
 
   Picture result = image;

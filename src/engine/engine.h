@@ -36,6 +36,22 @@ class EngineInputs {
   virtual int32_t SoftnessRadius() = 0;  // HProp1
 };
 
+// The three controls at fixed values, for runs without a window (the batch tool, tests).
+// Bar values count down from opaque: a level L is the bar value 255 - L.
+class FixedEngineInputs : public EngineInputs {
+ public:
+  FixedEngineInputs(int32_t edgeBar, int32_t centerBar, int32_t radius)
+      : edgeBar_(edgeBar), centerBar_(centerBar), radius_(radius) {}
+  int32_t EdgeBarValue() override { return edgeBar_; }
+  int32_t CenterBarValue() override { return centerBar_; }
+  int32_t SoftnessRadius() override { return radius_; }
+
+ private:
+  int32_t edgeBar_;
+  int32_t centerBar_;
+  int32_t radius_;
+};
+
 struct EngineState {
   int32_t EdgeLevel = 0;
   int32_t CenterLevel = 0;

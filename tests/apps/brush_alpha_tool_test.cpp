@@ -102,17 +102,7 @@ Picture RandomBrush(int32_t width, int32_t height, uint32_t seed) {
 }
 
 // The engine run directly on the picture's alpha plane.
-class Fixed : public EngineInputs {
- public:
-  Fixed(int32_t edgeBar, int32_t centerBar, int32_t radius)
-      : edgeBar_(edgeBar), centerBar_(centerBar), radius_(radius) {}
-  int32_t EdgeBarValue() override { return edgeBar_; }
-  int32_t CenterBarValue() override { return centerBar_; }
-  int32_t SoftnessRadius() override { return radius_; }
-
- private:
-  int32_t edgeBar_, centerBar_, radius_;
-};
+using Fixed = FixedEngineInputs;
 
 std::vector<std::vector<int>> EngineAlpha(const Picture& p, const BrushAlphaSettings& s) {
   BrushPlane origA(p.width - 1, p.height - 1), brushA(p.width - 1, p.height - 1);

@@ -182,16 +182,6 @@ Picture TestBrush() {
   return p;
 }
 
-class FixedInputs : public EngineInputs {
- public:
-  explicit FixedInputs(int32_t centerBar) : centerBar_(centerBar) {}
-  int32_t EdgeBarValue() override { return 255; }  // edge level 0, as after the load
-  int32_t CenterBarValue() override { return centerBar_; }
-  int32_t SoftnessRadius() override { return 0; }
-
- private:
-  int32_t centerBar_;
-};
 
 // The alpha the engine makes of image's alpha with the window's starting inputs (centre
 // bar 0: centre level 255), or the given centre point and centre bar value.
@@ -205,7 +195,7 @@ std::vector<uint8_t> ExpectedAlpha(const Picture& image, float centerX, float ce
   EngineState state;
   state.CenterX = centerX;
   state.CenterY = centerY;
-  FixedInputs inputs(centerBar);
+  FixedEngineInputs inputs(255, centerBar, 0);  // edge level 0 and no softness, as after the load
   DoTransparency(state, inputs, w, h, origA, brushA);
   std::vector<uint8_t> out;
   for (int y = 0; y <= h; ++y)

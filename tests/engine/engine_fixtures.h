@@ -9,20 +9,7 @@
 
 namespace bt::test {
 
-// The three controls at fixed values; edge level = 255 - edgeBar, centre level = 255 - centerBar.
-class FixedInputs : public EngineInputs {
- public:
-  FixedInputs(int32_t edgeBar, int32_t centerBar, int32_t radius)
-      : edgeBar_(edgeBar), centerBar_(centerBar), radius_(radius) {}
-  int32_t EdgeBarValue() override { return edgeBar_; }
-  int32_t CenterBarValue() override { return centerBar_; }
-  int32_t SoftnessRadius() override { return radius_; }
-
- private:
-  int32_t edgeBar_;
-  int32_t centerBar_;
-  int32_t radius_;
-};
+using FixedInputs = FixedEngineInputs;
 
 // Inputs as after the load: centre bar 0, edge bar 255 (edge level 0, centre level 255).
 inline FixedInputs DefaultInputs(int32_t radius) { return FixedInputs(255, 0, radius); }

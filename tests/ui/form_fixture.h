@@ -109,18 +109,13 @@ class FormFixture {
   }
 
   // The engine run directly on a copy of the store, with the window's current inputs.
-  struct Inputs : EngineInputs {
-    int32_t edge, centre, radius;
-    Inputs(int32_t e, int32_t c, int32_t r) : edge(e), centre(c), radius(r) {}
-    int32_t EdgeBarValue() override { return edge; }
-    int32_t CenterBarValue() override { return centre; }
-    int32_t SoftnessRadius() override { return radius; }
-  };
+
   BrushPlane ExpectedAlpha() const {
     EngineState s;
     s.CenterX = form->State().CenterX;
     s.CenterY = form->State().CenterY;
-    Inputs in(form->VScroll2().Value(), form->VScroll1().Value(), form->HProp1().Value());
+    FixedEngineInputs in(form->VScroll2().Value(), form->VScroll1().Value(),
+                         form->HProp1().Value());
     BrushPlane a = store.BrushA;
     DoTransparency(s, in, store.BrushWidth, store.BrushHeight, store.OrigA, a);
     return a;
