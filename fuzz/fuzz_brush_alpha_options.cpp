@@ -24,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bt::BrushAlphaOptions& o = *p.options;
   if (o.help) return 0;
   const bt::BrushAlphaSettings& s = o.settings;
-  if (s.centerLevel < 0 || s.centerLevel > 255 || s.edgeLevel < 0 || s.edgeLevel > 255) std::abort();
+  if (s.centerLevel < 0 || s.centerLevel > 255 || s.edgeLevel < 0 || s.edgeLevel > 255)
+    std::abort();
   if (s.softness < 0 || s.softness > 8) std::abort();
-  if (!(s.centerX >= 0.0f && s.centerX <= 1.0f && s.centerY >= 0.0f && s.centerY <= 1.0f)) std::abort();
+  if (!(s.centerX >= 0.0f && s.centerX <= 1.0f && s.centerY >= 0.0f && s.centerY <= 1.0f))
+    std::abort();
   if (o.inputs.empty()) std::abort();
   if (o.outputIsFolder != (o.inputs.size() > 1 || o.output.ends_with('/'))) std::abort();
   return 0;

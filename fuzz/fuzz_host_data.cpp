@@ -40,11 +40,16 @@ bt::Variant Size(Bytes& in) {
   const uint8_t kind = in.Next();
   const int32_t value = in.Next() % 24;
   switch (kind % 8) {
-    case 0: return bt::Variant::Int32(-value);
-    case 1: return bt::Variant::Double(value + 0.5);
-    case 2: return bt::Variant::Text(std::to_string(value));
-    case 3: return bt::Variant::Int32(0);
-    default: return bt::Variant::Int32(value);
+    case 0:
+      return bt::Variant::Int32(-value);
+    case 1:
+      return bt::Variant::Double(value + 0.5);
+    case 2:
+      return bt::Variant::Text(std::to_string(value));
+    case 3:
+      return bt::Variant::Int32(0);
+    default:
+      return bt::Variant::Int32(value);
   }
 }
 
@@ -52,8 +57,10 @@ bt::Variant Size(Bytes& in) {
 bt::Variant Plane(Bytes& in, int32_t width, int32_t height) {
   const uint8_t shape = in.Next();
   auto a = std::make_shared<bt::SafeArray>();
-  const auto columns = static_cast<uint32_t>(std::max(0, width + 1 + (shape % 3 == 0 ? (shape / 3) % 3 - 1 : 0)));
-  const auto rows = static_cast<uint32_t>(std::max(0, height + 1 + (shape % 5 == 0 ? (shape / 5) % 3 - 1 : 0)));
+  const auto columns =
+      static_cast<uint32_t>(std::max(0, width + 1 + (shape % 3 == 0 ? (shape / 3) % 3 - 1 : 0)));
+  const auto rows =
+      static_cast<uint32_t>(std::max(0, height + 1 + (shape % 5 == 0 ? (shape / 5) % 3 - 1 : 0)));
   a->elementType = shape % 17 == 0 ? bt::vt::kI4 : bt::vt::kUi1;
   a->dims = {{0, columns}, {0, rows}};
   if (shape % 19 == 0) a->dims.pop_back();
@@ -74,8 +81,8 @@ void ProgramHost(bt::FakeHost& host, Bytes& in) {
     h = bt::ToInt32(height);
   } catch (const bt::AutomationError&) {
   }
-  for (const char* member :
-       {"Pel_GetBrushrBuffer", "Pel_GetBrushgBuffer", "Pel_GetBrushbBuffer", "Pel_GetBrushABuffer"}) {
+  for (const char* member : {"Pel_GetBrushrBuffer", "Pel_GetBrushgBuffer", "Pel_GetBrushbBuffer",
+                             "Pel_GetBrushABuffer"}) {
     host.Returns(member, {Plane(in, w, h)});
   }
 }

@@ -34,7 +34,8 @@ Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings
   BrushPlane origA(brushWidth, brushHeight);
   BrushPlane brushA(brushWidth, brushHeight);
   const std::span<uint8_t> orig = origA.Data();
-  for (size_t i = 0; i < image.pixels.size(); ++i) orig[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    orig[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
 
   EngineState state;
   state.CenterX = settings.centerX;

@@ -182,7 +182,6 @@ Picture TestBrush() {
   return p;
 }
 
-
 // The alpha the engine makes of image's alpha with the window's starting inputs (centre
 // bar 0: centre level 255), or the given centre point and centre bar value.
 std::vector<uint8_t> ExpectedAlpha(const Picture& image, float centerX, float centerY,

@@ -38,10 +38,10 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, WithABrushReadsEverythingThenHandsTheWindowOver) {
   host->SetBrush(6, 4);
   EXPECT_TRUE(Start());
-  EXPECT_EQ(host->Members(),
-            Concat({{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "Pel_GetBrushWidth", "Pel_GetBrushHeight"},
-                    kFetchReads,
-                    {"Pel_SendFormObject"}}));
+  EXPECT_EQ(host->Members(), Concat({{"Pel_GetBrushWidth", "Pel_GetBrushHeight",
+                                      "Pel_GetBrushWidth", "Pel_GetBrushHeight"},
+                                     kFetchReads,
+                                     {"Pel_SendFormObject"}}));
   const FakeHost::Invocation& send = host->Calls().back();
   EXPECT_EQ(send.args, (std::vector<std::string>{"BYREF DISPATCH object", "BYREF I2 0"}));
   EXPECT_EQ(*send.values[0].IfObject(), window);
@@ -57,7 +57,8 @@ TEST_F(StartupTest, WithABrushReadsEverythingThenHandsTheWindowOver) {
 TEST_F(StartupTest, WithoutABrushSaysSoThroughTheHostAndMakesNoWindow) {
   host->Returns("Pel_GetBrushHeight", {Variant::Int32(17)});
   EXPECT_FALSE(Start());
-  EXPECT_EQ(host->Members(), (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_messagebox"}));
+  EXPECT_EQ(host->Members(),
+            (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_messagebox"}));
   EXPECT_EQ(host->Calls().back().args, (std::vector<std::string>{"BSTR \"No brush\""}));
   EXPECT_EQ(windowsObtained, 0);
 }
@@ -77,7 +78,8 @@ TEST_F(StartupTest, ALaterFetchWithoutABrushKeepsThePlanes) {
   host->Returns("Pel_GetBrushWidth", {Variant::Int32(0)});
   host->Returns("Pel_GetBrushHeight", {Variant::Int32(9)});
   FetchBrush(store);
-  EXPECT_EQ(host->Members(), (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_messagebox"}));
+  EXPECT_EQ(host->Members(),
+            (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_messagebox"}));
   EXPECT_EQ(store.BrushWidth, 0);
   EXPECT_EQ(store.BrushHeight, 9);
   EXPECT_EQ(store.OrigA, before);
@@ -107,7 +109,9 @@ Variant ArrayOf(uint16_t type, std::vector<ArrayBound> dims) {
   return Variant::Array(a);
 }
 
-void PrintTo(const BadPlane& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadPlane& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BadPlaneTable : public StartupTest, public ::testing::WithParamInterface<BadPlane> {};
 
@@ -132,14 +136,38 @@ TEST_P(BadPlaneTable, IsRefusedAndTheStoreKeepsItsPlanes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Planes, BadPlaneTable,
-    ::testing::Values(
-        BadPlane{"WiderInX", [] { return ArrayOf(vt::kUi1, {{0, 5}, {0, 3}}); }, kErrSubscript, "(0..4, 0..2)"},
-        BadPlane{"ShorterInY", [] { return ArrayOf(vt::kUi1, {{0, 4}, {0, 2}}); }, kErrSubscript, "(0..3, 0..1)"},
-        BadPlane{"OffInBoth", [] { return ArrayOf(vt::kUi1, {{0, 9}, {0, 9}}); }, kErrSubscript, "needs (0..3, 0..2)"},
-        BadPlane{"LowerBoundOne", [] { return ArrayOf(vt::kUi1, {{1, 4}, {1, 3}}); }, kErrSubscript, "(1..4, 1..3)"},
-        BadPlane{"OneDimension", [] { return ArrayOf(vt::kUi1, {{0, 12}}); }, kErrTypeMismatch, "two-dimensional"},
-        BadPlane{"LongElements", [] { return ArrayOf(vt::kI4, {{0, 4}, {0, 3}}); }, kErrTypeMismatch, "ARRAY I4"},
-        BadPlane{"NotAnArray", [] { return Variant::Text("planes"); }, kErrTypeMismatch, "not an array"}),
+    ::testing::Values(BadPlane{"WiderInX",
+                               [] {
+                                 return ArrayOf(vt::kUi1, {{0, 5}, {0, 3}});
+                               },
+                               kErrSubscript, "(0..4, 0..2)"},
+                      BadPlane{"ShorterInY",
+                               [] {
+                                 return ArrayOf(vt::kUi1, {{0, 4}, {0, 2}});
+                               },
+                               kErrSubscript, "(0..3, 0..1)"},
+                      BadPlane{"OffInBoth",
+                               [] {
+                                 return ArrayOf(vt::kUi1, {{0, 9}, {0, 9}});
+                               },
+                               kErrSubscript, "needs (0..3, 0..2)"},
+                      BadPlane{"LowerBoundOne",
+                               [] {
+                                 return ArrayOf(vt::kUi1, {{1, 4}, {1, 3}});
+                               },
+                               kErrSubscript, "(1..4, 1..3)"},
+                      BadPlane{"OneDimension",
+                               [] {
+                                 return ArrayOf(vt::kUi1, {{0, 12}});
+                               },
+                               kErrTypeMismatch, "two-dimensional"},
+                      BadPlane{"LongElements",
+                               [] {
+                                 return ArrayOf(vt::kI4, {{0, 4}, {0, 3}});
+                               },
+                               kErrTypeMismatch, "ARRAY I4"},
+                      BadPlane{"NotAnArray", [] { return Variant::Text("planes"); },
+                               kErrTypeMismatch, "not an array"}),
     [](const ::testing::TestParamInfo<BadPlane>& info) { return std::string(info.param.name); });
 
 struct BadSize {
@@ -149,7 +177,9 @@ struct BadSize {
   int32_t error;
 };
 
-void PrintTo(const BadSize& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadSize& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BadSizeTable : public StartupTest, public ::testing::WithParamInterface<BadSize> {};
 
@@ -169,11 +199,12 @@ TEST_P(BadSizeTable, EndsTheStartWithAnError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, BadSizeTable,
-    ::testing::Values(BadSize{"NegativeWidth", Variant::Int32(-3), Variant::Int32(2), kErrSubscript},
-                      BadSize{"NegativeHeight", Variant::Int32(3), Variant::Int32(-1), kErrSubscript},
-                      BadSize{"TextWidth", Variant::Text("wide"), Variant::Int32(2), kErrTypeMismatch},
-                      BadSize{"HugeWidth", Variant::Double(4294967296.0), Variant::Int32(2), kErrOverflow},
-                      BadSize{"RoundsToFour", Variant::Double(3.5), Variant::Int32(2), kErrSubscript}),
+    ::testing::Values(
+        BadSize{"NegativeWidth", Variant::Int32(-3), Variant::Int32(2), kErrSubscript},
+        BadSize{"NegativeHeight", Variant::Int32(3), Variant::Int32(-1), kErrSubscript},
+        BadSize{"TextWidth", Variant::Text("wide"), Variant::Int32(2), kErrTypeMismatch},
+        BadSize{"HugeWidth", Variant::Double(4294967296.0), Variant::Int32(2), kErrOverflow},
+        BadSize{"RoundsToFour", Variant::Double(3.5), Variant::Int32(2), kErrSubscript}),
     [](const ::testing::TestParamInfo<BadSize>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, AFractionalSizeRoundsHalfToEven) {

@@ -196,8 +196,8 @@ void CheckSize(const std::string& path, uint64_t width, uint64_t height) {
   }
   if (width > kMaxPicturePixels || height > kMaxPicturePixels ||
       width * height > kMaxPicturePixels) {
-    ThrowInvalid(path, "the picture is " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels, more than the limit of " +
+    ThrowInvalid(path, "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels, more than the limit of " +
                            std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels");
   }
 }
@@ -232,13 +232,16 @@ class TempFile {
 
 [[noreturn]] void ThrowSave(const std::string& path, int err, const std::string& what) {
   const int32_t number = (err == ENOENT || err == ENOTDIR) ? kErrPathNotFound : kErrPathFileAccess;
-  const std::string title = number == kErrPathNotFound ? "Path not found" : "Path/File access error";
+  const std::string title =
+      number == kErrPathNotFound ? "Path not found" : "Path/File access error";
   throw AutomationError(number, title + ": " + path + ": " + what);
 }
 
 }  // namespace
 
-SdlPictureLoader::SdlPictureLoader() { InitImageLibrary(); }
+SdlPictureLoader::SdlPictureLoader() {
+  InitImageLibrary();
+}
 
 Picture SdlPictureLoader::Load(const std::string& path) {
   namespace fs = std::filesystem;
@@ -248,7 +251,8 @@ Picture SdlPictureLoader::Load(const std::string& path) {
     throw AutomationError(kErrFileNotFound, "File not found: " + path);
   }
   if (ec) {
-    throw AutomationError(kErrPathFileAccess, "Path/File access error: " + path + ": " + ec.message());
+    throw AutomationError(kErrPathFileAccess,
+                          "Path/File access error: " + path + ": " + ec.message());
   }
   if (status.type() == fs::file_type::directory) ThrowInvalid(path, "it is a folder");
   // Only regular files: a pipe or a device could block or never end.
@@ -320,7 +324,8 @@ void SavePng(const std::string& path, const Picture& picture) {
   int fd = -1;
   std::optional<TempFile> temp;
   for (int attempt = 0; fd < 0; ++attempt) {
-    const std::string candidate = (folder / (stem + "." + std::to_string(attempt) + ".tmp")).string();
+    const std::string candidate =
+        (folder / (stem + "." + std::to_string(attempt) + ".tmp")).string();
     fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       temp.emplace(candidate);
@@ -340,7 +345,8 @@ void SavePng(const std::string& path, const Picture& picture) {
     ThrowSave(path, 0, SDL_GetError());
   }
   SDL_ClearError();
-  if (IMG_SavePNG_RW(surface.get(), rw.get(), 0) != 0) ThrowSave(path, 0, SdlReason("the PNG encoder failed"));
+  if (IMG_SavePNG_RW(surface.get(), rw.get(), 0) != 0)
+    ThrowSave(path, 0, SdlReason("the PNG encoder failed"));
   if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
     ThrowSave(path, errno, std::strerror(errno));
   }

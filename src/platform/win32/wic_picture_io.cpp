@@ -42,7 +42,8 @@ struct TempFile {
 Picture WicPictureLoader::Load(const std::string& path) {
   const std::wstring wide = Utf8ToWide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw AutomationError(kErrFileNotFound, "File not found: " + path);
   }
   com_ptr<IWICImagingFactory> factory = Factory();
@@ -59,9 +60,9 @@ Picture WicPictureLoader::Load(const std::string& path) {
   // The size is known before any pixel is decoded: a huge one is refused without allocating.
   if (FAILED(bgra->GetSize(&width, &height)) || width == 0 || height == 0 ||
       uint64_t{width} * height > kMaxPicturePixels) {
-    throw AutomationError(kErrInvalidPicture,
-                          "Invalid picture: " + path + ": " + std::to_string(width) + " x " +
-                              std::to_string(height) + " pixels");
+    throw AutomationError(kErrInvalidPicture, "Invalid picture: " + path + ": " +
+                                                  std::to_string(width) + " x " +
+                                                  std::to_string(height) + " pixels");
   }
   Picture picture;
   picture.width = static_cast<int32_t>(width);
@@ -93,15 +94,19 @@ void SavePng(const std::string& path, const Picture& picture) {
     Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), path);
     Check(encoder->CreateNewFrame(frame.put(), nullptr), path);
     Check(frame->Initialize(nullptr), path);
-    Check(frame->SetSize(static_cast<UINT>(picture.width), static_cast<UINT>(picture.height)), path);
+    Check(frame->SetSize(static_cast<UINT>(picture.width), static_cast<UINT>(picture.height)),
+          path);
     WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
     Check(frame->SetPixelFormat(&format), path);
     if (!IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
-      throw AutomationError(kErrPathFileAccess, "Path/File access error: " + path + " (no 32-bit PNG encoder)");
+      throw AutomationError(kErrPathFileAccess,
+                            "Path/File access error: " + path + " (no 32-bit PNG encoder)");
     }
     const UINT stride = static_cast<UINT>(picture.width) * 4;
     auto* bytes = reinterpret_cast<BYTE*>(const_cast<uint32_t*>(picture.pixels.data()));
-    Check(frame->WritePixels(static_cast<UINT>(picture.height), stride, stride * picture.height, bytes), path);
+    Check(frame->WritePixels(static_cast<UINT>(picture.height), stride, stride * picture.height,
+                             bytes),
+          path);
     Check(frame->Commit(), path);
     Check(encoder->Commit(), path);
   }  // the stream closes the temporary file here
