@@ -57,8 +57,12 @@ void CountedFree(void* p) {
 
 }  // namespace
 
-void* operator new(size_t size) { return CountedAlloc(size); }
-void* operator new[](size_t size) { return CountedAlloc(size); }
+void* operator new(size_t size) {
+  return CountedAlloc(size);
+}
+void* operator new[](size_t size) {
+  return CountedAlloc(size);
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
   try {
     return CountedAlloc(size);
@@ -69,12 +73,24 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
   return operator new(size, tag);
 }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete(void* p) noexcept {
+  CountedFree(p);
+}
+void operator delete[](void* p) noexcept {
+  CountedFree(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  CountedFree(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  CountedFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  CountedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  CountedFree(p);
+}
 
 namespace bt {
 namespace {
@@ -147,12 +163,18 @@ enum class Stage { Pipeline, Grad, RampMap, FinalMap, Blur, Respect };
 // each, the two ramps four each.
 size_t TouchedBytesPerEntry(Stage stage) {
   switch (stage) {
-    case Stage::Pipeline: return 1 + 1 + 4 + 4;
-    case Stage::Grad: return 0;
-    case Stage::RampMap: return 1 + 4 + 4;
-    case Stage::FinalMap: return 4 + 4 + 1;
-    case Stage::Blur: return 1;
-    case Stage::Respect: return 1 + 1;
+    case Stage::Pipeline:
+      return 1 + 1 + 4 + 4;
+    case Stage::Grad:
+      return 0;
+    case Stage::RampMap:
+      return 1 + 4 + 4;
+    case Stage::FinalMap:
+      return 4 + 4 + 1;
+    case Stage::Blur:
+      return 1;
+    case Stage::Respect:
+      return 1 + 1;
   }
   return 0;
 }
@@ -302,12 +324,24 @@ void SizesOnly(benchmark::internal::Benchmark* b) {
   for (int64_t side : {128, 512, 2048}) b->Args({side, 1});
 }
 
-void BM_Pipeline(benchmark::State& s) { BenchStage(s, Stage::Pipeline); }
-void BM_GenerateGrad(benchmark::State& s) { BenchStage(s, Stage::Grad); }
-void BM_DoTransparencyMap(benchmark::State& s) { BenchStage(s, Stage::RampMap); }
-void BM_DoFinalMap(benchmark::State& s) { BenchStage(s, Stage::FinalMap); }
-void BM_BlurMap(benchmark::State& s) { BenchStage(s, Stage::Blur); }
-void BM_DoRespect(benchmark::State& s) { BenchStage(s, Stage::Respect); }
+void BM_Pipeline(benchmark::State& s) {
+  BenchStage(s, Stage::Pipeline);
+}
+void BM_GenerateGrad(benchmark::State& s) {
+  BenchStage(s, Stage::Grad);
+}
+void BM_DoTransparencyMap(benchmark::State& s) {
+  BenchStage(s, Stage::RampMap);
+}
+void BM_DoFinalMap(benchmark::State& s) {
+  BenchStage(s, Stage::FinalMap);
+}
+void BM_BlurMap(benchmark::State& s) {
+  BenchStage(s, Stage::Blur);
+}
+void BM_DoRespect(benchmark::State& s) {
+  BenchStage(s, Stage::Respect);
+}
 
 BENCHMARK(BM_Pipeline)->Apply(SizesAndSoftness)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_GenerateGrad)->Args({1, 0})->Unit(benchmark::kMicrosecond)->MinTime(0.1);

@@ -99,7 +99,9 @@ bool TakesValue(const std::string& name) {
          name == "--softness";
 }
 
-BrushAlphaParse Fail(std::string error) { return BrushAlphaParse{std::nullopt, std::move(error)}; }
+BrushAlphaParse Fail(std::string error) {
+  return BrushAlphaParse{std::nullopt, std::move(error)};
+}
 
 }  // namespace
 

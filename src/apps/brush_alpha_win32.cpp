@@ -1,9 +1,8 @@
 // brush-alpha.exe: the alpha engine over picture files (see brush_alpha_options.h for the
 // command line), with the system's picture codecs (WIC). Arguments are taken as Unicode and
 // passed on as UTF-8.
-#include <windows.h>
-
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <exception>
@@ -20,7 +19,8 @@ int main() {
   try {
     bt::ComApartment apartment;
     int argc = 0;
-    std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc), &LocalFree);
+    std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
+                                                       &LocalFree);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(bt::WideToUtf8(argv.get()[i]));
     bt::WicPictureLoader loader;

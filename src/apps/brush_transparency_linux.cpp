@@ -113,7 +113,6 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
 
 }  // namespace
 
-
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   bt::ProgramOptions options;

@@ -41,7 +41,8 @@
 namespace {
 
 // The stand-in's own class identifier.
-constexpr GUID kStandinClsid = {0x4b1e9c3a, 0x7d2f, 0x4e61, {0x9a, 0x85, 0x3c, 0x0f, 0x6b, 0x2d, 0x1e, 0x47}};
+constexpr GUID kStandinClsid = {
+    0x4b1e9c3a, 0x7d2f, 0x4e61, {0x9a, 0x85, 0x3c, 0x0f, 0x6b, 0x2d, 0x1e, 0x47}};
 constexpr UINT kIdleCheckMs = 500;
 
 struct Options {
@@ -59,7 +60,9 @@ std::string FromEnvironment(const char* name) {
   return value ? value : "";
 }
 
-std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+std::wstring Quoted(const std::wstring& s) {
+  return L"\"" + s + L"\"";
+}
 
 Options ParseOptions() {
   Options o;
@@ -67,9 +70,11 @@ Options ParseOptions() {
   o.save = FromEnvironment("BT_STANDIN_SAVE");
   o.wallpaper = FromEnvironment("BT_STANDIN_WALLPAPER");
   o.log = FromEnvironment("BT_STANDIN_LOG");
-  if (const std::string idle = FromEnvironment("BT_STANDIN_IDLE"); !idle.empty()) o.idleSeconds = std::atoi(idle.c_str());
+  if (const std::string idle = FromEnvironment("BT_STANDIN_IDLE"); !idle.empty())
+    o.idleSeconds = std::atoi(idle.c_str());
   int argc = 0;
-  std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc), &LocalFree);
+  std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
+                                                     &LocalFree);
   auto value = [&](int& i) -> std::wstring {
     if (i + 1 >= argc) throw bt::AutomationError(bt::kErrInvalidCall, "an option lacks its value");
     return argv.get()[++i];
@@ -99,7 +104,8 @@ Options ParseOptions() {
       if (is(L"log")) o.log = text;
       if (is(L"idle")) o.idleSeconds = std::atoi(text.c_str());
     } else {
-      throw bt::AutomationError(bt::kErrInvalidCall, "unknown option " + bt::WideToUtf8(argv.get()[i]));
+      throw bt::AutomationError(bt::kErrInvalidCall,
+                                "unknown option " + bt::WideToUtf8(argv.get()[i]));
     }
   }
   return o;
@@ -138,7 +144,8 @@ class Session : public bt::Dispatch {
     if (bt::ReleaseServerReference()) PostQuitMessage(0);
   }
   bt::DispId IdOfName(std::string_view name) override { return host_->IdOfName(name); }
-  bt::Variant Invoke(bt::DispId id, bt::InvokeKind kind, std::span<const bt::Variant> args) override {
+  bt::Variant Invoke(bt::DispId id, bt::InvokeKind kind,
+                     std::span<const bt::Variant> args) override {
     lastCall_ = GetTickCount();
     try {
       bt::Variant result = host_->Invoke(id, kind, args);

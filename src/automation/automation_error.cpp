@@ -4,21 +4,36 @@ namespace bt {
 
 std::string StandardDescription(int32_t number) {
   switch (number) {
-    case kErrInvalidCall: return "Invalid procedure call or argument";
-    case kErrOverflow: return "Overflow";
-    case kErrOutOfMemory: return "Out of memory";
-    case kErrSubscript: return "Subscript out of range";
-    case kErrTypeMismatch: return "Type mismatch";
-    case kErrFileNotFound: return "File not found";
-    case kErrPathNotFound: return "Path not found";
-    case kErrObjectNotSet: return "Object variable or With block variable not set";
-    case kErrObjectRequired: return "Object required";
-    case kErrCannotCreate: return "ActiveX component can't create object";
-    case kErrNotSupported: return "Object doesn't support this property or method";
-    case kErrWrongArgCount: return "Wrong number of arguments or invalid property assignment";
-    case kErrInvalidPicture: return "Invalid picture";
-    case kErrAutomation: return "Automation error";
-    default: return "Application-defined or object-defined error";
+    case kErrInvalidCall:
+      return "Invalid procedure call or argument";
+    case kErrOverflow:
+      return "Overflow";
+    case kErrOutOfMemory:
+      return "Out of memory";
+    case kErrSubscript:
+      return "Subscript out of range";
+    case kErrTypeMismatch:
+      return "Type mismatch";
+    case kErrFileNotFound:
+      return "File not found";
+    case kErrPathNotFound:
+      return "Path not found";
+    case kErrObjectNotSet:
+      return "Object variable or With block variable not set";
+    case kErrObjectRequired:
+      return "Object required";
+    case kErrCannotCreate:
+      return "ActiveX component can't create object";
+    case kErrNotSupported:
+      return "Object doesn't support this property or method";
+    case kErrWrongArgCount:
+      return "Wrong number of arguments or invalid property assignment";
+    case kErrInvalidPicture:
+      return "Invalid picture";
+    case kErrAutomation:
+      return "Automation error";
+    default:
+      return "Application-defined or object-defined error";
   }
 }
 

@@ -11,9 +11,13 @@ namespace bt {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Accepts [sign] digits [. digits] [e [sign] digits], with at least one mantissa digit.
 bool IsDecimalNumber(std::string_view s) {
@@ -94,8 +98,12 @@ std::optional<double> ParseNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
-int32_t RoundToInt32(double value) { return RoundChecked<int32_t>(value); }
-int16_t RoundToInt16(double value) { return RoundChecked<int16_t>(value); }
+int32_t RoundToInt32(double value) {
+  return RoundChecked<int32_t>(value);
+}
+int16_t RoundToInt16(double value) {
+  return RoundChecked<int16_t>(value);
+}
 
 double ToDouble(const Variant& in) {
   const Variant v = in.Deref();

@@ -58,6 +58,8 @@ ScopedClass::ScopedClass(std::string progId, ObjectFactory factory) : progId_(st
   RegisterClass(progId_, std::move(factory));
 }
 
-ScopedClass::~ScopedClass() { RegisterClass(progId_, nullptr); }
+ScopedClass::~ScopedClass() {
+  RegisterClass(progId_, nullptr);
+}
 
 }  // namespace bt

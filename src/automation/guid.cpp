@@ -17,8 +17,8 @@ int HexValue(char c) {
 std::string Guid::ToString() const {
   char buf[40];
   std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                static_cast<unsigned>(data1), data2, data3, data4[0], data4[1], data4[2],
-                data4[3], data4[4], data4[5], data4[6], data4[7]);
+                static_cast<unsigned>(data1), data2, data3, data4[0], data4[1], data4[2], data4[3],
+                data4[4], data4[5], data4[6], data4[7]);
   return buf;
 }
 
@@ -38,8 +38,8 @@ std::optional<Guid> Guid::Parse(std::string_view s) {
     return static_cast<uint8_t>(HexValue(hex[2 * k]) * 16 + HexValue(hex[2 * k + 1]));
   };
   Guid g;
-  g.data1 = (uint32_t{byteAt(0)} << 24) | (uint32_t{byteAt(1)} << 16) |
-            (uint32_t{byteAt(2)} << 8) | byteAt(3);
+  g.data1 = (uint32_t{byteAt(0)} << 24) | (uint32_t{byteAt(1)} << 16) | (uint32_t{byteAt(2)} << 8) |
+            byteAt(3);
   g.data2 = static_cast<uint16_t>((byteAt(4) << 8) | byteAt(5));
   g.data3 = static_cast<uint16_t>((byteAt(6) << 8) | byteAt(7));
   for (size_t k = 0; k < 8; ++k) g.data4[k] = byteAt(8 + k);

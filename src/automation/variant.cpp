@@ -9,11 +9,18 @@ namespace bt {
 
 size_t SafeArray::ElementSize(uint16_t elementType) {
   switch (elementType) {
-    case vt::kUi1: return 1;
-    case vt::kI2: case vt::kBool: return 2;
-    case vt::kI4: case vt::kR4: return 4;
-    case vt::kR8: return 8;
-    default: return 0;
+    case vt::kUi1:
+      return 1;
+    case vt::kI2:
+    case vt::kBool:
+      return 2;
+    case vt::kI4:
+    case vt::kR4:
+      return 4;
+    case vt::kR8:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -24,19 +31,45 @@ size_t SafeArray::ElementCount() const {
   return n;
 }
 
-Variant Variant::Int16(int16_t v) { return Variant(Value(v)); }
-Variant Variant::Int32(int32_t v) { return Variant(Value(v)); }
-Variant Variant::Single(float v) { return Variant(Value(v)); }
-Variant Variant::Double(double v) { return Variant(Value(v)); }
-Variant Variant::Bool(bool v) { return Variant(Value(v)); }
-Variant Variant::Text(std::string v) { return Variant(Value(std::move(v))); }
-Variant Variant::Object(DispatchPtr v) { return Variant(Value(std::move(v))); }
-Variant Variant::Array(SafeArrayPtr v) { return Variant(Value(std::move(v))); }
-Variant Variant::RefInt16(int16_t* v) { return Variant(Value(RefI2{v})); }
-Variant Variant::RefInt32(int32_t* v) { return Variant(Value(RefI4{v})); }
-Variant Variant::RefObject(DispatchPtr* v) { return Variant(Value(RefObj{v})); }
-Variant Variant::RefArray(SafeArrayPtr* v) { return Variant(Value(RefArr{v})); }
-Variant Variant::RefVariant(Variant* v) { return Variant(Value(RefVar{v})); }
+Variant Variant::Int16(int16_t v) {
+  return Variant(Value(v));
+}
+Variant Variant::Int32(int32_t v) {
+  return Variant(Value(v));
+}
+Variant Variant::Single(float v) {
+  return Variant(Value(v));
+}
+Variant Variant::Double(double v) {
+  return Variant(Value(v));
+}
+Variant Variant::Bool(bool v) {
+  return Variant(Value(v));
+}
+Variant Variant::Text(std::string v) {
+  return Variant(Value(std::move(v)));
+}
+Variant Variant::Object(DispatchPtr v) {
+  return Variant(Value(std::move(v)));
+}
+Variant Variant::Array(SafeArrayPtr v) {
+  return Variant(Value(std::move(v)));
+}
+Variant Variant::RefInt16(int16_t* v) {
+  return Variant(Value(RefI2{v}));
+}
+Variant Variant::RefInt32(int32_t* v) {
+  return Variant(Value(RefI4{v}));
+}
+Variant Variant::RefObject(DispatchPtr* v) {
+  return Variant(Value(RefObj{v}));
+}
+Variant Variant::RefArray(SafeArrayPtr* v) {
+  return Variant(Value(RefArr{v}));
+}
+Variant Variant::RefVariant(Variant* v) {
+  return Variant(Value(RefVar{v}));
+}
 
 namespace {
 uint16_t ArrayType(const SafeArrayPtr& a) {
@@ -97,17 +130,28 @@ Variant* Variant::RefTargetVariant() const {
 namespace {
 const char* BaseName(uint16_t base) {
   switch (base) {
-    case vt::kEmpty: return "EMPTY";
-    case vt::kI2: return "I2";
-    case vt::kI4: return "I4";
-    case vt::kR4: return "R4";
-    case vt::kR8: return "R8";
-    case vt::kBstr: return "BSTR";
-    case vt::kDispatch: return "DISPATCH";
-    case vt::kBool: return "BOOL";
-    case vt::kVariant: return "VARIANT";
-    case vt::kUi1: return "UI1";
-    default: return "?";
+    case vt::kEmpty:
+      return "EMPTY";
+    case vt::kI2:
+      return "I2";
+    case vt::kI4:
+      return "I4";
+    case vt::kR4:
+      return "R4";
+    case vt::kR8:
+      return "R8";
+    case vt::kBstr:
+      return "BSTR";
+    case vt::kDispatch:
+      return "DISPATCH";
+    case vt::kBool:
+      return "BOOL";
+    case vt::kVariant:
+      return "VARIANT";
+    case vt::kUi1:
+      return "UI1";
+    default:
+      return "?";
   }
 }
 }  // namespace
@@ -134,10 +178,14 @@ std::string Describe(const Variant& v) {
   }
   out += BaseName(type);
   switch (type) {
-    case vt::kEmpty: return out;
-    case vt::kDispatch: return out + (*value.IfObject() ? " object" : " Nothing");
-    case vt::kBstr: return out + " \"" + *value.IfText() + "\"";
-    default: return out + " " + ToText(value);
+    case vt::kEmpty:
+      return out;
+    case vt::kDispatch:
+      return out + (*value.IfObject() ? " object" : " Nothing");
+    case vt::kBstr:
+      return out + " \"" + *value.IfText() + "\"";
+    default:
+      return out + " " + ToText(value);
   }
 }
 

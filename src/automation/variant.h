@@ -105,11 +105,21 @@ class Variant {
   Variant* RefTargetVariant() const;
 
  private:
-  struct RefI2 { int16_t* p; };
-  struct RefI4 { int32_t* p; };
-  struct RefObj { DispatchPtr* p; };
-  struct RefArr { SafeArrayPtr* p; };
-  struct RefVar { Variant* p; };
+  struct RefI2 {
+    int16_t* p;
+  };
+  struct RefI4 {
+    int32_t* p;
+  };
+  struct RefObj {
+    DispatchPtr* p;
+  };
+  struct RefArr {
+    SafeArrayPtr* p;
+  };
+  struct RefVar {
+    Variant* p;
+  };
   using Value = std::variant<std::monostate, int16_t, int32_t, float, double, bool, std::string,
                              DispatchPtr, SafeArrayPtr, RefI2, RefI4, RefObj, RefArr, RefVar>;
   explicit Variant(Value v) : value_(std::move(v)) {}

@@ -64,7 +64,8 @@ void RowSums(const uint8_t* in, int32_t maxX, int64_t radius, typename Sums::Acc
   auto clamped = [&](int64_t x) {
     const int64_t lo = std::max<int64_t>(x - radius, 0);
     const int64_t hi = std::min<int64_t>(x + radius, maxX);
-    return prefix[hi + 1] - prefix[lo] + static_cast<Acc>(std::max<int64_t>(radius - x, 0)) * first +
+    return prefix[hi + 1] - prefix[lo] +
+           static_cast<Acc>(std::max<int64_t>(radius - x, 0)) * first +
            static_cast<Acc>(std::max<int64_t>(x + radius - maxX, 0)) * last;
   };
   // x in [radius, maxX - radius] has its whole window inside the row.
@@ -72,14 +73,14 @@ void RowSums(const uint8_t* in, int32_t maxX, int64_t radius, typename Sums::Acc
   const int64_t innerEnd = std::max<int64_t>(innerBegin, int64_t{maxX} - radius + 1);
   for (int64_t x = 0; x < innerBegin; ++x) out[x] = clamped(x);
   const size_t span = static_cast<size_t>(2 * radius + 1);
-  for (int64_t x = innerBegin; x < innerEnd; ++x) out[x] = prefix[x - radius + span] - prefix[x - radius];
+  for (int64_t x = innerBegin; x < innerEnd; ++x)
+    out[x] = prefix[x - radius + span] - prefix[x - radius];
   for (int64_t x = innerEnd; x <= maxX; ++x) out[x] = clamped(x);
 }
 
 template <typename Sums>
 void BlurInPlace(BrushPlane& plane, int32_t maxX, int32_t maxY, int64_t radius,
-                 std::vector<typename Sums::Acc>& rows,
-                 std::vector<typename Sums::Acc>& columnSums,
+                 std::vector<typename Sums::Acc>& rows, std::vector<typename Sums::Acc>& columnSums,
                  std::vector<typename Sums::Acc>& prefix) {
   using Acc = typename Sums::Acc;
   const size_t columns = static_cast<size_t>(maxX) + 1;

@@ -25,6 +25,8 @@ inline uint64_t NonZeroBytes(uint64_t word) {
 }
 
 // The offset within the word of the lowest marked byte; bytes must not be 0.
-inline int32_t FirstMarkedByte(uint64_t marks) { return std::countr_zero(marks) / 8; }
+inline int32_t FirstMarkedByte(uint64_t marks) {
+  return std::countr_zero(marks) / 8;
+}
 
 }  // namespace bt

@@ -82,8 +82,10 @@ const uint8_t* ComposeTable(bool edgeAbove) {
 }
 
 void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, BrushPlane& brushA) {
-  const int32_t maxX = std::min({brushWidth, brushA.MaxX(), state.RampH.MaxX(), state.RampV.MaxX()});
-  const int32_t maxY = std::min({brushHeight, brushA.MaxY(), state.RampH.MaxY(), state.RampV.MaxY()});
+  const int32_t maxX =
+      std::min({brushWidth, brushA.MaxX(), state.RampH.MaxX(), state.RampV.MaxX()});
+  const int32_t maxY =
+      std::min({brushHeight, brushA.MaxY(), state.RampH.MaxY(), state.RampV.MaxY()});
   if (maxX < 0 || maxY < 0) return;
 
   const bool edgeAbove = state.EdgeLevel > state.CenterLevel;
@@ -101,8 +103,8 @@ void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, Bru
       const float* rampV = state.RampV.Row(y);
       uint8_t* out = brushA.Row(y);
       for (int32_t x = 0; x <= maxX; ++x) {
-        out[x] = ComposeFloat(wideH[ProfileIndex(rampH[x])], wideV[ProfileIndex(rampV[x])],
-                              edgeAbove);
+        out[x] =
+            ComposeFloat(wideH[ProfileIndex(rampH[x])], wideV[ProfileIndex(rampV[x])], edgeAbove);
       }
     }
     return;

@@ -1,8 +1,8 @@
 // DoTransparency: the six stages in order, over the reported size clipped to both planes.
 
-#include <algorithm>
-
 #include "engine/engine.h"
+
+#include <algorithm>
 
 namespace bt {
 

@@ -17,7 +17,7 @@ struct EngineScratch {
   std::vector<uint32_t> PackedRows;
   std::vector<uint32_t> PackedColumns;
   std::vector<uint32_t> PackedPrefix;
-  std::vector<uint64_t> WideRows;      // the same, for radii too wide for 32 bits
+  std::vector<uint64_t> WideRows;  // the same, for radii too wide for 32 bits
   std::vector<uint64_t> WideColumns;
   std::vector<uint64_t> WidePrefix;
 };

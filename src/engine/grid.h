@@ -21,7 +21,8 @@ class Grid {
  public:
   Grid() = default;
   Grid(int32_t maxX, int32_t maxY, T fill = T{})
-      : columns_(maxX + 1), rows_(maxY + 1),
+      : columns_(maxX + 1),
+        rows_(maxY + 1),
         data_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), fill) {
     assert(maxX >= 0 && maxY >= 0);
   }

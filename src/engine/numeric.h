@@ -14,7 +14,9 @@ inline double RoundHalfEven(double x) {
   return (x + kShift) - kShift;
 }
 
-inline int32_t RoundHalfEvenToInt(double x) { return static_cast<int32_t>(RoundHalfEven(x)); }
+inline int32_t RoundHalfEvenToInt(double x) {
+  return static_cast<int32_t>(RoundHalfEven(x));
+}
 
 // The nearest integer of num / den for den > 0, halves to even, in exact integer arithmetic.
 inline int64_t RoundHalfEvenDiv(int64_t num, int64_t den) {

@@ -5,10 +5,10 @@
 // accumulated, not recomputed from the step number, because its drift decides where values
 // near a half-integer index land. The falling pass runs last, so it wins where both write.
 
+#include "engine/profiles.h"
+
 #include <array>
 #include <cstdint>
-
-#include "engine/profiles.h"
 
 #include "engine/engine.h"
 #include "engine/numeric.h"

@@ -25,7 +25,9 @@ inline uint32_t LoadBits(const float* p) {
   std::memcpy(&bits, p, sizeof bits);
   return bits;
 }
-inline void StoreBits(float* p, uint32_t bits) { std::memcpy(p, &bits, sizeof bits); }
+inline void StoreBits(float* p, uint32_t bits) {
+  std::memcpy(p, &bits, sizeof bits);
+}
 
 inline float RampValue(int32_t offset, float step) {
   return static_cast<float>(static_cast<double>(offset) * static_cast<double>(step));

@@ -32,7 +32,8 @@ BrushPlane PlaneFromVariant(const Variant& value, const std::string& member, int
     throw AutomationError(kErrTypeMismatch, member + " returned " + Describe(v) +
                                                 ", not a two-dimensional array of bytes");
   }
-  const std::string wanted = "(0.." + std::to_string(width) + ", 0.." + std::to_string(height) + ")";
+  const std::string wanted =
+      "(0.." + std::to_string(width) + ", 0.." + std::to_string(height) + ")";
   const bool boundsMatch = a.dims[0].lower == 0 && a.dims[1].lower == 0 &&
                            a.dims[0].count == static_cast<int64_t>(width) + 1 &&
                            a.dims[1].count == static_cast<int64_t>(height) + 1;

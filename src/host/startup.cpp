@@ -11,7 +11,9 @@ namespace bt {
 
 namespace {
 
-void SayNoBrush(Dispatch& host) { Call(host, "pel_messagebox", {Variant::Text("No brush")}); }
+void SayNoBrush(Dispatch& host) {
+  Call(host, "pel_messagebox", {Variant::Text("No brush")});
+}
 
 void ReadSize(BrushStore& store) {
   store.BrushWidth = ToInt32(Get(*store.Host, "Pel_GetBrushWidth"));
@@ -34,8 +36,8 @@ void FetchBrush(BrushStore& store) {
   try {
     for (size_t i = 0; i < planes.size(); ++i) {
       const char* member = kReads[i % 4];
-      planes[i] = PlaneFromVariant(Get(*store.Host, member), member, store.BrushWidth,
-                                   store.BrushHeight);
+      planes[i] =
+          PlaneFromVariant(Get(*store.Host, member), member, store.BrushWidth, store.BrushHeight);
     }
   } catch (...) {
     // The planes read so far are dropped with the error: the store stays whole and

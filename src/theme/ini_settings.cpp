@@ -6,7 +6,9 @@ namespace bt {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -25,8 +27,8 @@ std::string Fold(std::string_view s) {
 }
 
 [[noreturn]] void Malformed(const std::string& fileName, int line, const std::string& what) {
-  throw AutomationError(kErrInvalidCall,
-                        "settings file " + fileName + ", line " + std::to_string(line) + ": " + what);
+  throw AutomationError(kErrInvalidCall, "settings file " + fileName + ", line " +
+                                             std::to_string(line) + ": " + what);
 }
 
 }  // namespace

@@ -37,20 +37,20 @@ class Canvas {
  public:
   Canvas() = default;
   Canvas(int32_t width, int32_t height, uint32_t rgb = 0)
-      : width_(width), height_(height),
+      : width_(width),
+        height_(height),
         pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), rgb) {}
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   const std::vector<uint32_t>& Pixels() const { return pixels_; }
   std::vector<uint32_t>& Pixels() { return pixels_; }
-  uint32_t At(int32_t x, int32_t y) const {
-    return pixels_[static_cast<size_t>(y) * width_ + x];
-  }
+  uint32_t At(int32_t x, int32_t y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
 
   void Fill(uint32_t rgb) { pixels_.assign(pixels_.size(), rgb); }
   void SetPixel(int32_t x, int32_t y, uint32_t rgb) {
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[static_cast<size_t>(y) * width_ + x] = rgb;
+    if (x >= 0 && y >= 0 && x < width_ && y < height_)
+      pixels_[static_cast<size_t>(y) * width_ + x] = rgb;
   }
   void FillRect(const Rect& r, uint32_t rgb);
   void FrameRect(const Rect& r, uint32_t rgb);  // a one-pixel outline

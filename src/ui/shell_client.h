@@ -16,7 +16,21 @@ namespace bt {
 enum MouseButtons : int16_t { kLeftButton = 1, kRightButton = 2, kMiddleButton = 4 };
 enum ShiftKeys : int16_t { kShiftKey = 1, kCtrlKey = 2, kAltKey = 4 };
 
-enum class Key { kLeft, kRight, kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kTab, kSpace, kEnter, kEscape, kOther };
+enum class Key {
+  kLeft,
+  kRight,
+  kUp,
+  kDown,
+  kPageUp,
+  kPageDown,
+  kHome,
+  kEnd,
+  kTab,
+  kSpace,
+  kEnter,
+  kEscape,
+  kOther
+};
 
 class ShellClient {
  public:
@@ -32,7 +46,8 @@ class ShellClient {
   virtual void MouseDown(int16_t button, int16_t shift, int32_t x, int32_t y) = 0;
   virtual void MouseUp(int16_t button, int16_t shift, int32_t x, int32_t y) = 0;
   virtual void MouseMove(int16_t buttons, int16_t shift, int32_t x, int32_t y) = 0;
-  virtual void MouseWheel(int32_t notches, int16_t shift, int32_t x, int32_t y) = 0;  // > 0: away from the user
+  virtual void MouseWheel(int32_t notches, int16_t shift, int32_t x,
+                          int32_t y) = 0;  // > 0: away from the user
   virtual void KeyDown(Key key, int16_t shift) = 0;
   // Timers (auto-repeat of held scroll arrows and the like): the shell calls Tick at least
   // every 10 ms while TimerWanted() is true, with a monotonic millisecond clock.

@@ -10,7 +10,9 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-BrushAlphaParse Parse(const Args& args) { return ParseBrushAlphaOptions(args); }
+BrushAlphaParse Parse(const Args& args) {
+  return ParseBrushAlphaOptions(args);
+}
 
 TEST(AppsOptions, DefaultsAreTheWindowsStartingValues) {
   const BrushAlphaParse p = Parse({"in.png", "out.png"});
@@ -48,7 +50,8 @@ TEST(AppsOptions, GoodValuesSetTheirSetting) {
       {{"--center", ".25,1.0"}, with([](auto& s) { s.centerX = 0.25f, s.centerY = 1.0f; })},
       {{"--center=5e-1,1E-1"}, with([](auto& s) { s.centerX = 0.5f, s.centerY = 0.1f; })},
       // Rounded once to the nearest float: 0.1 is 0x1.99999ap-4, and 0.3 is 0x1.333334p-2.
-      {{"--center", "0.1,0.3"}, with([](auto& s) { s.centerX = 0x1.99999ap-4f, s.centerY = 0x1.333334p-2f; })},
+      {{"--center", "0.1,0.3"},
+       with([](auto& s) { s.centerX = 0x1.99999ap-4f, s.centerY = 0x1.333334p-2f; })},
       // A fraction too small for any float is nearest to 0; one that rounds to 1 is 1.
       {{"--center", "1e-50,1.00000001"}, with([](auto& s) { s.centerX = 0.0f, s.centerY = 1.0f; })},
       // The last of a repeated option counts.
@@ -88,7 +91,8 @@ TEST(AppsOptions, BadValuesGiveOneLineNamingTheOption) {
       {{"--softness", "0.5"}, soft + "\"0.5\""},
       {{"--softness", "1e0"}, soft + "\"1e0\""},
       {{"--center-level", "256"}, "--center-level" + level + "\"256\""},
-      {{"--center-level", "99999999999999999999"}, "--center-level" + level + "\"99999999999999999999\""},
+      {{"--center-level", "99999999999999999999"},
+       "--center-level" + level + "\"99999999999999999999\""},
       {{"--edge-level", "-0"}, "--edge-level" + level + "\"-0\""},
       {{"--edge-level", "0x10"}, "--edge-level" + level + "\"0x10\""},
       {{"--center", "1.5,0.2"}, centre + "\"1.5,0.2\""},

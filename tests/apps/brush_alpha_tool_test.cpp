@@ -71,7 +71,8 @@ Picture FromAlpha(const std::vector<std::vector<int>>& rows, uint32_t colourSeed
   p.width = static_cast<int32_t>(rows[0].size());
   for (int32_t y = 0; y < p.height; ++y) {
     for (int32_t x = 0; x < p.width; ++x) {
-      const uint32_t colour = (colourSeed * 2654435761u + static_cast<uint32_t>(x * 7919 + y * 104729)) & 0xFFFFFFu;
+      const uint32_t colour =
+          (colourSeed * 2654435761u + static_cast<uint32_t>(x * 7919 + y * 104729)) & 0xFFFFFFu;
       p.pixels.push_back((static_cast<uint32_t>(rows[y][x]) << 24) | colour);
     }
   }
@@ -94,7 +95,8 @@ Picture RandomBrush(int32_t width, int32_t height, uint32_t seed) {
     for (int32_t x = 0; x < width; ++x) {
       const double dx = (x + 0.5) / width - 0.5, dy = (y + 0.5) / height - 0.5;
       const uint32_t r = rng();
-      uint32_t alpha = dx * dx + dy * dy < 0.2 ? (r >> 24 < 40 ? 0 : (r >> 24 < 120 ? r >> 24 : 255)) : 0;
+      uint32_t alpha =
+          dx * dx + dy * dy < 0.2 ? (r >> 24 < 40 ? 0 : (r >> 24 < 120 ? r >> 24 : 255)) : 0;
       p.pixels.push_back((alpha << 24) | (rng() & 0xFFFFFFu));
     }
   }
@@ -172,14 +174,18 @@ TEST(AppsApply, WorkedCasesGiveTheKnownPlanes) {
 }
 
 TEST(AppsApply, EqualsTheEngineOnTheSamePlaneForAnySettings) {
-  const std::vector<BrushAlphaSettings> settings = {
-      {255, 0, 0.5f, 0.5f, 0}, {200, 30, 0.25f, 0.75f, 2}, {0, 255, 1.0f, 0.0f, 8},
-      {17, 17, 0.1f, 0.9f, 3}, {128, 64, 0.0f, 1.0f, 1}};
-  const std::vector<std::pair<int32_t, int32_t>> sizes = {{1, 1}, {1, 9}, {9, 1}, {23, 17}, {64, 40}};
+  const std::vector<BrushAlphaSettings> settings = {{255, 0, 0.5f, 0.5f, 0},
+                                                    {200, 30, 0.25f, 0.75f, 2},
+                                                    {0, 255, 1.0f, 0.0f, 8},
+                                                    {17, 17, 0.1f, 0.9f, 3},
+                                                    {128, 64, 0.0f, 1.0f, 1}};
+  const std::vector<std::pair<int32_t, int32_t>> sizes = {
+      {1, 1}, {1, 9}, {9, 1}, {23, 17}, {64, 40}};
   uint32_t seed = 1;
   for (const auto& [w, h] : sizes) {
     for (const BrushAlphaSettings& s : settings) {
-      SCOPED_TRACE(testing::Message() << w << " x " << h << " softness " << s.softness << " seed " << seed);
+      SCOPED_TRACE(testing::Message()
+                   << w << " x " << h << " softness " << s.softness << " seed " << seed);
       const Picture in = RandomBrush(w, h, seed++);
       const Picture out = ApplyBrushAlpha(in, s);
       EXPECT_EQ(AlphaRows(out), EngineAlpha(in, s));
@@ -268,7 +274,7 @@ TEST(AppsRun, BatchWithABadFileWritesTheOthersAndFails) {
   const std::string outDir = dir.File("out");
 
   const ToolRun r = RunTool({"--softness", "2", dir.File("a.png"), dir.File("notes.txt"),
-                         dir.File("missing.png"), dir.File("b.png"), outDir});
+                             dir.File("missing.png"), dir.File("b.png"), outDir});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   const Lines lines = SplitLines(r.err);
@@ -276,7 +282,8 @@ TEST(AppsRun, BatchWithABadFileWritesTheOthersAndFails) {
   EXPECT_EQ(lines[0].rfind("brush-alpha: Invalid picture: " + dir.File("notes.txt") + ": ", 0), 0u);
   EXPECT_EQ(lines[1], "brush-alpha: File not found: " + dir.File("missing.png"));
   EXPECT_EQ(lines[2], "brush-alpha: wrote 2 of 4 pictures into " + outDir);
-  EXPECT_EQ(lines[3], "brush-alpha: failed: " + dir.File("notes.txt") + ", " + dir.File("missing.png"));
+  EXPECT_EQ(lines[3],
+            "brush-alpha: failed: " + dir.File("notes.txt") + ", " + dir.File("missing.png"));
 
   EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"a.png", "b.png"}));
   BrushAlphaSettings s;
@@ -290,8 +297,9 @@ TEST(AppsRun, ProgressOnATerminalStaysOnOneLine) {
   SavePng(dir.File("a.png"), RandomBrush(4, 4, 1));
   SavePng(dir.File("b.png"), RandomBrush(4, 4, 2));
   fs::create_directory(dir.File("out"));
-  const ToolRun r = RunTool({dir.File("a.png"), dir.File("gone.png"), dir.File("b.png"), dir.File("out/")},
-                        /*terminal=*/true);
+  const ToolRun r =
+      RunTool({dir.File("a.png"), dir.File("gone.png"), dir.File("b.png"), dir.File("out/")},
+              /*terminal=*/true);
   EXPECT_EQ(r.status, 1);
   const std::string clear = "\r\x1b[K";
   EXPECT_EQ(r.err, clear + "[1/3] a.png" + clear + "[2/3] gone.png" + clear +
@@ -321,8 +329,8 @@ TEST(AppsRun, SameOutputNameTwiceRefusesTheLaterInput) {
   SavePng(dir.File("y/r.png"), RandomBrush(5, 5, 12));
   const ToolRun r = RunTool({dir.File("x/r.png"), dir.File("y/r.png"), dir.File("out")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(SplitLines(r.err)[0],
-            "brush-alpha: " + dir.File("y/r.png") + ": its output name is that of an earlier input");
+  EXPECT_EQ(SplitLines(r.err)[0], "brush-alpha: " + dir.File("y/r.png") +
+                                      ": its output name is that of an earlier input");
   EXPECT_EQ(SdlPictureLoader().Load(dir.File("out/r.png")), ApplyBrushAlpha(first, {}));
 }
 
@@ -356,7 +364,8 @@ TEST(AppsRun, BadCommandLineIsStatusTwoAndWritesNothing) {
   SavePng(dir.File("a.png"), RandomBrush(4, 4, 5));
   const ToolRun r = RunTool({"--edge-level", "256", dir.File("a.png"), dir.File("b.png")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "brush-alpha: --edge-level: expected a whole number from 0 to 255, got \"256\"\n");
+  EXPECT_EQ(r.err,
+            "brush-alpha: --edge-level: expected a whole number from 0 to 255, got \"256\"\n");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.png"});
 
   const ToolRun help = RunTool({"--help"});
@@ -430,15 +439,20 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
     std::string start;
   };
   const std::vector<Case> cases = {
-      {{dir.File("none.png"), dir.File("o.png")}, 1,
+      {{dir.File("none.png"), dir.File("o.png")},
+       1,
        "brush-alpha: File not found: " + dir.File("none.png")},
-      {{dir.File("text.png"), dir.File("o.png")}, 1,
+      {{dir.File("text.png"), dir.File("o.png")},
+       1,
        "brush-alpha: Invalid picture: " + dir.File("text.png") + ": "},
-      {{"--softness", "9", dir.File("text.png"), dir.File("o.png")}, 2,
+      {{"--softness", "9", dir.File("text.png"), dir.File("o.png")},
+       2,
        "brush-alpha: --softness: expected a whole number from 0 to 8, got \"9\""},
-      {{"--center", "nan", dir.File("text.png"), dir.File("o.png")}, 2,
+      {{"--center", "nan", dir.File("text.png"), dir.File("o.png")},
+       2,
        "brush-alpha: --center: expected X,Y, two fractions from 0 to 1, got \"nan\""},
-      {{"--wat", dir.File("text.png"), dir.File("o.png")}, 2,
+      {{"--wat", dir.File("text.png"), dir.File("o.png")},
+       2,
        "brush-alpha: unknown option \"--wat\" (see --help)"},
       {{}, 2, "brush-alpha: expected an input picture and an output (see --help)"},
   };

@@ -14,7 +14,9 @@ struct Int32Case {
   int32_t error;
 };
 
-void PrintTo(const Int32Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Int32Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ToInt32Table : public ::testing::TestWithParam<Int32Case> {};
 
@@ -34,31 +36,31 @@ TEST_P(ToInt32Table, ConvertsOrRaises) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, ToInt32Table,
-    ::testing::Values(
-        Int32Case{"HalfDown", Variant::Double(2.5), 2, 0},
-        Int32Case{"HalfUp", Variant::Double(3.5), 4, 0},
-        Int32Case{"NegativeHalf", Variant::Double(-2.5), -2, 0},
-        Int32Case{"SingleHalf", Variant::Single(127.5f), 128, 0},
-        Int32Case{"Text", Variant::Text("12"), 12, 0},
-        Int32Case{"BlankPadded", Variant::Text(" 7 "), 7, 0},
-        Int32Case{"TextFraction", Variant::Text("2.5"), 2, 0},
-        Int32Case{"TextFractionUp", Variant::Text("3.5"), 4, 0},
-        Int32Case{"TextNegative", Variant::Text("-1"), -1, 0},
-        Int32Case{"TextExponent", Variant::Text("1e3"), 1000, 0},
-        Int32Case{"Empty", Variant(), 0, 0},
-        Int32Case{"True", Variant::Bool(true), -1, 0},
-        Int32Case{"Largest", Variant::Double(2147483647.0), 2147483647, 0},
-        Int32Case{"Smallest", Variant::Text("-2147483648"), INT32_MIN, 0},
-        Int32Case{"EmptyText", Variant::Text(""), 0, kErrTypeMismatch},
-        Int32Case{"Letters", Variant::Text("abc"), 0, kErrTypeMismatch},
-        Int32Case{"TrailingJunk", Variant::Text("12px"), 0, kErrTypeMismatch},
-        Int32Case{"LoneSign", Variant::Text("-"), 0, kErrTypeMismatch},
-        Int32Case{"HalfPastLargest", Variant::Double(2147483647.5), 0, kErrOverflow},
-        Int32Case{"Unsigned32", Variant::Text("4294967295"), 0, kErrOverflow},
-        Int32Case{"HugeExponent", Variant::Text("1e400"), 0, kErrOverflow},
-        Int32Case{"NotANumber", Variant::Double(std::numeric_limits<double>::quiet_NaN()), 0,
-                  kErrOverflow},
-        Int32Case{"Object", Variant::Object(nullptr), 0, kErrTypeMismatch}),
+    ::testing::Values(Int32Case{"HalfDown", Variant::Double(2.5), 2, 0},
+                      Int32Case{"HalfUp", Variant::Double(3.5), 4, 0},
+                      Int32Case{"NegativeHalf", Variant::Double(-2.5), -2, 0},
+                      Int32Case{"SingleHalf", Variant::Single(127.5f), 128, 0},
+                      Int32Case{"Text", Variant::Text("12"), 12, 0},
+                      Int32Case{"BlankPadded", Variant::Text(" 7 "), 7, 0},
+                      Int32Case{"TextFraction", Variant::Text("2.5"), 2, 0},
+                      Int32Case{"TextFractionUp", Variant::Text("3.5"), 4, 0},
+                      Int32Case{"TextNegative", Variant::Text("-1"), -1, 0},
+                      Int32Case{"TextExponent", Variant::Text("1e3"), 1000, 0},
+                      Int32Case{"Empty", Variant(), 0, 0},
+                      Int32Case{"True", Variant::Bool(true), -1, 0},
+                      Int32Case{"Largest", Variant::Double(2147483647.0), 2147483647, 0},
+                      Int32Case{"Smallest", Variant::Text("-2147483648"), INT32_MIN, 0},
+                      Int32Case{"EmptyText", Variant::Text(""), 0, kErrTypeMismatch},
+                      Int32Case{"Letters", Variant::Text("abc"), 0, kErrTypeMismatch},
+                      Int32Case{"TrailingJunk", Variant::Text("12px"), 0, kErrTypeMismatch},
+                      Int32Case{"LoneSign", Variant::Text("-"), 0, kErrTypeMismatch},
+                      Int32Case{"HalfPastLargest", Variant::Double(2147483647.5), 0, kErrOverflow},
+                      Int32Case{"Unsigned32", Variant::Text("4294967295"), 0, kErrOverflow},
+                      Int32Case{"HugeExponent", Variant::Text("1e400"), 0, kErrOverflow},
+                      Int32Case{"NotANumber",
+                                Variant::Double(std::numeric_limits<double>::quiet_NaN()), 0,
+                                kErrOverflow},
+                      Int32Case{"Object", Variant::Object(nullptr), 0, kErrTypeMismatch}),
     [](const ::testing::TestParamInfo<Int32Case>& info) { return std::string(info.param.name); });
 
 TEST(ToInt16, RangeIsSixteenBits) {

@@ -19,8 +19,9 @@ class Counter : public DispatchObject {
       value_ += ToInt32(a[0]);
       return Variant();
     });
-    AddProperty("Item", [](std::span<const Variant> a) { return Variant::Int32(10 * ToInt32(a[0])); },
-                nullptr, 0x68030005);
+    AddProperty(
+        "Item", [](std::span<const Variant> a) { return Variant::Int32(10 * ToInt32(a[0])); },
+        nullptr, 0x68030005);
     AddInterface(Guid::FromString("{33AD4ED9-6699-11CF-B70C-00AA0060D393}"));
   }
   int32_t value_ = 0;
@@ -87,8 +88,9 @@ TEST(Dispatch, KindIsToldByInterface) {
 TEST(Guid, RoundTripsAndRejectsMalformedText) {
   const std::string text = "{33AD4F61-6699-11CF-B70C-00AA0060D393}";
   EXPECT_EQ(Guid::FromString(text).ToString(), text);
-  for (const char* bad : {"", "33AD4F61-6699-11CF-B70C-00AA0060D393", "{33AD4F61-6699-11CF-B70C-00AA0060D39G}",
-                          "{33AD4F61+6699-11CF-B70C-00AA0060D393}"}) {
+  for (const char* bad :
+       {"", "33AD4F61-6699-11CF-B70C-00AA0060D393", "{33AD4F61-6699-11CF-B70C-00AA0060D39G}",
+        "{33AD4F61+6699-11CF-B70C-00AA0060D393}"}) {
     EXPECT_FALSE(Guid::Parse(bad).has_value()) << bad;
   }
 }

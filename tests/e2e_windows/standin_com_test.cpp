@@ -29,7 +29,8 @@ DWORD RunProgram(const std::wstring& commandLine) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::wstring line = commandLine;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return ~0u;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return ~0u;
   WaitForSingleObject(pi.hProcess, 30000);
   DWORD code = ~0u;
   GetExitCodeProcess(pi.hProcess, &code);
@@ -80,8 +81,8 @@ class StandinComTest : public testing::Test {
   void Register(const std::wstring& brushOption) {
     DeleteFileW(log_.c_str());
     DeleteFileW(saved_.c_str());
-    ASSERT_EQ(RunProgram(L"\"" + exe_ + L"\" /regserver /allusers /quiet /idle 30 " + brushOption + L" /save \"" +
-                  saved_ + L"\" /log \"" + log_ + L"\""),
+    ASSERT_EQ(RunProgram(L"\"" + exe_ + L"\" /regserver /allusers /quiet /idle 30 " + brushOption +
+                         L" /save \"" + saved_ + L"\" /log \"" + log_ + L"\""),
               0u);
   }
 
@@ -91,7 +92,8 @@ class StandinComTest : public testing::Test {
     p.height = 5;
     for (int32_t y = 0; y < 5; ++y)
       for (int32_t x = 0; x < 7; ++x)
-        p.pixels.push_back((static_cast<uint32_t>(40 * x + 10) << 24) | (static_cast<uint32_t>(x * 30) << 16) |
+        p.pixels.push_back((static_cast<uint32_t>(40 * x + 10) << 24) |
+                           (static_cast<uint32_t>(x * 30) << 16) |
                            (static_cast<uint32_t>(y * 50) << 8) | static_cast<uint32_t>(x + y));
     return p;
   }
@@ -169,8 +171,10 @@ TEST_F(StandinComTest, NoBrushIsSaidThroughTheHostAndNoWindowIsHandedOver) {
   }
   EXPECT_FALSE(obtained);
   ASSERT_TRUE(PumpUntilEnded(log_));
-  const std::vector<std::string> expectedLog = {"CreateObject", "Pel_GetBrushWidth", "Pel_GetBrushHeight",
-                                                "pel_messagebox(BSTR \"No brush\")", "message: No brush", "end"};
+  const std::vector<std::string> expectedLog = {
+      "CreateObject",       "Pel_GetBrushWidth",
+      "Pel_GetBrushHeight", "pel_messagebox(BSTR \"No brush\")",
+      "message: No brush",  "end"};
   EXPECT_EQ(Lines(log_), expectedLog);
 }
 

@@ -41,15 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
         BlurCase{"HalfGoesUp", {{3, 4, 0}}, 1, {{3, 4, 4}}},
         BlurCase{"CornersCountPerPosition", {{10, 20}, {0, 40}}, 1, {{17, 22}, {24, 30}}},
         BlurCase{"NegativeRadiusEmptiesEveryWindow", {{10, 20}, {0, 40}}, -1, {{0, 0}, {0, 0}}},
-        BlurCase{"RadiusZeroKeepsThePlane", {{10, 0, 7}, {0, 40, 255}}, 0, {{10, 0, 7}, {0, 40, 255}}},
-        BlurCase{"ZeroWithNonZeroNeighbourFills", {{0, 0, 0}, {0, 90, 0}, {0, 0, 0}}, 1,
+        BlurCase{
+            "RadiusZeroKeepsThePlane", {{10, 0, 7}, {0, 40, 255}}, 0, {{10, 0, 7}, {0, 40, 255}}},
+        BlurCase{"ZeroWithNonZeroNeighbourFills",
+                 {{0, 0, 0}, {0, 90, 0}, {0, 0, 0}},
+                 1,
                  {{90, 90, 90}, {90, 90, 90}, {90, 90, 90}}},
         BlurCase{"AllZeroStaysZero", {{0, 0}, {0, 0}}, 3, {{0, 0}, {0, 0}}},
         BlurCase{"SingleEntry", {{200}}, 8, {{200}}},
         // Radius past both sides: the window of (0, 0) holds (0, 0) 9 x 9 times and (1, 1)
         // 8 x 8 times: (81 * 100 + 64 * 50) / 145 = 77.9.
         BlurCase{"RadiusWiderThanThePlane", {{100, 0}, {0, 50}}, 8, {{78, 75}, {75, 72}}},
-        BlurCase{"PastThePackedRadius", {{100, 0, 0, 0}, {0, 0, 0, 50}}, 11,
+        BlurCase{"PastThePackedRadius",
+                 {{100, 0, 0, 0}, {0, 0, 0, 50}},
+                 11,
                  {{80, 77, 75, 72}, {78, 75, 73, 70}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

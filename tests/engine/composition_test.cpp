@@ -91,10 +91,10 @@ TEST(EngineDoFinalMap, LevelsBeyondTheBarsUseTheFloatingFormEntryByEntry) {
   DoFinalMap(state, 6, 4, brushA);
   for (int32_t y = 0; y <= 4; ++y) {
     for (int32_t x = 0; x <= 6; ++x) {
-      const int64_t h = static_cast<int64_t>(
-          std::nearbyint(state.ProfileH[static_cast<int>(std::nearbyint(state.RampH(x, y) * 255.0))]));
-      const int64_t v = static_cast<int64_t>(
-          std::nearbyint(state.ProfileV[static_cast<int>(std::nearbyint(state.RampV(x, y) * 255.0))]));
+      const int64_t h = static_cast<int64_t>(std::nearbyint(
+          state.ProfileH[static_cast<int>(std::nearbyint(state.RampH(x, y) * 255.0))]));
+      const int64_t v = static_cast<int64_t>(std::nearbyint(
+          state.ProfileV[static_cast<int>(std::nearbyint(state.RampV(x, y) * 255.0))]));
       EXPECT_EQ(brushA(x, y), ComposeFloat(h, v, false)) << x << "," << y;
     }
   }

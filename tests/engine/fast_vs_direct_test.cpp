@@ -83,8 +83,8 @@ std::string FirstDifference(const Grid<T>& fast, const Grid<T>& direct) {
       if (fast(x, y) != direct(x, y)) {
         std::ostringstream out;
         out.precision(17);
-        out << "first difference at (" << x << ", " << y << "): fast " << +fast(x, y)
-            << ", direct " << +direct(x, y);
+        out << "first difference at (" << x << ", " << y << "): fast " << +fast(x, y) << ", direct "
+            << +direct(x, y);
         return out.str();
       }
     }
@@ -133,8 +133,7 @@ TEST(EngineFastMatchesDirect, EveryStageOnRandomBrushes) {
     fast.CenterY = direct.CenterY = RandomCentre(rng);
     SCOPED_TRACE(testing::Message() << "trial " << trial << ", brush " << size.maxX << " x "
                                     << size.maxY << ", shape " << static_cast<int>(shape)
-                                    << ", centre (" << fast.CenterX << ", " << fast.CenterY
-                                    << ")");
+                                    << ", centre (" << fast.CenterX << ", " << fast.CenterY << ")");
 
     GenerateGrad_H(fast, levels);
     GenerateGrad_V(fast, levels);

@@ -67,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                             Floats({0, 0, 0.16666667163372040, 0.33333334, 0.5, 0.66666669,
                                     0.83333337, 1, 0})},
                     RowCase{{5, 5, 5, 5, 5}, Floats({0, 0, 0, 0, 0})},
-                    RowCase{{0, 0, 0, 0}, Floats({0, 0, 0, 0})},
-                    RowCase{{1, 0}, Floats({0, 1})},
+                    RowCase{{0, 0, 0, 0}, Floats({0, 0, 0, 0})}, RowCase{{1, 0}, Floats({0, 1})},
                     RowCase{{0}, Floats({0})},
                     RowCase{ThreeZerosFortyOneSetTwoZeros(), ThreeZerosFortyOneSetTwoZerosRamp()}));
 
@@ -77,11 +76,8 @@ TEST(EngineRampMaps, WorkedBrush) {
   const std::vector<float> zero(7, 0.0f);
   const std::vector<std::vector<float>> expectedH = {zero, h, h, h, zero};
   const std::vector<std::vector<float>> expectedV = {
-      zero,
-      zero,
-      Floats({0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3, 0}),
-      Floats({0, 2.0 / 3, 2.0 / 3, 2.0 / 3, 2.0 / 3, 2.0 / 3, 0}),
-      Floats({0, 1, 1, 1, 1, 1, 0})};
+      zero, zero, Floats({0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3, 0}),
+      Floats({0, 2.0 / 3, 2.0 / 3, 2.0 / 3, 2.0 / 3, 2.0 / 3, 0}), Floats({0, 1, 1, 1, 1, 1, 0})};
   EngineState state;
   DoTransparencyMap(state, 6, 4, test::WorkedBrush());
   ASSERT_EQ(state.RampH.MaxX(), 6);

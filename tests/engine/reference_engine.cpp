@@ -7,7 +7,9 @@
 namespace bt::reference {
 namespace {
 
-int32_t Nearest(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+int32_t Nearest(double x) {
+  return static_cast<int32_t>(std::nearbyint(x));
+}
 
 void Profile(std::array<float, 256>& p, float k, int32_t el, int32_t cl) {
   const float s = static_cast<float>(1.0 / 255.0);
@@ -29,7 +31,9 @@ void Profile(std::array<float, 256>& p, float k, int32_t el, int32_t cl) {
   }
 }
 
-int32_t Class(const BrushPlane& a, int32_t x, int32_t y) { return a(x, y) != 0 ? 1 : 0; }
+int32_t Class(const BrushPlane& a, int32_t x, int32_t y) {
+  return a(x, y) != 0 ? 1 : 0;
+}
 
 struct Area {
   int32_t maxX;
@@ -127,8 +131,10 @@ uint8_t Compose(int32_t h, int32_t v, bool edgeAbove) {
 }
 
 void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, BrushPlane& brushA) {
-  const int32_t maxX = std::min({brushWidth, brushA.MaxX(), state.RampH.MaxX(), state.RampV.MaxX()});
-  const int32_t maxY = std::min({brushHeight, brushA.MaxY(), state.RampH.MaxY(), state.RampV.MaxY()});
+  const int32_t maxX =
+      std::min({brushWidth, brushA.MaxX(), state.RampH.MaxX(), state.RampV.MaxX()});
+  const int32_t maxY =
+      std::min({brushHeight, brushA.MaxY(), state.RampH.MaxY(), state.RampV.MaxY()});
   const bool edgeAbove = state.EdgeLevel > state.CenterLevel;
   for (int32_t y = 0; y <= maxY; ++y) {
     for (int32_t x = 0; x <= maxX; ++x) {

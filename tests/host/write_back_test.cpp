@@ -30,15 +30,17 @@ class WriteBackTest : public ::testing::Test {
 
 TEST_F(WriteBackTest, ApplyWithTheSameSizeSendsOnlyAlpha) {
   ApplyToBrush(store);
-  EXPECT_EQ(host->Members(), (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_SetBrushABuffer"}));
+  EXPECT_EQ(host->Members(),
+            (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_SetBrushABuffer"}));
   EXPECT_EQ(host->Calls()[2].args, (std::vector<std::string>{"BYREF ARRAY UI1 (0..4, 0..3)"}));
   EXPECT_EQ(Sent(2), store.BrushA);
 }
 
 TEST_F(WriteBackTest, RestoreWithTheSameSizeSendsTheFourPlanesAsFetched) {
   RestoreBrush(store);
-  EXPECT_EQ(host->Members(), (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_SetBrushRBuffer",
-                                      "pel_SetBrushGBuffer", "pel_SetBrushBBuffer", "pel_SetBrushABuffer"}));
+  EXPECT_EQ(host->Members(),
+            (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_SetBrushRBuffer",
+                     "pel_SetBrushGBuffer", "pel_SetBrushBBuffer", "pel_SetBrushABuffer"}));
   EXPECT_EQ(Sent(5), store.OrigA);
   EXPECT_EQ(Sent(3), store.OrigG);
 }

@@ -44,7 +44,8 @@ class ScratchFolder {
 
 void Write(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes Read(const std::string& path) {
@@ -81,27 +82,29 @@ Bytes PngHeader(uint32_t width, uint32_t height) {
 
 // GIF whose only frame declares 65535 x 65535 pixels.
 Bytes HugeGif() {
-  return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,  // 1 x 1 screen, 2 colours
-          0, 0, 0, 255, 255, 255,                                 // colour table
-          0x21, 0xF9, 4, 0, 0, 0, 0, 0,                           // graphic control extension
-          0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0,            // frame of 65535 x 65535
-          2, 2, 0x4C, 0x01, 0, 0x3B};
+  return {'G',  'I',  'F',  '8',  '9', 'a',  1,    0,    1,    0,
+          0x80, 0,    0,                                           // 1 x 1 screen, 2 colours
+          0,    0,    0,    255,  255, 255,                        // colour table
+          0x21, 0xF9, 4,    0,    0,   0,    0,    0,              // graphic control extension
+          0x2C, 0,    0,    0,    0,   0xFF, 0xFF, 0xFF, 0xFF, 0,  // frame of 65535 x 65535
+          2,    2,    0x4C, 0x01, 0,   0x3B};
 }
 
 // GIF of a 3 x 2 screen whose frame, 65408 x 255 pixels, lies at row 32768, after stray bytes
 // the decoder passes over: the decoder makes room up to the frame's far edge.
 Bytes FarFrameGif() {
-  return {'G', 'I', 'F', '8', '9', 'a', 3, 0, 2, 0, 0x80, 0, 0,  // 3 x 2 screen, 2 colours
-          0, 0, 0, 255, 255, 255,                                 // colour table
-          0x00, 0x07, 0x07,                                       // stray bytes
-          0x2C, 0, 0, 0, 0x80, 0x80, 0xFF, 0xFF, 0, 0,            // frame at (0, 32768)
-          2, 2, 0x4C, 0x01, 0, 0x3B};
+  return {'G',  'I',  'F',  '8',  '9',  'a',  3,    0,    2, 0,
+          0x80, 0,    0,                                         // 3 x 2 screen, 2 colours
+          0,    0,    0,    255,  255,  255,                     // colour table
+          0x00, 0x07, 0x07,                                      // stray bytes
+          0x2C, 0,    0,    0,    0x80, 0x80, 0xFF, 0xFF, 0, 0,  // frame at (0, 32768)
+          2,    2,    0x4C, 0x01, 0,    0x3B};
 }
 
 // JPEG: an APP0 segment, then a baseline frame of 65535 x 65535.
 Bytes HugeJpeg() {
-  return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
-          0xFF, 0xC0, 0, 11, 8, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0x11, 0, 0xFF, 0xD9};
+  return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F',  'I',  'F',  0,    1, 1, 0,    0, 1,    0,   1,
+          0,    0,    0xFF, 0xC0, 0, 11, 8,   0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0x11, 0, 0xFF, 0xD9};
 }
 
 // BMP with a 40-byte header declaring 100000 x -100000 (top-down) pixels.
@@ -119,7 +122,8 @@ Bytes HugeBmp() {
 
 Picture SmallRgba() {
   // Every alpha class: clear with colour behind it, barely visible, half, opaque.
-  return Picture{4, 2,
+  return Picture{4,
+                 2,
                  {0x00FF8040u, 0x01000000u, 0x80123456u, 0xFFFFFFFFu,  //
                   0xFE010203u, 0x7F7F7F7Fu, 0x00000000u, 0xFFABCDEFu}};
 }
@@ -155,8 +159,8 @@ TEST(PictureIo, LoadsBmpGifAndJpegAsArgb) {
   // in the GIF the black pixel is its transparent colour.
   const std::vector<uint32_t> expected = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
                                           0xFFFFFFFFu, 0xFF000000u, 0xFF808080u};
-  for (const FixtureCase& c : {FixtureCase{"rgb3x2.bmp", 0}, FixtureCase{"rgb3x2.gif", 0},
-                               FixtureCase{"rgb3x2.jpg", 8}}) {
+  for (const FixtureCase& c :
+       {FixtureCase{"rgb3x2.bmp", 0}, FixtureCase{"rgb3x2.gif", 0}, FixtureCase{"rgb3x2.jpg", 8}}) {
     SCOPED_TRACE(c.file);
     const Picture p = SdlPictureLoader().Load(std::string("tests/data/pictures/") + c.file);
     ASSERT_EQ(p.width, 3);
@@ -176,7 +180,7 @@ TEST(PictureIo, LoadsBmpGifAndJpegAsArgb) {
 
 struct BadFileCase {
   const char* name;
-  Bytes content;      // written as the file (unless folder)
+  Bytes content;  // written as the file (unless folder)
   bool folder;
   int32_t number;
   const char* reason;  // part of the description
@@ -195,8 +199,7 @@ TEST(PictureIo, RefusesWhatIsNoPictureWithTheRightError) {
       {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, false, kErrInvalidPicture, ""},
       {"wide.png", PngHeader(100000, 100000), false, kErrInvalidPicture,
        "100000 x 100000 pixels, more than the limit of 64 megapixels"},
-      {"tall.png", PngHeader(1, 0x7FFFFFFF), false, kErrInvalidPicture,
-       "1 x 2147483647 pixels"},
+      {"tall.png", PngHeader(1, 0x7FFFFFFF), false, kErrInvalidPicture, "1 x 2147483647 pixels"},
       {"zero.png", PngHeader(0, 5), false, kErrInvalidPicture, "no pixels (0 x 5)"},
       {"huge.gif", HugeGif(), false, kErrInvalidPicture, "65535 x 65535 pixels"},
       {"huge.jpg", HugeJpeg(), false, kErrInvalidPicture, "65535 x 65535 pixels"},

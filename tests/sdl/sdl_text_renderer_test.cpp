@@ -104,4 +104,3 @@ TEST(SdlTextRendererFont, MissingFontIsAClearError) {
 
 }  // namespace
 }  // namespace bt
-

@@ -15,12 +15,13 @@ BrushPlane MakePlane(int32_t width, int32_t height,
 }
 
 FakeHost::FakeHost() {
-  names_ = {"Pel_GetBrushWidth",   "Pel_GetBrushHeight",  "Pel_GetBrushrBuffer",
-            "Pel_GetBrushgBuffer", "Pel_GetBrushbBuffer", "Pel_GetBrushABuffer",
-            "Pel_SendFormObject",  "pel_messagebox",      "pel_createEmptybrush",
-            "pel_SetBrushRBuffer", "pel_SetBrushGBuffer", "pel_SetBrushBBuffer",
+  names_ = {"Pel_GetBrushWidth",   "Pel_GetBrushHeight",   "Pel_GetBrushrBuffer",
+            "Pel_GetBrushgBuffer", "Pel_GetBrushbBuffer",  "Pel_GetBrushABuffer",
+            "Pel_SendFormObject",  "pel_messagebox",       "pel_createEmptybrush",
+            "pel_SetBrushRBuffer", "pel_SetBrushGBuffer",  "pel_SetBrushBBuffer",
             "pel_SetBrushABuffer", "Pel_WallpaperFilename"};
-  for (const std::string& n : names_) behaviour_[n] = Behaviour{{Variant()}, 0, false, AutomationError(0)};
+  for (const std::string& n : names_)
+    behaviour_[n] = Behaviour{{Variant()}, 0, false, AutomationError(0)};
   Returns("Pel_GetBrushWidth", {Variant::Int32(0)});
   Returns("Pel_GetBrushHeight", {Variant::Int32(0)});
   Returns("Pel_WallpaperFilename", {Variant::Text("")});

@@ -67,6 +67,7 @@ class FakeHost : public Dispatch {
   std::vector<Invocation> calls_;
 };
 
-BrushPlane MakePlane(int32_t width, int32_t height, const std::function<uint8_t(int32_t, int32_t)>& f);
+BrushPlane MakePlane(int32_t width, int32_t height,
+                     const std::function<uint8_t(int32_t, int32_t)>& f);
 
 }  // namespace bt

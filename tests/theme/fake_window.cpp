@@ -11,12 +11,15 @@ namespace bt {
 namespace {
 
 std::string KindName(const Guid& iid) {
-  const std::pair<const Guid*, const char*> names[] = {
-      {&kinds::kCheckBox, "CheckBox"}, {&kinds::kFrame, "Frame"},
-      {&kinds::kTextBox, "TextBox"},   {&kinds::kComboBox, "ComboBox"},
-      {&kinds::kLabel, "Label"},       {&kinds::kListBox, "ListBox"},
-      {&kinds::kPlatformKind4F61, "4F61"}, {&kinds::kKvButton, "kv_button"},
-      {&kinds::kHProp, "HProp"}};
+  const std::pair<const Guid*, const char*> names[] = {{&kinds::kCheckBox, "CheckBox"},
+                                                       {&kinds::kFrame, "Frame"},
+                                                       {&kinds::kTextBox, "TextBox"},
+                                                       {&kinds::kComboBox, "ComboBox"},
+                                                       {&kinds::kLabel, "Label"},
+                                                       {&kinds::kListBox, "ListBox"},
+                                                       {&kinds::kPlatformKind4F61, "4F61"},
+                                                       {&kinds::kKvButton, "kv_button"},
+                                                       {&kinds::kHProp, "HProp"}};
   for (const auto& [guid, name] : names) {
     if (*guid == iid) return name;
   }
@@ -38,7 +41,8 @@ class FakeCollection : public DispatchObject {
 FakeControl::FakeControl(ControlSpec spec, std::shared_ptr<EventLog> log)
     : spec_(std::move(spec)), log_(std::move(log)) {
   for (const Guid& kind : spec_.kinds) AddInterface(kind);
-  for (const char* p : {"BackColor", "ForeColor", "Highlight", "Shadow", "Gradient", "Borderless"}) {
+  for (const char* p :
+       {"BackColor", "ForeColor", "Highlight", "Shadow", "Gradient", "Borderless"}) {
     if (!spec_.missing.count(p)) AddSettable(p);
   }
   if (spec_.tag) {
@@ -57,10 +61,12 @@ FakeControl::FakeControl(ControlSpec spec, std::shared_ptr<EventLog> log)
 
 void FakeControl::AddSettable(const std::string& property) {
   AddProperty(
-      property, [](std::span<const Variant>) -> Variant { throw AutomationError(kErrNotSupported); },
+      property,
+      [](std::span<const Variant>) -> Variant { throw AutomationError(kErrNotSupported); },
       [this, property](std::span<const Variant>, const Variant& value) {
         const bool reject = spec_.rejects && spec_.rejects(property, value);
-        log_->push_back(spec_.name + "." + property + " = " + Describe(value) + (reject ? " !" : ""));
+        log_->push_back(spec_.name + "." + property + " = " + Describe(value) +
+                        (reject ? " !" : ""));
         if (reject) throw AutomationError(kErrInvalidCall);
       });
 }
@@ -92,8 +98,7 @@ FakeWindow::FakeWindow() {
     }
     log_->push_back("Controls(" + Describe(args[0]) + ")");
     const int32_t index = ToInt32(args[0]);
-    if (unreachable.count(index) || index < 0 ||
-        index >= static_cast<int32_t>(controls_.size())) {
+    if (unreachable.count(index) || index < 0 || index >= static_cast<int32_t>(controls_.size())) {
       throw AutomationError(kErrSubscript);
     }
     if (notObjects.count(index)) return Variant::Int32(index);

@@ -58,8 +58,10 @@ TEST_F(PrefsCallbackTest, EmptyStoreGivesThePluginWindowTheDefaultLook) {
   window->Add(Button("kv_button2"));
   window->Add(Of("Image1", {}));
   Run();
-  EXPECT_EQ(window->Sets(), Concat({kWindowBack, PlainButton("kv_button1"),
-                                    {"Label1.ForeColor = I4 16777215"}, DefaultSlider("HProp1"),
+  EXPECT_EQ(window->Sets(), Concat({kWindowBack,
+                                    PlainButton("kv_button1"),
+                                    {"Label1.ForeColor = I4 16777215"},
+                                    DefaultSlider("HProp1"),
                                     PlainButton("kv_button2")}));
 }
 
@@ -70,21 +72,29 @@ TEST_F(PrefsCallbackTest, PlainButtonFullTrace) {
   window->Add(Button("b"));
   Run();
   const std::string c = "Controls(I2 1)";
-  const EventLog unknownKind = {"Controls(I2 0)", "x is CheckBox?", "Controls(I2 0)", "x is Frame?",
-                                "Controls(I2 0)", "x is TextBox?",  "Controls(I2 0)", "x is ComboBox?",
-                                "Controls(I2 0)", "x is Label?",    "Controls(I2 0)", "x is kv_button?",
-                                "Controls(I2 0)", "x is HProp?",    "Controls(I2 0)", "x is 4F61?",
-                                "Controls(I2 0)", "x is ListBox?"};
-  EXPECT_EQ(window->Log(),
-            Concat({kWindowBack,
-                    {"Controls", "Count"},
-                    unknownKind,
-                    {c, "b is CheckBox?", c, "b is Frame?", c, "b is TextBox?", c, "b is ComboBox?",
-                     c, "b is Label?", c, "b is kv_button?", c, "b.Tag?",
-                     c, "b.Highlight = I4 14737632", c, "b.Shadow = I4 2105376",
-                     c, "b.BackColor = I4 12632256", c, "b.Gradient = R8 1.2",
-                     c, "b.Tag?", c, "b.Tag?", c, "b.Tag?",
-                     c, "b.Borderless = BOOL False", c, "b.Refresh"}}));
+  const EventLog unknownKind = {
+      "Controls(I2 0)", "x is CheckBox?",  "Controls(I2 0)", "x is Frame?",    "Controls(I2 0)",
+      "x is TextBox?",  "Controls(I2 0)",  "x is ComboBox?", "Controls(I2 0)", "x is Label?",
+      "Controls(I2 0)", "x is kv_button?", "Controls(I2 0)", "x is HProp?",    "Controls(I2 0)",
+      "x is 4F61?",     "Controls(I2 0)",  "x is ListBox?"};
+  EXPECT_EQ(
+      window->Log(),
+      Concat({kWindowBack, {"Controls", "Count"}, unknownKind, {c, "b is CheckBox?",
+                                                                c, "b is Frame?",
+                                                                c, "b is TextBox?",
+                                                                c, "b is ComboBox?",
+                                                                c, "b is Label?",
+                                                                c, "b is kv_button?",
+                                                                c, "b.Tag?",
+                                                                c, "b.Highlight = I4 14737632",
+                                                                c, "b.Shadow = I4 2105376",
+                                                                c, "b.BackColor = I4 12632256",
+                                                                c, "b.Gradient = R8 1.2",
+                                                                c, "b.Tag?",
+                                                                c, "b.Tag?",
+                                                                c, "b.Tag?",
+                                                                c, "b.Borderless = BOOL False",
+                                                                c, "b.Refresh"}}));
   EXPECT_EQ(window->Lookups(1), 16);
 }
 
@@ -121,15 +131,18 @@ const EventLog kPlainEnd = {"b.Borderless = BOOL False", "b.Refresh"};
 INSTANTIATE_TEST_SUITE_P(
     Tags, ButtonTagTest,
     ::testing::Values(
-        TagCase{"Setting", "Setting",
-                Concat({kPlainStart, {"b.BackColor = I4 12961206", "b.Gradient = R8 1.3"}, kPlainEnd}),
-                4},
-        TagCase{"Action", "Action",
-                Concat({kPlainStart, {"b.BackColor = I4 11911101", "b.Gradient = R8 1.3"}, kPlainEnd}),
-                4},
-        TagCase{"Tool", "Tool",
-                Concat({kPlainStart, {"b.BackColor = I4 12697289", "b.Gradient = R8 1.3"}, kPlainEnd}),
-                4},
+        TagCase{
+            "Setting", "Setting",
+            Concat({kPlainStart, {"b.BackColor = I4 12961206", "b.Gradient = R8 1.3"}, kPlainEnd}),
+            4},
+        TagCase{
+            "Action", "Action",
+            Concat({kPlainStart, {"b.BackColor = I4 11911101", "b.Gradient = R8 1.3"}, kPlainEnd}),
+            4},
+        TagCase{
+            "Tool", "Tool",
+            Concat({kPlainStart, {"b.BackColor = I4 12697289", "b.Gradient = R8 1.3"}, kPlainEnd}),
+            4},
         TagCase{"LowerCaseSetting", "setting", PlainButton("b"), 4},
         TagCase{"Empty", "", PlainButton("b"), 4},
         TagCase{"Other", "Settings", PlainButton("b"), 4},
@@ -166,13 +179,15 @@ TEST_P(BorderlessButtonsTest, OnlyExactlyOneIsBorderless) {
   Store("Borderless_Buttons", GetParam().stored);
   window->Add(Button("b"));
   Run();
-  EXPECT_EQ(window->Sets(), Concat({kWindowBack, kPlainStart,
-                                    {std::string("b.Borderless = ") + GetParam().borderless,
-                                     "b.Refresh"}}));
+  EXPECT_EQ(window->Sets(),
+            Concat({kWindowBack,
+                    kPlainStart,
+                    {std::string("b.Borderless = ") + GetParam().borderless, "b.Refresh"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, BorderlessButtonsTest,
-                         ::testing::Values(BorderCase{"1", "BOOL True"}, BorderCase{"0", "BOOL False"},
+                         ::testing::Values(BorderCase{"1", "BOOL True"},
+                                           BorderCase{"0", "BOOL False"},
                                            BorderCase{"2", "BOOL False"},
                                            BorderCase{"-1", "BOOL False"},
                                            BorderCase{"1.4", "BOOL True"}));
@@ -205,11 +220,11 @@ TEST_P(BorderlessScrollersTest, AnyValueButZeroGivesTheBevelTheFillColour) {
   Store("Borderless_Scrollers", GetParam().stored);
   window->Add({.name = "s", .kinds = {kinds::kHProp}});
   Run();
-  const EventLog bevel = GetParam().bevel
-                             ? EventLog{"s.Highlight = I4 11", "s.Shadow = I4 22"}
-                             : EventLog{"s.Highlight = I4 33", "s.Shadow = I4 33"};
-  EXPECT_EQ(window->Sets(), Concat({kWindowBack, {"s.BackColor = I4 33", "s.ForeColor = I4 44"},
-                                    bevel, {"s.Refresh"}}));
+  const EventLog bevel = GetParam().bevel ? EventLog{"s.Highlight = I4 11", "s.Shadow = I4 22"}
+                                          : EventLog{"s.Highlight = I4 33", "s.Shadow = I4 33"};
+  EXPECT_EQ(
+      window->Sets(),
+      Concat({kWindowBack, {"s.BackColor = I4 33", "s.ForeColor = I4 44"}, bevel, {"s.Refresh"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, BorderlessScrollersTest,
@@ -220,12 +235,18 @@ INSTANTIATE_TEST_SUITE_P(Values, BorderlessScrollersTest,
 // Every stored colour reaches the kind it belongs to, unmasked; the window, check boxes and
 // frames keep the fixed backdrop whatever the store holds.
 TEST_F(PrefsCallbackTest, StoredThemeReachesEachKind) {
-  const char* stored[][2] = {{"Shine_Color", "101"},           {"Shadow_Color", "102"},
-                             {"Button_Fill_Color", "103"},     {"Scroll_Fill_Color", "104"},
-                             {"Scroll_Bar_Color", "-1"},       {"Textbox_Fill_Color", "106"},
-                             {"Textbox_Text_Color", "2130706432"}, {"Special_Tool_Color", "108"},
-                             {"Special_Setting_Color", "109"}, {"Special_Action_Color", "110"},
-                             {"Borderless_Buttons", "1"},      {"Borderless_Scrollers", "7"}};
+  const char* stored[][2] = {{"Shine_Color", "101"},
+                             {"Shadow_Color", "102"},
+                             {"Button_Fill_Color", "103"},
+                             {"Scroll_Fill_Color", "104"},
+                             {"Scroll_Bar_Color", "-1"},
+                             {"Textbox_Fill_Color", "106"},
+                             {"Textbox_Text_Color", "2130706432"},
+                             {"Special_Tool_Color", "108"},
+                             {"Special_Setting_Color", "109"},
+                             {"Special_Action_Color", "110"},
+                             {"Borderless_Buttons", "1"},
+                             {"Borderless_Scrollers", "7"}};
   for (const auto& [key, value] : stored) Store(key, value);
   window->Add(Of("check", {kinds::kCheckBox}));
   window->Add(Of("frame", {kinds::kFrame}));
@@ -237,19 +258,31 @@ TEST_F(PrefsCallbackTest, StoredThemeReachesEachKind) {
   window->Add(Button("tool", "Tool"));
   window->Add({.name = "s", .kinds = {kinds::kHProp}});
   Run();
-  EXPECT_EQ(window->Sets(),
-            Concat({kWindowBack,
-                    {"check.BackColor = I4 10392975", "frame.BackColor = I4 10392975",
-                     "text.BackColor = I4 106", "text.ForeColor = I4 2130706432",
-                     "combo.BackColor = I4 106", "combo.ForeColor = I4 2130706432",
-                     "label.ForeColor = I4 -1",
-                     "list.ForeColor = I4 2130706432", "list.BackColor = I4 106",
-                     "k4f61.ForeColor = I4 2130706432", "k4f61.BackColor = I4 106",
-                     "tool.Highlight = I4 101", "tool.Shadow = I4 102", "tool.BackColor = I4 103",
-                     "tool.Gradient = R8 1.2", "tool.BackColor = I4 108", "tool.Gradient = R8 1.3",
-                     "tool.Borderless = BOOL True", "tool.Refresh",
-                     "s.BackColor = I4 104", "s.ForeColor = I4 -1", "s.Highlight = I4 104",
-                     "s.Shadow = I4 104", "s.Refresh"}}));
+  EXPECT_EQ(window->Sets(), Concat({kWindowBack,
+                                    {"check.BackColor = I4 10392975",
+                                     "frame.BackColor = I4 10392975",
+                                     "text.BackColor = I4 106",
+                                     "text.ForeColor = I4 2130706432",
+                                     "combo.BackColor = I4 106",
+                                     "combo.ForeColor = I4 2130706432",
+                                     "label.ForeColor = I4 -1",
+                                     "list.ForeColor = I4 2130706432",
+                                     "list.BackColor = I4 106",
+                                     "k4f61.ForeColor = I4 2130706432",
+                                     "k4f61.BackColor = I4 106",
+                                     "tool.Highlight = I4 101",
+                                     "tool.Shadow = I4 102",
+                                     "tool.BackColor = I4 103",
+                                     "tool.Gradient = R8 1.2",
+                                     "tool.BackColor = I4 108",
+                                     "tool.Gradient = R8 1.3",
+                                     "tool.Borderless = BOOL True",
+                                     "tool.Refresh",
+                                     "s.BackColor = I4 104",
+                                     "s.ForeColor = I4 -1",
+                                     "s.Highlight = I4 104",
+                                     "s.Shadow = I4 104",
+                                     "s.Refresh"}}));
 }
 
 // The first kind that matches wins: a control that is both a check box and a button only
@@ -260,10 +293,12 @@ TEST_F(PrefsCallbackTest, RuleChainOrder) {
   window->Add({.name = "labelButton", .kinds = {kinds::kLabel, kinds::kKvButton}, .tag = ""});
   window->Add(Of("labelSlider", {kinds::kLabel, kinds::kHProp}));
   Run();
-  EXPECT_EQ(window->Sets(),
-            Concat({kWindowBack, {"checkButton.BackColor = I4 10392975"},
-                    {"labelButton.ForeColor = I4 16777215"}, PlainButton("labelButton"),
-                    {"labelSlider.ForeColor = I4 16777215"}, DefaultSlider("labelSlider")}));
+  EXPECT_EQ(window->Sets(), Concat({kWindowBack,
+                                    {"checkButton.BackColor = I4 10392975"},
+                                    {"labelButton.ForeColor = I4 16777215"},
+                                    PlainButton("labelButton"),
+                                    {"labelSlider.ForeColor = I4 16777215"},
+                                    DefaultSlider("labelSlider")}));
 }
 
 TEST_F(PrefsCallbackTest, WindowWithoutControlsGetsOnlyItsBackColor) {
@@ -304,7 +339,8 @@ TEST_P(CountTest, LastIndexIsCountLessOneAsA16BitInteger) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, CountTest,
-    ::testing::Values(CountCase{"Zero", Variant::Int32(0), 0}, CountCase{"One", Variant::Int16(1), 1},
+    ::testing::Values(CountCase{"Zero", Variant::Int32(0), 0},
+                      CountCase{"One", Variant::Int16(1), 1},
                       CountCase{"TwoAsText", Variant::Text("2"), 2},
                       // 32769 - 1 does not fit 16 bits: the count is unreadable.
                       CountCase{"Overflow", Variant::Int32(32769), 0},
@@ -354,9 +390,10 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"ButtonRefresh",
                     {.name = "b", .kinds = {kinds::kKvButton}, .tag = "", .missing = {"Refresh"}},
                     Without(PlainButton("b"), "b.Refresh")},
-        MissingCase{"ButtonBorderless",
-                    {.name = "b", .kinds = {kinds::kKvButton}, .tag = "", .missing = {"Borderless"}},
-                    Without(PlainButton("b"), "b.Borderless = BOOL False")},
+        MissingCase{
+            "ButtonBorderless",
+            {.name = "b", .kinds = {kinds::kKvButton}, .tag = "", .missing = {"Borderless"}},
+            Without(PlainButton("b"), "b.Borderless = BOOL False")},
         MissingCase{"SliderBackColor",
                     {.name = "s", .kinds = {kinds::kHProp}, .missing = {"BackColor"}},
                     Without(DefaultSlider("s"), "s.BackColor = I4 10392975")},
@@ -396,10 +433,11 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, RaisingKindTest,
     ::testing::Values(
         // The frame test is skipped when the check-box test raises.
-        RaisingKindCase{"CheckBoxOnTextBox",
-                        {.name = "t", .kinds = {kinds::kTextBox}, .raisingKinds = {kinds::kCheckBox}},
-                        {"t.BackColor = I4 10392975"},
-                        "t is Frame?"},
+        RaisingKindCase{
+            "CheckBoxOnTextBox",
+            {.name = "t", .kinds = {kinds::kTextBox}, .raisingKinds = {kinds::kCheckBox}},
+            {"t.BackColor = I4 10392975"},
+            "t is Frame?"},
         RaisingKindCase{"FrameOnComboBox",
                         {.name = "c", .kinds = {kinds::kComboBox}, .raisingKinds = {kinds::kFrame}},
                         {"c.BackColor = I4 10392975"},
@@ -410,11 +448,11 @@ INSTANTIATE_TEST_SUITE_P(
                         nullptr},
         // Test 5b follows a raising button test; a slider untagged passes it and takes the
         // button rule instead of its own.
-        RaisingKindCase{"ButtonOnSlider",
-                        {.name = "b", .kinds = {kinds::kHProp}, .tag = "",
-                         .raisingKinds = {kinds::kKvButton}},
-                        PlainButton("b"),
-                        "b is HProp?"},
+        RaisingKindCase{
+            "ButtonOnSlider",
+            {.name = "b", .kinds = {kinds::kHProp}, .tag = "", .raisingKinds = {kinds::kKvButton}},
+            PlainButton("b"),
+            "b is HProp?"},
         RaisingKindCase{"ListBoxOnPlain",
                         {.name = "p", .raisingKinds = {kinds::kListBox}},
                         {"p.ForeColor = I4 8974079", "p.BackColor = I4 6706517"},

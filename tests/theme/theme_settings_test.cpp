@@ -21,10 +21,10 @@ class RecordingStore : public MemorySettingsStore {
 TEST(ThemeSettingsTest, EmptyStoreGivesEveryDefaultReadInOrder) {
   RecordingStore store;
   const ThemeSettings t = ReadThemeSettings(store);
-  const int32_t got[] = {t.Shine_Color,          t.Shadow_Color,         t.Button_Fill_Color,
-                         t.Scroll_Fill_Color,    t.Scroll_Bar_Color,     t.Textbox_Fill_Color,
-                         t.Textbox_Text_Color,   t.Special_Tool_Color,   t.Special_Setting_Color,
-                         t.Special_Action_Color, t.Borderless_Buttons,   t.Borderless_Scrollers};
+  const int32_t got[] = {t.Shine_Color,          t.Shadow_Color,       t.Button_Fill_Color,
+                         t.Scroll_Fill_Color,    t.Scroll_Bar_Color,   t.Textbox_Fill_Color,
+                         t.Textbox_Text_Color,   t.Special_Tool_Color, t.Special_Setting_Color,
+                         t.Special_Action_Color, t.Borderless_Buttons, t.Borderless_Scrollers};
   const int32_t want[] = {14737632, 2105376,  12632256, 10392975, 16777215, 6706517,
                           8974079,  12697289, 12961206, 11911101, 0,        0};
   EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(want)));
@@ -49,8 +49,8 @@ TEST(ThemeSettingsTest, OtherApplicationsAndSectionsAreNotRead) {
 struct ValueCase {
   const char* key;
   const char* text;
-  int32_t value;       // when no error
-  int32_t error;       // 0 for none
+  int32_t value;  // when no error
+  int32_t error;  // 0 for none
 };
 
 class ThemeValueTest : public ::testing::TestWithParam<ValueCase> {};

@@ -19,7 +19,8 @@ namespace {
 class Probe : public DispatchObject {
  public:
   Probe() {
-    AddMethod("Echo", [](std::span<const Variant> a) { return a.empty() ? Variant() : a[0].Deref(); });
+    AddMethod("Echo",
+              [](std::span<const Variant> a) { return a.empty() ? Variant() : a[0].Deref(); });
     AddMethod("Describe", [this](std::span<const Variant> a) {
       std::string text;
       for (const Variant& v : a) text += (text.empty() ? "" : ", ") + bt::Describe(v);
@@ -74,11 +75,17 @@ SafeArrayPtr Plane(uint32_t columns, uint32_t rows) {
 }
 
 TEST_F(ComDispatchTest, ValuesCrossUnchanged) {
-  const std::vector<Variant> values = {
-      Variant(),           Variant::Int16(-32768),        Variant::Int32(2147483647),
-      Variant::Single(0.1f), Variant::Double(-1e300),     Variant::Bool(true),
-      Variant::Bool(false), Variant::Text(""),            Variant::Text("Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC"),
-      Variant::Array(Plane(7, 5))};
+  const std::vector<Variant> values = {Variant(),
+                                       Variant::Int16(-32768),
+                                       Variant::Int32(2147483647),
+                                       Variant::Single(0.1f),
+                                       Variant::Double(-1e300),
+                                       Variant::Bool(true),
+                                       Variant::Bool(false),
+                                       Variant::Text(""),
+                                       Variant::Text("Gr\xC3\xB6\xC3\x9F"
+                                                     "e \xE2\x82\xAC"),
+                                       Variant::Array(Plane(7, 5))};
   for (const Variant& v : values) {
     SCOPED_TRACE(Describe(v));
     const Variant back = Call(remote_, "Echo", {v});
@@ -125,11 +132,13 @@ TEST_F(ComDispatchTest, ByReferenceArgumentsArriveAsReferencesAndComeBack) {
   int16_t i2 = 21;
   int32_t i4 = -40000;
   SafeArrayPtr plane = Plane(3, 2);
-  Call(remote_, "Describe", {Variant::RefInt16(&i2), Variant::RefInt32(&i4), Variant::RefArray(&plane)});
+  Call(remote_, "Describe",
+       {Variant::RefInt16(&i2), Variant::RefInt32(&i4), Variant::RefArray(&plane)});
   EXPECT_EQ(probe_->received, "BYREF I2 21, BYREF I4 -40000, BYREF ARRAY UI1 (0..2, 0..1)");
 
   const SafeArrayPtr sent = plane;
-  Call(remote_, "Double", {Variant::RefInt16(&i2), Variant::RefInt32(&i4), Variant::RefArray(&plane)});
+  Call(remote_, "Double",
+       {Variant::RefInt16(&i2), Variant::RefInt32(&i4), Variant::RefArray(&plane)});
   EXPECT_EQ(i2, 42);
   EXPECT_EQ(i4, -80000);
   EXPECT_EQ(plane->bytes, (std::vector<uint8_t>{0, 2, 4, 20, 22, 24}));
@@ -176,11 +185,13 @@ TEST_F(ComDispatchTest, ScriptVariablesByReferenceAreUnwrapped) {
   DISPPARAMS params{&arg, nullptr, 1, 0};
   const DispId id = remote_.IdOfName("Double");
   unique_variant result;
-  ASSERT_HRESULT_SUCCEEDED(adapter_->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result.put(), nullptr, nullptr));
+  ASSERT_HRESULT_SUCCEEDED(
+      adapter_->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result.put(), nullptr, nullptr));
   EXPECT_EQ(variable.lVal, 10);
 
-  ASSERT_HRESULT_SUCCEEDED(adapter_->Invoke(remote_.IdOfName("Describe"), IID_NULL, 0, DISPATCH_METHOD, &params,
-                                            result.put(), nullptr, nullptr));
+  ASSERT_HRESULT_SUCCEEDED(adapter_->Invoke(remote_.IdOfName("Describe"), IID_NULL, 0,
+                                            DISPATCH_METHOD, &params, result.put(), nullptr,
+                                            nullptr));
   EXPECT_EQ(probe_->received, "BYREF I4 10");
 }
 
@@ -224,10 +235,11 @@ TEST(ComErrors, HresultsMapToTheUsualNumbers) {
     HRESULT hr;
     int32_t number;
   };
-  const Case cases[] = {{DISP_E_MEMBERNOTFOUND, 438}, {DISP_E_UNKNOWNNAME, 438}, {DISP_E_TYPEMISMATCH, 13},
-                        {DISP_E_OVERFLOW, 6},         {REGDB_E_CLASSNOTREG, 429}, {CO_E_CLASSSTRING, 429},
-                        {DISP_E_BADPARAMCOUNT, 450},  {E_OUTOFMEMORY, 7},         {ControlHresult(481), 481},
-                        {E_FAIL, 440}};
+  const Case cases[] = {{DISP_E_MEMBERNOTFOUND, 438}, {DISP_E_UNKNOWNNAME, 438},
+                        {DISP_E_TYPEMISMATCH, 13},    {DISP_E_OVERFLOW, 6},
+                        {REGDB_E_CLASSNOTREG, 429},   {CO_E_CLASSSTRING, 429},
+                        {DISP_E_BADPARAMCOUNT, 450},  {E_OUTOFMEMORY, 7},
+                        {ControlHresult(481), 481},   {E_FAIL, 440}};
   for (const Case& c : cases) {
     EXPECT_EQ(ErrorFromHresult(c.hr).Number(), c.number) << std::hex << c.hr;
   }

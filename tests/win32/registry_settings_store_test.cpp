@@ -19,21 +19,25 @@ class RegistrySettings : public testing::Test {
  protected:
   void TearDown() override {
     for (const std::string& app : apps_) {
-      RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide("Software\\VB and VBA Program Settings\\" + app).c_str());
+      RegDeleteTreeW(HKEY_CURRENT_USER,
+                     Utf8ToWide("Software\\VB and VBA Program Settings\\" + app).c_str());
     }
   }
   void Write(const std::string& app, const std::string& section, const std::string& key, DWORD type,
              const void* data, DWORD size) {
     apps_.push_back(app);
     unique_hkey hkey;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Utf8ToWide(SettingsKeyPath(app, section)).c_str(), 0, nullptr, 0,
-                              KEY_WRITE, nullptr, hkey.put(), nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Utf8ToWide(SettingsKeyPath(app, section)).c_str(),
+                              0, nullptr, 0, KEY_WRITE, nullptr, hkey.put(), nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(hkey.get(), Utf8ToWide(key).c_str(), 0, type, static_cast<const BYTE*>(data), size),
+    ASSERT_EQ(RegSetValueExW(hkey.get(), Utf8ToWide(key).c_str(), 0, type,
+                             static_cast<const BYTE*>(data), size),
               ERROR_SUCCESS);
   }
-  void WriteText(const std::string& app, const std::string& section, const std::string& key, const std::wstring& text) {
-    Write(app, section, key, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  void WriteText(const std::string& app, const std::string& section, const std::string& key,
+                 const std::wstring& text) {
+    Write(app, section, key, REG_SZ, text.c_str(),
+          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
   }
   std::vector<std::string> apps_;
   RegistrySettingsStore store_;
@@ -61,7 +65,9 @@ TEST_F(RegistrySettings, ReadsTextAndTellsAbsentKeysSectionsAndApplications) {
       {"bt_test_app", "Startup", "Shine_Color", "255"},
       {"BT_TEST_APP", "startup", "shine_color", "255"},  // the registry ignores letter case
       {"bt_test_app", "Startup", "Empty", ""},
-      {"bt_test_app", "Startup", "Text", "Gr\xC3\xB6\xC3\x9F" "e 2.5"},
+      {"bt_test_app", "Startup", "Text",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e 2.5"},
       {"bt_test_app", "Startup", "Unterminated", "12"},
       {"bt_test_app", "Startup", "Doubled", "34"},
       {"bt_test_app", "Startup", "Number", "-1"},
@@ -71,7 +77,8 @@ TEST_F(RegistrySettings, ReadsTextAndTellsAbsentKeysSectionsAndApplications) {
       {"bt_no_such_app", "Startup", "Shine_Color", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(store_.Find(c.app, c.section, c.key), c.expected) << c.app << "\\" << c.section << "\\" << c.key;
+    EXPECT_EQ(store_.Find(c.app, c.section, c.key), c.expected)
+        << c.app << "\\" << c.section << "\\" << c.key;
   }
 }
 

@@ -1,3 +1,5 @@
+#include "platform/win32/wic_picture_io.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 #include "automation/automation_error.h"
 #include "platform/win32/com_client.h"
 #include "platform/win32/utf16.h"
-#include "platform/win32/wic_picture_io.h"
 
 namespace bt {
 namespace {
@@ -41,7 +42,8 @@ TEST(WicPictureIo, PngKeepsEveryPixelAndAlpha) {
   EXPECT_EQ(back.width, 5);
   EXPECT_EQ(back.height, 3);
   // Fully transparent pixels may lose their colour in some encoders; ours are not.
-  for (size_t i = 1; i < p.pixels.size(); ++i) EXPECT_EQ(back.pixels[i], p.pixels[i]) << "pixel " << i;
+  for (size_t i = 1; i < p.pixels.size(); ++i)
+    EXPECT_EQ(back.pixels[i], p.pixels[i]) << "pixel " << i;
 
   // Saving again replaces the file.
   p.pixels[7] = 0xFF102030;

@@ -3,7 +3,6 @@
 #include "platform/win32/win32_shell.h"
 
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <stdexcept>
@@ -18,8 +17,12 @@ class RecordingClient : public ShellClient {
   std::string Caption() const override { return "Shell test"; }
   int32_t ClientWidth() const override { return 440; }
   int32_t ClientHeight() const override { return 189; }
-  void MouseDown(int16_t button, int16_t shift, int32_t x, int32_t y) override { Log("down", button, shift, x, y); }
-  void MouseUp(int16_t button, int16_t shift, int32_t x, int32_t y) override { Log("up", button, shift, x, y); }
+  void MouseDown(int16_t button, int16_t shift, int32_t x, int32_t y) override {
+    Log("down", button, shift, x, y);
+  }
+  void MouseUp(int16_t button, int16_t shift, int32_t x, int32_t y) override {
+    Log("up", button, shift, x, y);
+  }
   void MouseMove(int16_t buttons, int16_t shift, int32_t x, int32_t y) override {
     Log("move", buttons, shift, x, y);
     if (failOnMove) throw std::runtime_error("move failed");
@@ -27,7 +30,9 @@ class RecordingClient : public ShellClient {
   void MouseWheel(int32_t notches, int16_t shift, int32_t x, int32_t y) override {
     Log("wheel", static_cast<int16_t>(notches), shift, x, y);
   }
-  void KeyDown(Key key, int16_t) override { events.push_back("key " + std::to_string(static_cast<int>(key))); }
+  void KeyDown(Key key, int16_t) override {
+    events.push_back("key " + std::to_string(static_cast<int>(key)));
+  }
   bool TimerWanted() const override { return wantTimer; }
   void Tick(uint64_t) override { ++ticks; }
   void Paint() override { ++paints; }
@@ -36,8 +41,8 @@ class RecordingClient : public ShellClient {
   void Closed() override { events.push_back("closed"); }
 
   void Log(const char* what, int16_t a, int16_t shift, int32_t x, int32_t y) {
-    events.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(shift) + " " +
-                     std::to_string(x) + "," + std::to_string(y));
+    events.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(shift) +
+                     " " + std::to_string(x) + "," + std::to_string(y));
   }
   std::vector<std::string> events;
   Canvas frame{440, 189, 0x336699};
@@ -48,8 +53,12 @@ class RecordingClient : public ShellClient {
   int paints = 0;
 };
 
-HWND Hwnd(const Win32Shell& shell) { return static_cast<HWND>(shell.Handle()); }
-LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+HWND Hwnd(const Win32Shell& shell) {
+  return static_cast<HWND>(shell.Handle());
+}
+LPARAM At(int x, int y) {
+  return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+}
 
 TEST(Win32Shell, AFixedToolWindowOfTheClientsSize) {
   RecordingClient client;
@@ -94,8 +103,9 @@ TEST(Win32Shell, MouseIsCapturedWhileAButtonIsHeldAndCloseEndsTheLoop) {
   SendMessageW(hwnd, WM_LBUTTONUP, 0, At(501, 4));
   EXPECT_EQ(GetCapture(), nullptr);
   SendMessageW(hwnd, WM_KEYDOWN, VK_TAB, 0);
-  EXPECT_EQ(client.events, (std::vector<std::string>{"down 1 0 2,168", "move 1 0 500,3", "up 1 0 501,4",
-                                                     "key " + std::to_string(static_cast<int>(Key::kTab))}));
+  EXPECT_EQ(client.events,
+            (std::vector<std::string>{"down 1 0 2,168", "move 1 0 500,3", "up 1 0 501,4",
+                                      "key " + std::to_string(static_cast<int>(Key::kTab))}));
 
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(Win32Shell::RunMessageLoop(), 0);
@@ -149,7 +159,8 @@ TEST(GdiText, DrawsOnlyInsideItsBoxAndBlendsByCoverage) {
         EXPECT_EQ(px, 0xFFFFFFu) << "outside at " << x << "," << y;
       }
       // Black over white stays grey: every channel alike.
-      EXPECT_TRUE(((px >> 16) & 0xFF) == (px & 0xFF) && ((px >> 8) & 0xFF) == (px & 0xFF)) << x << "," << y;
+      EXPECT_TRUE(((px >> 16) & 0xFF) == (px & 0xFF) && ((px >> 8) & 0xFF) == (px & 0xFF))
+          << x << "," << y;
       if ((px & 0xFF) < 64) ++dark;
     }
   }

@@ -14,7 +14,9 @@ ComApartment::ComApartment() {
   if (FAILED(hr)) throw ErrorFromHresult(hr);
 }
 
-ComApartment::~ComApartment() { CoUninitialize(); }
+ComApartment::~ComApartment() {
+  CoUninitialize();
+}
 
 DispatchPtr CreateComObject(std::string_view progId) {
   const std::wstring wide = Utf8ToWide(progId);
@@ -26,19 +28,24 @@ DispatchPtr CreateComObject(std::string_view progId) {
   if (FAILED(hr)) {
     AutomationError error = ErrorFromHresult(hr);
     // Whatever stopped the creation, the caller learns it could not create the object.
-    if (error.Number() == kErrAutomation) throw AutomationError(kErrCannotCreate, StandardDescription(kErrCannotCreate) + " (" + error.Description() + ")");
+    if (error.Number() == kErrAutomation)
+      throw AutomationError(kErrCannotCreate, StandardDescription(kErrCannotCreate) + " (" +
+                                                  error.Description() + ")");
     throw error;
   }
   return std::make_shared<ComDispatch>(std::move(object));
 }
 
-void InstallComCreator() { SetSystemCreator(CreateComObject); }
+void InstallComCreator() {
+  SetSystemCreator(CreateComObject);
+}
 
 ComDispatch::ComDispatch(com_ptr<IDispatch> object) : object_(std::move(object)) {}
 
 DispId ComDispatch::IdOfName(std::string_view name) {
   std::string key(name);
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (auto it = ids_.find(key); it != ids_.end()) return it->second;
   std::wstring wide = Utf8ToWide(name);
   LPOLESTR names[] = {wide.data()};

@@ -25,7 +25,9 @@ class ClassFactory final : public IClassFactory {
     }
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&refs_));
+  }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG left = InterlockedDecrement(&refs_);
     if (left == 0) std::unique_ptr<ClassFactory> last(this);
@@ -61,7 +63,6 @@ class ClassFactory final : public IClassFactory {
   LONG refs_ = 1;
 };
 
-
 std::wstring GuidText(const GUID& g) {
   wchar_t text[40] = {};
   StringFromGUID2(g, text, 40);
@@ -70,13 +71,18 @@ std::wstring GuidText(const GUID& g) {
 
 void SetValue(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
   unique_hkey key;
-  LONG rc = RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr);
+  LONG rc =
+      RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr);
   if (rc == ERROR_SUCCESS) {
     rc = RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   }
   if (rc != ERROR_SUCCESS) {
-    throw AutomationError(kErrAutomation, "cannot write " + std::string(root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER\\" : "HKEY_LOCAL_MACHINE\\") + WideToUtf8(path) + " (error " + std::to_string(rc) + ")");
+    throw AutomationError(kErrAutomation,
+                          "cannot write " +
+                              std::string(root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER\\"
+                                                                    : "HKEY_LOCAL_MACHINE\\") +
+                              WideToUtf8(path) + " (error " + std::to_string(rc) + ")");
   }
 }
 
@@ -85,16 +91,22 @@ void SetValue(HKEY root, const std::wstring& path, const wchar_t* name, const st
 ClassRegistration::ClassRegistration(const GUID& clsid, std::function<DispatchPtr()> create) {
   auto factory = std::make_unique<ClassFactory>(std::move(create));
   com_ptr<IClassFactory> owned(factory.release());
-  const HRESULT hr = CoRegisterClassObject(clsid, owned.get(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
+  const HRESULT hr =
+      CoRegisterClassObject(clsid, owned.get(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
   if (FAILED(hr)) throw ErrorFromHresult(hr);
 }
 
-ClassRegistration::~ClassRegistration() { CoRevokeClassObject(cookie_); }
+ClassRegistration::~ClassRegistration() {
+  CoRevokeClassObject(cookie_);
+}
 
-bool ReleaseServerReference() { return CoReleaseServerProcess() == 0; }
+bool ReleaseServerReference() {
+  return CoReleaseServerProcess() == 0;
+}
 
-void RegisterLocalServer(const std::string& progId, const GUID& clsid, const std::string& description,
-                         const std::wstring& commandLine, bool allUsers) {
+void RegisterLocalServer(const std::string& progId, const GUID& clsid,
+                         const std::string& description, const std::wstring& commandLine,
+                         bool allUsers) {
   const HKEY root = allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   const std::wstring classes = L"Software\\Classes\\";
   const std::wstring prog = Utf8ToWide(progId);

@@ -36,8 +36,9 @@ bool ReleaseServerReference();
 // HKEY_LOCAL_MACHINE (Wine's COM reads only the machine's classes): <progId>\CLSID,
 // CLSID\{clsid}\ProgID and CLSID\{clsid}\LocalServer32 = command line. Throws
 // AutomationError on a registry failure.
-void RegisterLocalServer(const std::string& progId, const GUID& clsid, const std::string& description,
-                         const std::wstring& commandLine, bool allUsers);
+void RegisterLocalServer(const std::string& progId, const GUID& clsid,
+                         const std::string& description, const std::wstring& commandLine,
+                         bool allUsers);
 void UnregisterLocalServer(const std::string& progId, const GUID& clsid, bool allUsers);
 
 }  // namespace bt

@@ -1,8 +1,8 @@
 #include "platform/win32/com_server.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <set>
 
 #include "automation/automation_error.h"
@@ -55,7 +55,9 @@ class DispatchAdapter final : public IDispatch {
     }
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&refs_));
+  }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG left = InterlockedDecrement(&refs_);
     if (left == 0) std::unique_ptr<DispatchAdapter> last(this);  // the last reference owns it
@@ -79,7 +81,8 @@ class DispatchAdapter final : public IDispatch {
     if (info) *info = nullptr;
     return DISP_E_BADINDEX;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override {
     if (!names || !ids) return E_POINTER;
     HRESULT hr = S_OK;
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
@@ -100,13 +103,14 @@ class DispatchAdapter final : public IDispatch {
     if (!params) params = &none;
     const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
     if (put) {
-      if (params->cArgs == 0 || params->cNamedArgs != 1 || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT) {
+      if (params->cArgs == 0 || params->cNamedArgs != 1 ||
+          params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT) {
         return DISP_E_PARAMNOTOPTIONAL;
       }
     } else if (params->cNamedArgs != 0) {
       return DISP_E_NONAMEDARGS;
     }
-    const InvokeKind kind = put ? InvokeKind::PropertyPut
+    const InvokeKind kind = put                              ? InvokeKind::PropertyPut
                             : (flags & DISPATCH_PROPERTYGET) ? InvokeKind::PropertyGet
                                                              : InvokeKind::Method;
     try {
@@ -137,7 +141,8 @@ class DispatchAdapter final : public IDispatch {
 com_ptr<IDispatch> MakeDispatchAdapter(DispatchPtr object) {
   if (!object) return {};
   std::lock_guard<std::mutex> guard(Live().lock);
-  if (auto it = Live().byObject.find(object.get()); it != Live().byObject.end() && it->second->TryAddRef()) {
+  if (auto it = Live().byObject.find(object.get());
+      it != Live().byObject.end() && it->second->TryAddRef()) {
     return com_ptr<IDispatch>(it->second);
   }
   auto adapter = std::make_unique<DispatchAdapter>(std::move(object));

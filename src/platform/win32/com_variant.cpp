@@ -30,7 +30,8 @@ Variant IntegerVariant(int64_t v) {
 
 Variant AsDouble(const VARIANT& value) {
   unique_variant r8;
-  if (FAILED(VariantChangeType(r8.put(), const_cast<VARIANT*>(&value), 0, VT_R8))) throw AutomationError(kErrTypeMismatch);
+  if (FAILED(VariantChangeType(r8.put(), const_cast<VARIANT*>(&value), 0, VT_R8)))
+    throw AutomationError(kErrTypeMismatch);
   return Variant::Double(r8.get().dblVal);
 }
 
@@ -43,23 +44,33 @@ std::string HexCode(HRESULT hr) {
 int32_t NumberOfHresult(HRESULT hr) {
   switch (hr) {
     case DISP_E_MEMBERNOTFOUND:
-    case DISP_E_UNKNOWNNAME: return kErrNotSupported;
+    case DISP_E_UNKNOWNNAME:
+      return kErrNotSupported;
     case DISP_E_TYPEMISMATCH:
-    case DISP_E_BADVARTYPE: return kErrTypeMismatch;
-    case DISP_E_OVERFLOW: return kErrOverflow;
+    case DISP_E_BADVARTYPE:
+      return kErrTypeMismatch;
+    case DISP_E_OVERFLOW:
+      return kErrOverflow;
     case DISP_E_BADPARAMCOUNT:
-    case DISP_E_PARAMNOTOPTIONAL: return kErrWrongArgCount;
-    case DISP_E_BADINDEX: return kErrSubscript;
+    case DISP_E_PARAMNOTOPTIONAL:
+      return kErrWrongArgCount;
+    case DISP_E_BADINDEX:
+      return kErrSubscript;
     case REGDB_E_CLASSNOTREG:
     case CO_E_CLASSSTRING:
     case CO_E_SERVER_EXEC_FAILURE:
-    case CO_E_APPNOTFOUND: return kErrCannotCreate;
-    case E_OUTOFMEMORY: return kErrOutOfMemory;
-    case E_INVALIDARG: return kErrInvalidCall;
+    case CO_E_APPNOTFOUND:
+      return kErrCannotCreate;
+    case E_OUTOFMEMORY:
+      return kErrOutOfMemory;
+    case E_INVALIDARG:
+      return kErrInvalidCall;
     case RPC_E_DISCONNECTED:
     case HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE):
-    case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED): return kErrServerUnavailable;
-    default: break;
+    case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED):
+      return kErrServerUnavailable;
+    default:
+      break;
   }
   // An error number sent as an HRESULT of the control facility.
   if (HRESULT_FACILITY(hr) == FACILITY_CONTROL) return HRESULT_CODE(hr);
@@ -67,7 +78,8 @@ int32_t NumberOfHresult(HRESULT hr) {
 }
 
 std::string DescriptionOf(int32_t number, HRESULT hr) {
-  if (number == kErrServerUnavailable) return "The remote server machine does not exist or is unavailable";
+  if (number == kErrServerUnavailable)
+    return "The remote server machine does not exist or is unavailable";
   if (number == kErrAutomation) return StandardDescription(number) + " " + HexCode(hr);
   return StandardDescription(number);
 }
@@ -87,7 +99,8 @@ GUID ToComGuid(const Guid& g) {
 
 unique_safearray ToComSafeArray(const SafeArray& array) {
   const size_t elementSize = SafeArray::ElementSize(array.elementType);
-  if (elementSize == 0 || array.dims.empty() || array.bytes.size() != array.ElementCount() * elementSize) {
+  if (elementSize == 0 || array.dims.empty() ||
+      array.bytes.size() != array.ElementCount() * elementSize) {
     throw AutomationError(kErrTypeMismatch);
   }
   std::vector<SAFEARRAYBOUND> bounds(array.dims.size());
@@ -95,7 +108,8 @@ unique_safearray ToComSafeArray(const SafeArray& array) {
     bounds[i].lLbound = array.dims[i].lower;
     bounds[i].cElements = array.dims[i].count;
   }
-  unique_safearray out(SafeArrayCreate(array.elementType, static_cast<UINT>(bounds.size()), bounds.data()));
+  unique_safearray out(
+      SafeArrayCreate(array.elementType, static_cast<UINT>(bounds.size()), bounds.data()));
   if (!out) throw AutomationError(kErrOutOfMemory);
   if (!array.bytes.empty()) {
     void* data = nullptr;
@@ -158,12 +172,28 @@ unique_variant ToComVariant(const Variant& value) {
     return out;
   }
   switch (type) {
-    case vt::kEmpty: break;
-    case vt::kI2: v.vt = VT_I2; v.iVal = *value.IfInt16(); break;
-    case vt::kI4: v.vt = VT_I4; v.lVal = *value.IfInt32(); break;
-    case vt::kR4: v.vt = VT_R4; v.fltVal = *value.IfSingle(); break;
-    case vt::kR8: v.vt = VT_R8; v.dblVal = *value.IfDouble(); break;
-    case vt::kBool: v.vt = VT_BOOL; v.boolVal = *value.IfBool() ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case vt::kEmpty:
+      break;
+    case vt::kI2:
+      v.vt = VT_I2;
+      v.iVal = *value.IfInt16();
+      break;
+    case vt::kI4:
+      v.vt = VT_I4;
+      v.lVal = *value.IfInt32();
+      break;
+    case vt::kR4:
+      v.vt = VT_R4;
+      v.fltVal = *value.IfSingle();
+      break;
+    case vt::kR8:
+      v.vt = VT_R8;
+      v.dblVal = *value.IfDouble();
+      break;
+    case vt::kBool:
+      v.vt = VT_BOOL;
+      v.boolVal = *value.IfBool() ? VARIANT_TRUE : VARIANT_FALSE;
+      break;
     case vt::kBstr: {
       const std::wstring wide = Utf8ToWide(*value.IfText());
       v.bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
@@ -175,7 +205,8 @@ unique_variant ToComVariant(const Variant& value) {
       v.pdispVal = ToComDispatch(*value.IfObject()).release();
       v.vt = VT_DISPATCH;
       break;
-    default: throw AutomationError(kErrTypeMismatch);
+    default:
+      throw AutomationError(kErrTypeMismatch);
   }
   return out;
 }
@@ -183,32 +214,47 @@ unique_variant ToComVariant(const Variant& value) {
 Variant FromComVariant(const VARIANT& value) {
   const bool byRef = (value.vt & VT_BYREF) != 0;
   const VARTYPE type = static_cast<VARTYPE>(value.vt & ~VT_BYREF);
-  if (type & VT_ARRAY) return Variant::Array(FromComSafeArray(byRef ? *value.pparray : value.parray));
+  if (type & VT_ARRAY)
+    return Variant::Array(FromComSafeArray(byRef ? *value.pparray : value.parray));
   switch (type) {
-    case VT_EMPTY: return Variant();
-    case VT_NULL: throw AutomationError(kErrInvalidUseOfNull, "Invalid use of Null");
+    case VT_EMPTY:
+      return Variant();
+    case VT_NULL:
+      throw AutomationError(kErrInvalidUseOfNull, "Invalid use of Null");
     case VT_ERROR: {
       // A missing optional argument travels as DISP_E_PARAMNOTFOUND.
       const SCODE sc = byRef ? *value.pscode : value.scode;
       if (sc == DISP_E_PARAMNOTFOUND) return Variant();
       throw ErrorFromHresult(sc);
     }
-    case VT_I2: return Variant::Int16(byRef ? *value.piVal : value.iVal);
-    case VT_I4: return Variant::Int32(byRef ? *value.plVal : value.lVal);
-    case VT_R4: return Variant::Single(byRef ? *value.pfltVal : value.fltVal);
-    case VT_R8: return Variant::Double(byRef ? *value.pdblVal : value.dblVal);
-    case VT_BOOL: return Variant::Bool((byRef ? *value.pboolVal : value.boolVal) != VARIANT_FALSE);
-    case VT_UI1: return Variant::Int16(byRef ? *value.pbVal : value.bVal);
-    case VT_I1: return Variant::Int16(byRef ? *value.pcVal : value.cVal);
-    case VT_UI2: return IntegerVariant(byRef ? *value.puiVal : value.uiVal);
-    case VT_UI4: return IntegerVariant(byRef ? *value.pulVal : value.ulVal);
-    case VT_INT: return IntegerVariant(byRef ? *value.pintVal : value.intVal);
-    case VT_UINT: return IntegerVariant(byRef ? *value.puintVal : value.uintVal);
+    case VT_I2:
+      return Variant::Int16(byRef ? *value.piVal : value.iVal);
+    case VT_I4:
+      return Variant::Int32(byRef ? *value.plVal : value.lVal);
+    case VT_R4:
+      return Variant::Single(byRef ? *value.pfltVal : value.fltVal);
+    case VT_R8:
+      return Variant::Double(byRef ? *value.pdblVal : value.dblVal);
+    case VT_BOOL:
+      return Variant::Bool((byRef ? *value.pboolVal : value.boolVal) != VARIANT_FALSE);
+    case VT_UI1:
+      return Variant::Int16(byRef ? *value.pbVal : value.bVal);
+    case VT_I1:
+      return Variant::Int16(byRef ? *value.pcVal : value.cVal);
+    case VT_UI2:
+      return IntegerVariant(byRef ? *value.puiVal : value.uiVal);
+    case VT_UI4:
+      return IntegerVariant(byRef ? *value.pulVal : value.ulVal);
+    case VT_INT:
+      return IntegerVariant(byRef ? *value.pintVal : value.intVal);
+    case VT_UINT:
+      return IntegerVariant(byRef ? *value.puintVal : value.uintVal);
     case VT_BSTR: {
       const BSTR b = byRef ? *value.pbstrVal : value.bstrVal;
       return Variant::Text(WideToUtf8(std::wstring_view(b ? b : L"", b ? SysStringLen(b) : 0)));
     }
-    case VT_DISPATCH: return Variant::Object(FromComDispatch(byRef ? *value.ppdispVal : value.pdispVal));
+    case VT_DISPATCH:
+      return Variant::Object(FromComDispatch(byRef ? *value.ppdispVal : value.pdispVal));
     case VT_UNKNOWN: {
       IUnknown* unknown = byRef ? *value.ppunkVal : value.punkVal;
       if (!unknown) return Variant::Object(nullptr);
@@ -230,11 +276,13 @@ Variant FromComVariant(const VARIANT& value) {
 AutomationError ErrorFromHresult(HRESULT hr, EXCEPINFO* info) {
   if (hr == DISP_E_EXCEPTION && info) {
     if (info->pfnDeferredFillIn) info->pfnDeferredFillIn(info);
-    unique_bstr source(info->bstrSource), description(info->bstrDescription), help(info->bstrHelpFile);
+    unique_bstr source(info->bstrSource), description(info->bstrDescription),
+        help(info->bstrHelpFile);
     info->bstrSource = info->bstrDescription = info->bstrHelpFile = nullptr;
     const int32_t number = info->wCode ? info->wCode : NumberOfHresult(info->scode);
     std::string text;
-    if (description) text = WideToUtf8(std::wstring_view(description.get(), SysStringLen(description.get())));
+    if (description)
+      text = WideToUtf8(std::wstring_view(description.get(), SysStringLen(description.get())));
     if (text.empty()) text = DescriptionOf(number, info->scode);
     return AutomationError(number, text);
   }
@@ -348,9 +396,15 @@ ReceivedArgs::ReceivedArgs(const DISPPARAMS& params) : slots_(params.cArgs) {
     if (holder != arg && !byRef) {
       // The variable's value lives in the VARIANT itself.
       switch (type) {
-        case VT_I2: slot.where = &holder->iVal; break;
-        case VT_I4: slot.where = &holder->lVal; break;
-        case VT_DISPATCH: slot.where = &holder->pdispVal; break;
+        case VT_I2:
+          slot.where = &holder->iVal;
+          break;
+        case VT_I4:
+          slot.where = &holder->lVal;
+          break;
+        case VT_DISPATCH:
+          slot.where = &holder->pdispVal;
+          break;
         default:
           if (type & VT_ARRAY) slot.where = &holder->parray;
           break;
@@ -392,8 +446,12 @@ void ReceivedArgs::WriteBack() {
   for (Slot& slot : slots_) {
     if (!slot.where) continue;
     switch (slot.type) {
-      case VT_I2: *static_cast<SHORT*>(slot.where) = slot.i2; break;
-      case VT_I4: *static_cast<LONG*>(slot.where) = slot.i4; break;
+      case VT_I2:
+        *static_cast<SHORT*>(slot.where) = slot.i2;
+        break;
+      case VT_I4:
+        *static_cast<LONG*>(slot.where) = slot.i4;
+        break;
       case VT_DISPATCH:
         if (slot.object != slot.objectIn) {
           auto** p = static_cast<IDispatch**>(slot.where);
@@ -406,7 +464,9 @@ void ReceivedArgs::WriteBack() {
           auto** p = static_cast<SAFEARRAY**>(slot.where);
           unique_safearray old(*p);
           *p = slot.array ? ToComSafeArray(*slot.array).release() : nullptr;
-          if (*p) slot.target->vt = static_cast<VARTYPE>((slot.target->vt & VT_BYREF) | VT_ARRAY | slot.array->elementType);
+          if (*p)
+            slot.target->vt = static_cast<VARTYPE>((slot.target->vt & VT_BYREF) | VT_ARRAY |
+                                                   slot.array->elementType);
         }
         break;
     }

@@ -15,7 +15,8 @@ void ShowErrorReport(const std::string& text) {
   std::fflush(stderr);
   const char* mode = std::getenv("BT_ERROR_REPORT");
   if (mode && std::strcmp(mode, "stderr") == 0) return;
-  MessageBoxW(nullptr, Utf8ToWide(text).c_str(), L"Brush transparency", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  MessageBoxW(nullptr, Utf8ToWide(text).c_str(), L"Brush transparency",
+              MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 }  // namespace bt

@@ -24,9 +24,9 @@ int ScreenDpi() {
 
 GdiTextRenderer::GdiTextRenderer(int dpi) : state_(std::make_unique<State>()) {
   state_->dc.reset(CreateCompatibleDC(nullptr));
-  state_->font.reset(CreateFontW(-MulDiv(825, dpi, 7200), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                 DEFAULT_PITCH | FF_SWISS, L"Arial"));
+  state_->font.reset(CreateFontW(-MulDiv(825, dpi, 7200), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
   if (!state_->dc || !state_->font) throw std::runtime_error("cannot create the window's font");
   SelectObject(state_->dc.get(), state_->font.get());
 }
@@ -38,12 +38,13 @@ TextSize GdiTextRenderer::Measure(const std::string& utf8) {
   SIZE size{};
   TEXTMETRICW metrics{};
   GetTextMetricsW(state_->dc.get(), &metrics);
-  if (!text.empty()) GetTextExtentPoint32W(state_->dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+  if (!text.empty())
+    GetTextExtentPoint32W(state_->dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
   return {size.cx, metrics.tmHeight};
 }
 
-void GdiTextRenderer::Draw(Canvas& canvas, int32_t x, int32_t y, const std::string& utf8, uint32_t rgb,
-                           const Rect& clip) {
+void GdiTextRenderer::Draw(Canvas& canvas, int32_t x, int32_t y, const std::string& utf8,
+                           uint32_t rgb, const Rect& clip) {
   const std::wstring text = Utf8ToWide(utf8);
   const TextSize size = Measure(utf8);
   if (text.empty() || size.width <= 0 || size.height <= 0) return;
@@ -56,7 +57,8 @@ void GdiTextRenderer::Draw(Canvas& canvas, int32_t x, int32_t y, const std::stri
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  unique_hbitmap bitmap(CreateDIBSection(state_->dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  unique_hbitmap bitmap(
+      CreateDIBSection(state_->dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) throw std::runtime_error("cannot draw text");
   HGDIOBJ previous = SelectObject(state_->dc.get(), bitmap.get());
   auto* coverage = static_cast<uint32_t*>(bits);
@@ -73,7 +75,8 @@ void GdiTextRenderer::Draw(Canvas& canvas, int32_t x, int32_t y, const std::stri
   const uint32_t channels[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
   for (int32_t cy = y0; cy < y1; ++cy) {
     for (int32_t cx = x0; cx < x1; ++cx) {
-      const uint32_t level = coverage[static_cast<size_t>(cy - y) * size.width + (cx - x)] >> 8 & 0xFF;
+      const uint32_t level =
+          coverage[static_cast<size_t>(cy - y) * size.width + (cx - x)] >> 8 & 0xFF;
       if (level == 0) continue;
       const uint32_t under = canvas.At(cx, cy);
       uint32_t out = 0;

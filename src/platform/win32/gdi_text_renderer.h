@@ -21,7 +21,8 @@ class GdiTextRenderer : public TextRenderer {
   GdiTextRenderer& operator=(const GdiTextRenderer&) = delete;
 
   TextSize Measure(const std::string& utf8) override;
-  void Draw(Canvas& canvas, int32_t x, int32_t y, const std::string& utf8, uint32_t rgb, const Rect& clip) override;
+  void Draw(Canvas& canvas, int32_t x, int32_t y, const std::string& utf8, uint32_t rgb,
+            const Rect& clip) override;
 
   struct State;
 

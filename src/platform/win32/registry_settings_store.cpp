@@ -13,11 +13,12 @@ std::string SettingsKeyPath(const std::string& app, const std::string& section) 
   return "Software\\VB and VBA Program Settings\\" + app + "\\" + section;
 }
 
-std::optional<std::string> RegistrySettingsStore::Find(const std::string& app, const std::string& section,
+std::optional<std::string> RegistrySettingsStore::Find(const std::string& app,
+                                                       const std::string& section,
                                                        const std::string& key) {
   unique_hkey hkey;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(SettingsKeyPath(app, section)).c_str(), 0, KEY_QUERY_VALUE,
-                    hkey.put()) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(SettingsKeyPath(app, section)).c_str(), 0,
+                    KEY_QUERY_VALUE, hkey.put()) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   const std::wstring name = Utf8ToWide(key);
@@ -29,8 +30,8 @@ std::optional<std::string> RegistrySettingsStore::Find(const std::string& app, c
   if (type == REG_DWORD) {
     DWORD value = 0;
     size = sizeof value;
-    if (RegQueryValueExW(hkey.get(), name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
-        ERROR_SUCCESS) {
+    if (RegQueryValueExW(hkey.get(), name.c_str(), nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) {
       return std::nullopt;
     }
     return std::to_string(static_cast<int32_t>(value));
@@ -42,7 +43,8 @@ std::optional<std::string> RegistrySettingsStore::Find(const std::string& app, c
   while (rc == ERROR_MORE_DATA) {
     buffer.assign(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    rc = RegQueryValueExW(hkey.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+    rc = RegQueryValueExW(hkey.get(), name.c_str(), nullptr, &type,
+                          reinterpret_cast<BYTE*>(buffer.data()), &size);
   }
   if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
   // Stored strings need not end in a terminator, or may carry several.

@@ -44,19 +44,32 @@ int16_t ButtonsOf(WPARAM w) {
 
 Key KeyOf(WPARAM vk) {
   switch (vk) {
-    case VK_LEFT: return Key::kLeft;
-    case VK_RIGHT: return Key::kRight;
-    case VK_UP: return Key::kUp;
-    case VK_DOWN: return Key::kDown;
-    case VK_PRIOR: return Key::kPageUp;
-    case VK_NEXT: return Key::kPageDown;
-    case VK_HOME: return Key::kHome;
-    case VK_END: return Key::kEnd;
-    case VK_TAB: return Key::kTab;
-    case VK_SPACE: return Key::kSpace;
-    case VK_RETURN: return Key::kEnter;
-    case VK_ESCAPE: return Key::kEscape;
-    default: return Key::kOther;
+    case VK_LEFT:
+      return Key::kLeft;
+    case VK_RIGHT:
+      return Key::kRight;
+    case VK_UP:
+      return Key::kUp;
+    case VK_DOWN:
+      return Key::kDown;
+    case VK_PRIOR:
+      return Key::kPageUp;
+    case VK_NEXT:
+      return Key::kPageDown;
+    case VK_HOME:
+      return Key::kHome;
+    case VK_END:
+      return Key::kEnd;
+    case VK_TAB:
+      return Key::kTab;
+    case VK_SPACE:
+      return Key::kSpace;
+    case VK_RETURN:
+      return Key::kEnter;
+    case VK_ESCAPE:
+      return Key::kEscape;
+    default:
+      return Key::kOther;
   }
 }
 
@@ -79,8 +92,9 @@ struct Win32Shell::State {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frame.Width()), static_cast<DWORD>(frame.Height()), 0, 0, 0,
-                      static_cast<UINT>(frame.Height()), frame.Pixels().data(), &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(
+        dc, 0, 0, static_cast<DWORD>(frame.Width()), static_cast<DWORD>(frame.Height()), 0, 0, 0,
+        static_cast<UINT>(frame.Height()), frame.Pixels().data(), &info, DIB_RGB_COLORS);
     shownSerial = client.FrameSerial();
   }
 
@@ -120,13 +134,26 @@ struct Win32Shell::State {
         EndPaint(hwnd, &ps);
         return 0;
       }
-      case WM_ERASEBKGND: return 1;  // the frame covers every pixel
-      case WM_LBUTTONDOWN: ButtonDown(kLeftButton, w, l); return 0;
-      case WM_RBUTTONDOWN: ButtonDown(kRightButton, w, l); return 0;
-      case WM_MBUTTONDOWN: ButtonDown(kMiddleButton, w, l); return 0;
-      case WM_LBUTTONUP: ButtonUp(kLeftButton, w, l); return 0;
-      case WM_RBUTTONUP: ButtonUp(kRightButton, w, l); return 0;
-      case WM_MBUTTONUP: ButtonUp(kMiddleButton, w, l); return 0;
+      case WM_ERASEBKGND:
+        return 1;  // the frame covers every pixel
+      case WM_LBUTTONDOWN:
+        ButtonDown(kLeftButton, w, l);
+        return 0;
+      case WM_RBUTTONDOWN:
+        ButtonDown(kRightButton, w, l);
+        return 0;
+      case WM_MBUTTONDOWN:
+        ButtonDown(kMiddleButton, w, l);
+        return 0;
+      case WM_LBUTTONUP:
+        ButtonUp(kLeftButton, w, l);
+        return 0;
+      case WM_RBUTTONUP:
+        ButtonUp(kRightButton, w, l);
+        return 0;
+      case WM_MBUTTONUP:
+        ButtonUp(kMiddleButton, w, l);
+        return 0;
       case WM_MOUSEMOVE:
         client.MouseMove(ButtonsOf(w), ShiftState(), GET_X_LPARAM(l), GET_Y_LPARAM(l));
         return 0;
@@ -155,7 +182,8 @@ struct Win32Shell::State {
         hwnd = nullptr;
         PostQuitMessage(0);
         return 0;
-      default: break;
+      default:
+        break;
     }
     return DefWindowProcW(hwnd, msg, w, l);
   }
@@ -203,10 +231,12 @@ void Win32Shell::Open(void* ownerHandle) {
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = kClassName;
   if (state_->iconResource) {
-    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(state_->iconResource), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(state_->iconResource), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hIcon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(state_->iconResource), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(state_->iconResource),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
   }
   RegisterClassExW(&wc);  // fails harmlessly when the class exists
 
@@ -217,21 +247,28 @@ void Win32Shell::Open(void* ownerHandle) {
   const int height = r.bottom - r.top;
   HWND owner = static_cast<HWND>(ownerHandle);
   RECT around{};
-  if (!owner || !GetWindowRect(owner, &around)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &around, 0);
+  if (!owner || !GetWindowRect(owner, &around))
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &around, 0);
   const int x = around.left + ((around.right - around.left) - width) / 2;
   const int y = around.top + ((around.bottom - around.top) - height) / 2;
 
   const std::wstring caption = Utf8ToWide(state_->client.Caption());
-  HWND hwnd = CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, x, y, width, height, owner, nullptr,
-                              instance, state_.get());
-  if (!hwnd) throw std::runtime_error("cannot create the window (error " + std::to_string(GetLastError()) + ")");
+  HWND hwnd = CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, x, y, width, height,
+                              owner, nullptr, instance, state_.get());
+  if (!hwnd)
+    throw std::runtime_error("cannot create the window (error " + std::to_string(GetLastError()) +
+                             ")");
   ShowWindow(hwnd, SW_SHOWNORMAL);
   UpdateWindow(hwnd);
 }
 
-bool Win32Shell::IsOpen() const { return state_->hwnd != nullptr; }
+bool Win32Shell::IsOpen() const {
+  return state_->hwnd != nullptr;
+}
 
-void* Win32Shell::Handle() const { return state_->hwnd; }
+void* Win32Shell::Handle() const {
+  return state_->hwnd;
+}
 
 int Win32Shell::RunMessageLoop() {
   MSG msg;
@@ -246,7 +283,8 @@ int Win32Shell::RunMessageLoop() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  if (std::exception_ptr error = std::exchange(PendingError(), nullptr)) std::rethrow_exception(error);
+  if (std::exception_ptr error = std::exchange(PendingError(), nullptr))
+    std::rethrow_exception(error);
   return code;
 }
 
