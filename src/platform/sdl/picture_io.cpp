@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "automation/automation_error.h"
@@ -243,7 +244,9 @@ SdlPictureLoader::SdlPictureLoader() {
   InitImageLibrary();
 }
 
-Picture SdlPictureLoader::Load(const std::string& path) {
+namespace {
+
+Picture Decode(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
@@ -297,6 +300,17 @@ Picture SdlPictureLoader::Load(const std::string& path) {
   }
   if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
   return picture;
+}
+
+}  // namespace
+
+Picture SdlPictureLoader::Load(const std::string& path) {
+  try {
+    return Decode(path);
+  } catch (const std::bad_alloc&) {
+    // A picture within the size limit can still be more than the process can hold.
+    throw AutomationError(kErrOutOfMemory, "Out of memory: " + path);
+  }
 }
 
 void SavePng(const std::string& path, const Picture& picture) {

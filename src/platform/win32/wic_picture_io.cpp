@@ -2,6 +2,8 @@
 
 #include <wincodec.h>
 
+#include <new>
+
 #include "automation/automation_error.h"
 #include "platform/win32/com_owner.h"
 #include "platform/win32/com_variant.h"
@@ -39,7 +41,9 @@ struct TempFile {
 
 }  // namespace
 
-Picture WicPictureLoader::Load(const std::string& path) {
+namespace {
+
+Picture Decode(const std::string& path) {
   const std::wstring wide = Utf8ToWide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
@@ -74,6 +78,17 @@ Picture WicPictureLoader::Load(const std::string& path) {
     throw AutomationError(kErrInvalidPicture, "Invalid picture: " + path);
   }
   return picture;
+}
+
+}  // namespace
+
+Picture WicPictureLoader::Load(const std::string& path) {
+  try {
+    return Decode(path);
+  } catch (const std::bad_alloc&) {
+    // A picture within the size limit can still be more than the process can hold.
+    throw AutomationError(kErrOutOfMemory, "Out of memory: " + path);
+  }
 }
 
 void SavePng(const std::string& path, const Picture& picture) {
