@@ -1,5 +1,6 @@
 #include "automation/conversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,45 @@ bool IsDecimalNumber(std::string_view s) {
     if (expDigits == 0) return false;
   }
   return i == s.size();
+}
+
+// The power of ten of the first significant digit of an unsigned decimal number that
+// IsDecimalNumber accepted ("123" -> 2, "0.05" -> -2, "1e-400" -> -400), saturated far
+// beyond double's range.
+int64_t DecimalExponent(std::string_view s) {
+  constexpr int64_t kFar = 1000000;
+  size_t i = 0;
+  int64_t exponent = 0;
+  bool significant = false;
+  while (i < s.size() && IsDigit(s[i])) {
+    if (s[i] != '0') significant = true;
+    if (significant) ++exponent;
+    ++i;
+  }
+  if (significant) --exponent;  // the first significant digit stands for 10^(count - 1)
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) {
+      if (!significant) {
+        --exponent;
+        if (s[i] != '0') significant = true;
+      }
+      ++i;
+    }
+  }
+  if (!significant) return 0;  // zero itself is never out of range
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    const bool minus = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    int64_t e = 0;
+    while (i < s.size() && IsDigit(s[i])) {
+      e = std::min(kFar, e * 10 + (s[i] - '0'));
+      ++i;
+    }
+    exponent += minus ? -e : e;
+  }
+  return exponent;
 }
 
 double RoundHalfEven(double value) {
@@ -91,7 +131,9 @@ std::optional<double> ParseNumber(std::string_view text) {
   double value = 0;
   const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    // Beyond double's range: the conversion that follows reports overflow.
+    // Too small for a double is zero; too large, infinity, which the conversion that
+    // follows reports as overflow.
+    if (DecimalExponent(s) < 0) return negative ? -0.0 : 0.0;
     return negative ? -HUGE_VAL : HUGE_VAL;
   }
   if (result.ec != std::errc() || result.ptr != s.data() + s.size()) return std::nullopt;

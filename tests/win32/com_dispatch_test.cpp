@@ -254,6 +254,58 @@ TEST(ComErrors, HresultsMapToTheUsualNumbers) {
   EXPECT_EQ(info.bstrDescription, nullptr);
 }
 
+// A host object whose every member succeeds and answers Null.
+class NullAnswering : public IDispatch {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the stack
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+    *n = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override {
+    *ids = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result,
+                                   EXCEPINFO*, UINT*) override {
+    if (result) result->vt = VT_NULL;
+    return S_OK;
+  }
+
+ private:
+  ULONG refs_ = 1;
+};
+
+TEST(ComResults, ACallIgnoresAResultOfNoTypeWeSpeakAReadDoesNot) {
+  ComApartment apartment;
+  NullAnswering host;
+  {
+    ComDispatch remote(ComRetain(static_cast<IDispatch*>(&host)));
+    EXPECT_TRUE(Call(remote, "pel_messagebox", {Variant::Text("No brush")}).IsEmpty());
+    EXPECT_THROW(Get(remote, "Pel_GetBrushWidth"), AutomationError);
+  }
+}
+
+TEST(ComErrors, ACallerWithoutExceptionInfoGetsTheNumberInTheHresult) {
+  const AutomationError error(kErrInvalidCall, "disk full");
+  EXPECT_EQ(HresultFromError(error, nullptr), ControlHresult(kErrInvalidCall));
+  EXCEPINFO info{};
+  EXPECT_EQ(HresultFromError(error, &info), DISP_E_EXCEPTION);
+  EXPECT_EQ(info.scode, ControlHresult(kErrInvalidCall));
+  EXPECT_EQ(ErrorFromHresult(DISP_E_EXCEPTION, &info).Description(), "disk full");
+}
+
 TEST(ComCreate, UnknownProgramIdentifierCannotBeCreated) {
   ComApartment apartment;
   try {

@@ -73,6 +73,15 @@ Variant ComDispatch::Invoke(DispId id, InvokeKind kind, std::span<const Variant>
                                      put ? nullptr : result.put(), &info, &argErr);
   if (FAILED(hr)) throw ErrorFromHresult(hr, &info);
   callArgs.WriteBack();
+  if (kind == InvokeKind::Method) {
+    // A call's result is ignored by its callers: one of a type we do not speak (Null, an
+    // error value) does not turn a call that succeeded into a failure.
+    try {
+      return FromComVariant(result.get());
+    } catch (const AutomationError&) {
+      return Variant();
+    }
+  }
   return FromComVariant(result.get());
 }
 

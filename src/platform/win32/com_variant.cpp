@@ -295,13 +295,13 @@ HRESULT ControlHresult(int32_t number) {
 }
 
 HRESULT HresultFromError(const AutomationError& error, EXCEPINFO* info) {
-  if (info) {
-    *info = EXCEPINFO{};
-    info->scode = ControlHresult(error.Number());
-    const std::wstring text = Utf8ToWide(error.Description());
-    info->bstrDescription = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    info->bstrSource = SysAllocString(L"BrushTransparency");
-  }
+  // A caller that passes no EXCEPINFO gets the error number in the HRESULT itself.
+  if (!info) return ControlHresult(error.Number());
+  *info = EXCEPINFO{};
+  info->scode = ControlHresult(error.Number());
+  const std::wstring text = Utf8ToWide(error.Description());
+  info->bstrDescription = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  info->bstrSource = SysAllocString(L"BrushTransparency");
   return DISP_E_EXCEPTION;
 }
 
