@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "automation/automation_error.h"
+#include "platform/win32/com_object.h"
 #include "platform/win32/com_server.h"
 #include "platform/win32/com_variant.h"
 #include "platform/win32/utf16.h"
@@ -11,28 +12,10 @@ namespace bt {
 
 namespace {
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public ComObject<ClassFactory, IClassFactory> {
  public:
   explicit ClassFactory(std::function<DispatchPtr()> create) : create_(std::move(create)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      AddRef();
-      *out = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) std::unique_ptr<ClassFactory> last(this);
-    return static_cast<ULONG>(left);
-  }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -60,7 +43,6 @@ class ClassFactory final : public IClassFactory {
 
  private:
   std::function<DispatchPtr()> create_;
-  LONG refs_ = 1;
 };
 
 std::wstring GuidText(const GUID& g) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "automation/automation_error.h"
+#include "platform/win32/com_object.h"
 #include "platform/win32/com_variant.h"
 #include "platform/win32/utf16.h"
 
@@ -28,7 +29,7 @@ LiveAdapters& Live() {
   return live;
 }
 
-class DispatchAdapter final : public IDispatch {
+class DispatchAdapter final : public ComObject<DispatchAdapter, IDispatch> {
  public:
   // Called with Live().lock held.
   explicit DispatchAdapter(DispatchPtr object) : object_(std::move(object)) {
@@ -41,36 +42,9 @@ class DispatchAdapter final : public IDispatch {
     auto it = Live().byObject.find(object_.get());
     if (it != Live().byObject.end() && it->second == this) Live().byObject.erase(it);
   }
-  DispatchAdapter(const DispatchAdapter&) = delete;
-  DispatchAdapter& operator=(const DispatchAdapter&) = delete;
   const DispatchPtr& Object() const { return object_; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-      AddRef();
-      *out = static_cast<IDispatch*>(this);
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) std::unique_ptr<DispatchAdapter> last(this);  // the last reference owns it
-    return static_cast<ULONG>(left);
-  }
-  // A new reference for a second hand-over, unless the adapter is already on its way out.
-  bool TryAddRef() {
-    for (;;) {
-      const LONG n = InterlockedCompareExchange(&refs_, 0, 0);
-      if (n <= 0) return false;
-      if (InterlockedCompareExchange(&refs_, n + 1, n) == n) return true;
-    }
-  }
+  using ComObject::TryAddRef;
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     if (!count) return E_POINTER;
@@ -133,7 +107,6 @@ class DispatchAdapter final : public IDispatch {
 
  private:
   DispatchPtr object_;
-  LONG refs_ = 1;
 };
 
 }  // namespace
