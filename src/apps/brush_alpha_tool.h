@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
-#include "ui/picture.h"
+#include "ui/toolkit/picture.h"
 
 namespace bt {
 

@@ -22,8 +22,8 @@
 #include "platform/sdl/settings_file_store.h"
 #include "standin/sample_brush.h"
 #include "standin/standin_host.h"
-#include "ui/form1.h"
-#include "ui/png_writer.h"
+#include "ui/form/form1.h"
+#include "ui/toolkit/png_writer.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/win32/registry_settings_store.h"
 #include "platform/win32/wic_picture_io.h"
 #include "platform/win32/win32_shell.h"
-#include "ui/form1.h"
+#include "ui/form/form1.h"
 
 namespace {
 

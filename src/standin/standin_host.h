@@ -17,7 +17,7 @@
 
 #include "automation/dispatch.h"
 #include "engine/grid.h"
-#include "ui/picture.h"
+#include "engine/picture.h"
 
 namespace bt {
 

@@ -28,8 +28,8 @@
 #include "automation/automation_error.h"
 #include "engine/engine.h"
 #include "platform/sdl/picture_io.h"
-#include "ui/picker.h"
-#include "ui/png_writer.h"
+#include "ui/form/picker.h"
+#include "ui/toolkit/png_writer.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
 #include <X11/Xlib.h>

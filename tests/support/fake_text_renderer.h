@@ -4,7 +4,7 @@
 // 2 pixels below the line box's top. A line box is 6 * characters wide and 11 high. Blocks
 // are cut at the clip rectangle and the canvas. It counts its Draw calls.
 
-#include "ui/text_renderer.h"
+#include "ui/toolkit/text_renderer.h"
 
 namespace bt {
 

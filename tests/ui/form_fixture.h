@@ -16,7 +16,7 @@
 #include "support/fake_host.h"
 #include "support/fake_text_renderer.h"
 #include "theme/settings_store.h"
-#include "ui/form1.h"
+#include "ui/form/form1.h"
 
 namespace bt {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/form_fixture.h"
-#include "ui/preview.h"
+#include "ui/form/preview.h"
 
 namespace bt {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/picker.h"
+#include "ui/form/picker.h"
 
 namespace bt {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "ui/pictures.h"
+#include "ui/form/pictures.h"
 
 namespace bt {
 namespace {

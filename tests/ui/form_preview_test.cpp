@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "support/fake_host.h"
-#include "ui/preview.h"
+#include "ui/form/preview.h"
 
 namespace bt {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/dispatch.h"
-#include "ui/wallpaper.h"
+#include "ui/form/wallpaper.h"
 
 namespace bt {
 namespace {

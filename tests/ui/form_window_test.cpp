@@ -4,7 +4,7 @@
 
 #include "theme/theme_settings.h"
 #include "ui/form_fixture.h"
-#include "ui/png_writer.h"
+#include "ui/toolkit/png_writer.h"
 
 namespace bt {
 namespace {

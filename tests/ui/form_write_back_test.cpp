@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/form_fixture.h"
-#include "ui/preview.h"
+#include "ui/form/preview.h"
 
 namespace bt {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "automation/automation_error.h"
-#include "ui/canvas.h"
-#include "ui/png_writer.h"
-#include "ui/units.h"
+#include "ui/toolkit/canvas.h"
+#include "ui/toolkit/png_writer.h"
+#include "ui/toolkit/units.h"
 
 namespace bt {
 namespace {

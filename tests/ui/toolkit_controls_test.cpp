@@ -6,10 +6,10 @@
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
 #include "theme/control_kinds.h"
-#include "ui/image_control.h"
-#include "ui/label.h"
-#include "ui/line_control.h"
-#include "ui/window.h"
+#include "ui/toolkit/image_control.h"
+#include "ui/toolkit/label.h"
+#include "ui/toolkit/line_control.h"
+#include "ui/toolkit/window.h"
 
 namespace bt {
 namespace {

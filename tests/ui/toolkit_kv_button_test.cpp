@@ -6,8 +6,8 @@
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
 #include "theme/control_kinds.h"
-#include "ui/kv_button.h"
-#include "ui/window.h"
+#include "ui/toolkit/kv_button.h"
+#include "ui/toolkit/window.h"
 
 namespace bt {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
-#include "ui/picture_box.h"
-#include "ui/window.h"
+#include "ui/toolkit/picture_box.h"
+#include "ui/toolkit/window.h"
 
 namespace bt {
 namespace {

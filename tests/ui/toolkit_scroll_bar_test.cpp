@@ -5,8 +5,8 @@
 
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
-#include "ui/vscroll_bar.h"
-#include "ui/window.h"
+#include "ui/toolkit/vscroll_bar.h"
+#include "ui/toolkit/window.h"
 
 namespace bt {
 namespace {

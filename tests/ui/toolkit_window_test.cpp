@@ -7,9 +7,9 @@
 #include "automation/automation_error.h"
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
-#include "ui/kv_button.h"
-#include "ui/label.h"
-#include "ui/window.h"
+#include "ui/toolkit/kv_button.h"
+#include "ui/toolkit/label.h"
+#include "ui/toolkit/window.h"
 
 namespace bt {
 namespace {

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/picture.h"
+#include "ui/toolkit/picture.h"
 
 namespace bt {
 

@@ -10,7 +10,7 @@
 //
 // QuietPictureLoader applies it to every Load of another loader.
 
-#include "ui/picture.h"
+#include "ui/toolkit/picture.h"
 
 namespace bt {
 

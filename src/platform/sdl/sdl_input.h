@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ui/shell_client.h"
+#include "ui/toolkit/shell_client.h"
 
 namespace bt::sdl {
 

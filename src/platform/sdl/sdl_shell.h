@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/shell_client.h"
+#include "ui/toolkit/shell_client.h"
 
 union SDL_Event;
 

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/text_renderer.h"
+#include "ui/toolkit/text_renderer.h"
 
 namespace bt {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "ui/text_renderer.h"
+#include "ui/toolkit/text_renderer.h"
 
 namespace bt {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "ui/picture.h"
+#include "ui/toolkit/picture.h"
 
 namespace bt {
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/shell_client.h"
+#include "ui/toolkit/shell_client.h"
 
 namespace bt {
 
