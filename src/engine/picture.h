@@ -4,6 +4,7 @@
 // Plain data shared by the window, the picture codecs and the stand-in host, so it lives with
 // the plane type, below every layer that uses it.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
