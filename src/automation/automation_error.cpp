@@ -16,10 +16,16 @@ std::string StandardDescription(int32_t number) {
       return "Type mismatch";
     case kErrFileNotFound:
       return "File not found";
+    case kErrPathFileAccess:
+      return "Path/File access error";
     case kErrPathNotFound:
       return "Path not found";
     case kErrObjectNotSet:
       return "Object variable or With block variable not set";
+    case kErrInvalidUseOfNull:
+      return "Invalid use of Null";
+    case kErrInvalidPropertyValue:
+      return "Invalid property value";
     case kErrObjectRequired:
       return "Object required";
     case kErrCannotCreate:

@@ -12,20 +12,23 @@
 namespace bt {
 
 enum ErrorNumber : int32_t {
-  kErrInvalidCall = 5,       // Invalid procedure call or argument
-  kErrOverflow = 6,          // Overflow
-  kErrOutOfMemory = 7,       // Out of memory
-  kErrSubscript = 9,         // Subscript out of range
-  kErrTypeMismatch = 13,     // Type mismatch
-  kErrFileNotFound = 53,     // File not found
-  kErrPathNotFound = 76,     // Path not found
-  kErrObjectNotSet = 91,     // Object variable or With block variable not set
-  kErrObjectRequired = 424,  // Object required
-  kErrCannotCreate = 429,    // ActiveX component can't create object
-  kErrNotSupported = 438,    // Object doesn't support this property or method
-  kErrWrongArgCount = 450,   // Wrong number of arguments or invalid property assignment
-  kErrInvalidPicture = 481,  // Invalid picture
-  kErrAutomation = 440,      // Automation error (an HRESULT without a closer number)
+  kErrInvalidCall = 5,             // Invalid procedure call or argument
+  kErrOverflow = 6,                // Overflow
+  kErrOutOfMemory = 7,             // Out of memory
+  kErrSubscript = 9,               // Subscript out of range
+  kErrTypeMismatch = 13,           // Type mismatch
+  kErrFileNotFound = 53,           // File not found
+  kErrPathFileAccess = 75,         // Path/File access error
+  kErrPathNotFound = 76,           // Path not found
+  kErrObjectNotSet = 91,           // Object variable or With block variable not set
+  kErrInvalidUseOfNull = 94,       // Invalid use of Null
+  kErrInvalidPropertyValue = 380,  // Invalid property value
+  kErrObjectRequired = 424,        // Object required
+  kErrCannotCreate = 429,          // ActiveX component can't create object
+  kErrNotSupported = 438,          // Object doesn't support this property or method
+  kErrWrongArgCount = 450,         // Wrong number of arguments or invalid property assignment
+  kErrInvalidPicture = 481,        // Invalid picture
+  kErrAutomation = 440,            // Automation error (an HRESULT without a closer number)
 };
 
 // The platform's standard description for an error number ("Type mismatch" for 13).

@@ -128,7 +128,7 @@ TEST_F(SettingsFileStoreTest, UnreadableFileIsReportedWithItsName) {
     store.Find("pelmora", "Startup", "Shine_Color");
     FAIL() << "expected an error";
   } catch (const AutomationError& e) {
-    EXPECT_EQ(e.Number(), kErrFileAccess);
+    EXPECT_EQ(e.Number(), kErrPathFileAccess);
     EXPECT_EQ(e.Description(), "settings file " + file.string() + ": is a directory");
   }
 }

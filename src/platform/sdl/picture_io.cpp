@@ -21,7 +21,6 @@
 namespace bt {
 namespace {
 
-constexpr int32_t kErrPathFileAccess = 75;  // Path/File access error
 
 struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }

@@ -14,7 +14,6 @@
 namespace bt {
 namespace {
 
-constexpr int32_t kErrPathFileAccess = 75;
 
 // A new file beside the target, removed again unless Committed.
 class TempFile {

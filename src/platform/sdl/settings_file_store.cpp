@@ -23,7 +23,7 @@ std::filesystem::path FromEnvironment(const char* name) {
 }
 
 [[noreturn]] void Unreadable(const std::filesystem::path& path, const std::string& why) {
-  throw AutomationError(kErrFileAccess, "settings file " + path.string() + ": " + why);
+  throw AutomationError(kErrPathFileAccess, "settings file " + path.string() + ": " + why);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 namespace bt {
 
 // "Path/File access error", for a settings file that exists but cannot be read.
-inline constexpr int32_t kErrFileAccess = 75;
 
 class SettingsFileStore : public SettingsStore {
  public:

@@ -11,7 +11,6 @@ namespace bt {
 
 namespace {
 
-constexpr int32_t kErrInvalidUseOfNull = 94;
 constexpr int32_t kErrServerUnavailable = 462;
 
 bool SameArray(const SafeArray& a, const SafeArray& b) {

@@ -11,7 +11,6 @@
 namespace bt {
 namespace {
 
-constexpr int32_t kErrPathFileAccess = 75;
 
 [[noreturn]] void ThrowLastError(const std::string& path) {
   throw AutomationError(kErrPathFileAccess,

@@ -13,7 +13,6 @@ namespace bt {
 
 namespace {
 
-constexpr int32_t kErrPathFileAccess = 75;
 
 com_ptr<IWICImagingFactory> Factory() {
   com_ptr<IWICImagingFactory> factory;

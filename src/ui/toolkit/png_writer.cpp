@@ -11,7 +11,6 @@ namespace bt {
 
 namespace {
 
-constexpr int32_t kFileAccessError = 75;  // the platform's "Path/File access error"
 
 std::array<uint32_t, 256> MakeCrcTable() {
   std::array<uint32_t, 256> t{};
@@ -109,14 +108,14 @@ void WritePng(const std::string& path, const Canvas& canvas) {
     if (f) f.close();
     if (!f) {
       std::remove(temp.c_str());
-      throw AutomationError(kFileAccessError, "Path/File access error: " + path);
+      throw AutomationError(kErrPathFileAccess, "Path/File access error: " + path);
     }
   }
   std::error_code ec;
   std::filesystem::rename(temp, path, ec);
   if (ec) {
     std::remove(temp.c_str());
-    throw AutomationError(kFileAccessError, "Path/File access error: " + path);
+    throw AutomationError(kErrPathFileAccess, "Path/File access error: " + path);
   }
 }
 

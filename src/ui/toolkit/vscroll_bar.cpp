@@ -12,7 +12,6 @@ namespace bt {
 namespace {
 constexpr uint64_t kFirstRepeatMs = 350;
 constexpr uint64_t kRepeatMs = 50;
-constexpr int32_t kInvalidPropertyValue = 380;
 
 // The classic track: white and light grey pixels in a checkerboard; held, grey and black.
 void FillTrack(Canvas& c, const Rect& r, bool held) {
@@ -73,12 +72,12 @@ void VScrollBar::SetRange(int32_t min, int32_t max) {
 }
 
 void VScrollBar::SetSmallChange(int32_t v) {
-  if (v < 1) throw AutomationError(kInvalidPropertyValue, "Invalid property value");
+  if (v < 1) throw AutomationError(kErrInvalidPropertyValue, "Invalid property value");
   smallChange_ = v;
 }
 
 void VScrollBar::SetLargeChange(int32_t v) {
-  if (v < 1) throw AutomationError(kInvalidPropertyValue, "Invalid property value");
+  if (v < 1) throw AutomationError(kErrInvalidPropertyValue, "Invalid property value");
   largeChange_ = v;
   Invalidate();
 }
