@@ -49,6 +49,13 @@ AutomationError::AutomationError(int32_t number, std::string description)
 AutomationError::AutomationError(int32_t number)
     : AutomationError(number, StandardDescription(number)) {}
 
+AutomationError AutomationError::WithDetail(int32_t number, std::string_view detail) {
+  std::string description = StandardDescription(number);
+  description += ": ";
+  description += detail;
+  return AutomationError(number, std::move(description));
+}
+
 std::string AutomationError::Report() const {
   std::string report = "Run-time error '" + std::to_string(number_) + "': " + description_;
   if (!member_.empty()) report += " (in " + member_ + ")";

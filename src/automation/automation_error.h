@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace bt {
 
@@ -38,6 +39,9 @@ class AutomationError : public std::runtime_error {
  public:
   AutomationError(int32_t number, std::string description);
   explicit AutomationError(int32_t number);  // with the standard description
+  // The standard description followed by ": " and what went wrong where:
+  // WithDetail(75, "\"out.png\": No space left on device").
+  static AutomationError WithDetail(int32_t number, std::string_view detail);
 
   int32_t Number() const { return number_; }
   const std::string& Description() const { return description_; }
