@@ -140,9 +140,8 @@ void StoreOptions(bool allUsers, const std::vector<std::string>& given) {
                         static_cast<DWORD>(data.size() * sizeof(wchar_t)));
   }
   if (rc != ERROR_SUCCESS) {
-    throw bt::AutomationError::WithDetail(
-        bt::kErrPathFileAccess, "cannot store the options under " + bt::WideToUtf8(OptionsKey()) +
-                                    " (error " + std::to_string(rc) + ")");
+    throw bt::AutomationError(bt::kErrAutomation, "cannot write " + bt::WideToUtf8(OptionsKey()) +
+                                                      " (error " + std::to_string(rc) + ")");
   }
 }
 

@@ -314,6 +314,8 @@ TEST_F(StandinComTest, WithoutAnyObjectTheServerEndsAfterTheIdleTime) {
 TEST_F(StandinComTest, APlugInThatDiesHoldingItsWindowEndsTheStandin) {
   SavePng(WideToUtf8(brush_), Brush());
   Register(L"/brush \"" + brush_ + L"\" /idle 600 /ping 1");
+  // The statement runs in a process of its own (GoogleTest starts this program again for
+  // it), which hands over its window and ends without releasing anything.
   EXPECT_EXIT(
       {
         BrushStore store;
