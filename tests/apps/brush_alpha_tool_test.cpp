@@ -19,6 +19,7 @@
 #include "automation/quoted.h"
 #include "engine/engine.h"
 #include "platform/sdl/picture_io.h"
+#include "support/scratch_folder.h"
 
 namespace bt {
 namespace {
@@ -26,33 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using Lines = std::vector<std::string>;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() / ("bt_brush_alpha_" + std::to_string(::getpid()) + "_" +
-                                         info->test_suite_name() + "_" + info->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::vector<std::string> Names(const std::string& sub = "") const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_ / sub)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string{std::istreambuf_iterator<char>(in), {}};
-}
 
 Lines SplitLines(const std::string& text) {
   Lines lines;
@@ -322,11 +296,11 @@ TEST(AppsRun, AnExistingFolderAsTheOnlyOutputTakesThePictureByName) {
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(e.path(), root).string();
+    const std::string name = e.path().lexically_relative(root).string();
     if (e.is_symlink()) {
       files[name] = "-> " + fs::read_symlink(e.path()).string();
     } else if (e.is_regular_file()) {
-      files[name] = ReadText(e.path().string());
+      files[name] = ReadFileText(e.path().string());
     }
   }
   return files;
@@ -480,8 +454,8 @@ Process RunProgram(const ScratchFolder& dir, const Args& args) {
   const int raw = std::system(cmd.c_str());
   Process p;
   p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  p.out = ReadText(dir.File("stdout.txt"));
-  p.err = ReadText(dir.File("stderr.txt"));
+  p.out = ReadFileText(dir.File("stdout.txt"));
+  p.err = ReadFileText(dir.File("stderr.txt"));
   fs::remove(dir.File("stdout.txt"));
   fs::remove(dir.File("stderr.txt"));
   return p;
