@@ -16,6 +16,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "platform/sdl/errno_text.h"
 
 namespace bt {
 namespace {
@@ -25,14 +26,9 @@ constexpr int kMaxLinks = 40;
 
 void (*gPauseForTests)() = nullptr;
 
-std::string Reason(int err) {
-  char buffer[256];
-  return ::strerror_r(err, buffer, sizeof buffer);  // the GNU form: returns the text
-}
-
 [[noreturn]] void Fail(const std::string& path, int err) {
   const int32_t number = (err == ENOENT || err == ENOTDIR) ? kErrPathNotFound : kErrPathFileAccess;
-  throw AutomationError::WithDetail(number, Quoted(path) + ": " + Reason(err));
+  throw AutomationError::WithDetail(number, Quoted(path) + ": " + ErrnoText(err));
 }
 
 std::string Folder(const std::string& path) {
