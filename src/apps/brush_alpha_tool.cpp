@@ -1,5 +1,7 @@
 #include "apps/brush_alpha_tool.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -146,7 +148,10 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   const BrushAlphaOptions& options = *parse.options;
   if (options.help) {
     std::fputs(BrushAlphaHelp().c_str(), io.out);
-    std::fflush(io.out);
+    if (std::fflush(io.out) != 0 || std::ferror(io.out)) {
+      Line(io.err, std::string("cannot write the help text: ") + std::strerror(errno));
+      return kBrushAlphaFailed;
+    }
     return kBrushAlphaOk;
   }
 

@@ -533,5 +533,16 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
   }
 }
 
+TEST(AppsEndToEnd, HelpThatCannotBeWrittenIsAFailure) {
+  ScratchFolder dir;
+  const int raw = std::system(
+      (ShellQuoted(BRUSH_ALPHA_EXE) + " --help >/dev/full 2>" + ShellQuoted(dir.File("err.txt")))
+          .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadFileText(dir.File("err.txt")),
+            "brush-alpha: cannot write the help text: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace bt
