@@ -298,9 +298,16 @@ TEST(SafeFile, ASignalTheProgramHandlesItselfIsLeftToIt) {
         ::signal(SIGTERM, [](int) { seen = 1; });
         gPausePipe = pipeFd;
         SetReplaceFilePauseForTests([] {
+          // Held back until sigsuspend, so that it cannot slip in before the wait.
+          sigset_t term, waiting;
+          sigemptyset(&term);
+          sigaddset(&term, SIGTERM);
+          ::sigprocmask(SIG_BLOCK, &term, &waiting);
+          sigdelset(&waiting, SIGTERM);
           const char ready = 'r';
           if (::write(gPausePipe, &ready, 1) != 1) ::_exit(5);
-          while (!seen) ::pause();
+          while (!seen) ::sigsuspend(&waiting);
+          ::sigprocmask(SIG_UNBLOCK, &term, nullptr);
         });
         const int result = ReplaceAndReport(pipeFd, dir.File("f.png"), kNew);
         struct sigaction after {};
