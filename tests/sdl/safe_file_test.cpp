@@ -235,6 +235,27 @@ TEST(SafeFile, AFailedWriteGivesTheReasonAndLeavesTheOldFile) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
 }
 
+TEST(SafeFile, AReadOnlyFileInAWritableFolderIsRefused) {
+  ScratchFolder dir;
+  ASSERT_EQ(::chmod(dir.File("").c_str(), 0777), 0);
+  WriteText(dir.File("f.png"), kOld, 0444);
+  const ChildResult r = InChild([&](int pipeFd) {
+    // Permissions do not hold for root: be somebody else, who owns the file.
+    if (::geteuid() == 0 && (::chown(dir.File("f.png").c_str(), 65534, 65534) != 0 ||
+                             ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      return 4;
+    }
+    return ReplaceAndReport(pipeFd, dir.File("f.png"), kNew);
+  });
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 1);
+  EXPECT_EQ(r.message,
+            "Path/File access error: " + Quoted(dir.File("f.png")) + ": Permission denied");
+  EXPECT_EQ(ReadFileText(dir.File("f.png")), kOld);
+  EXPECT_EQ(ModeOf(dir.File("f.png")), 0444u);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
+}
+
 TEST(SafeFile, AFolderThatCannotBeWrittenIsRefused) {
   ScratchFolder dir;
   fs::create_directory(dir.File("ro"));

@@ -268,6 +268,8 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (file != path) detail += " (which leads to " + Quoted(file) + ")";
     throw AutomationError::WithDetail(kErrPathFileAccess, detail + ": not a regular file");
   }
+  // A file its owner made read-only stays as it is, as it would for a write in place.
+  if (exists && ::access(file.c_str(), W_OK) != 0) Fail(path, errno);
   const std::string folder = Folder(file);
 
   SignalGuard guard;

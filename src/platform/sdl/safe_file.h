@@ -9,7 +9,8 @@
 //   - an existing target keeps its mode (and its owner, where the caller may set it);
 //   - a symlink stays a link: the file it points to is replaced, in that file's folder;
 //   - a target with other hard links becomes a new file: the other names keep the old content;
-//   - an existing target that is not a regular file (a device, a FIFO, a folder) is refused;
+//   - an existing target that is not a regular file (a device, a FIFO, a folder) is refused,
+//     and so is one that the caller may not write (a read-only file);
 //   - the temporary file is removed on failure, and on SIGINT or SIGTERM while the program
 //     leaves those at their default action; the signal then ends the program as it would have.
 //
