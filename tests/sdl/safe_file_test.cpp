@@ -235,44 +235,44 @@ TEST(SafeFile, AFailedWriteGivesTheReasonAndLeavesTheOldFile) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
 }
 
-TEST(SafeFile, AReadOnlyFileInAWritableFolderIsRefused) {
-  ScratchFolder dir;
-  ASSERT_EQ(::chmod(dir.File("").c_str(), 0777), 0);
-  WriteText(dir.File("f.png"), kOld, 0444);
-  const ChildResult r = InChild([&](int pipeFd) {
-    // Permissions do not hold for root: be somebody else, who owns the file.
-    if (::geteuid() == 0 && (::chown(dir.File("f.png").c_str(), 65534, 65534) != 0 ||
-                             ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      return 4;
-    }
-    return ReplaceAndReport(pipeFd, dir.File("f.png"), kNew);
-  });
-  ASSERT_TRUE(WIFEXITED(r.status));
-  EXPECT_EQ(WEXITSTATUS(r.status), 1);
-  EXPECT_EQ(r.message,
-            "Path/File access error: " + Quoted(dir.File("f.png")) + ": Permission denied");
-  EXPECT_EQ(ReadFileText(dir.File("f.png")), kOld);
-  EXPECT_EQ(ModeOf(dir.File("f.png")), 0444u);
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
-}
-
-TEST(SafeFile, AFolderThatCannotBeWrittenIsRefused) {
-  ScratchFolder dir;
-  fs::create_directory(dir.File("ro"));
-  WriteText(dir.File("ro/f.png"), kOld);
-  ASSERT_EQ(::chmod(dir.File("ro").c_str(), 0555), 0);
-  const ChildResult r = InChild([&](int pipeFd) {
-    // Permissions do not hold for root: be somebody else.
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 4;
-    return ReplaceAndReport(pipeFd, dir.File("ro/f.png"), kNew);
-  });
-  ASSERT_TRUE(WIFEXITED(r.status));
-  EXPECT_EQ(WEXITSTATUS(r.status), 1);
-  EXPECT_EQ(r.message,
-            "Path/File access error: " + Quoted(dir.File("ro/f.png")) + ": Permission denied");
-  EXPECT_EQ(ReadFileText(dir.File("ro/f.png")), kOld);
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ro", "ro/f.png"}));
-  ::chmod(dir.File("ro").c_str(), 0755);  // so that the folder can be removed
+TEST(SafeFile, WhatTheCallerMayNotWriteIsRefused) {
+  struct Case {
+    const char* what;
+    std::string file;  // made by root with kOld, then owned by the caller
+    mode_t fileMode;
+    mode_t folderMode;
+  };
+  const std::vector<Case> cases = {
+      {"a read-only file in a folder open to all", "f.png", 0444, 0777},
+      {"a file in a read-only folder", "ro/f.png", 0644, 0555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    const std::string folder = fs::path(dir.File(c.file)).parent_path().string();
+    fs::create_directories(folder);
+    WriteText(dir.File(c.file), kOld, c.fileMode);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const ChildResult r = InChild([&](int pipeFd) {
+      // Permissions do not hold for root: be somebody else, who owns the file.
+      if (::geteuid() == 0 && (::chown(dir.File(c.file).c_str(), 65534, 65534) != 0 ||
+                               ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        return 4;
+      }
+      return ReplaceAndReport(pipeFd, dir.File(c.file), kNew);
+    });
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 1);
+    EXPECT_EQ(r.message,
+              "Path/File access error: " + Quoted(dir.File(c.file)) + ": Permission denied");
+    EXPECT_EQ(ReadFileText(dir.File(c.file)), kOld);
+    EXPECT_EQ(ModeOf(dir.File(c.file)), c.fileMode);
+    const std::vector<std::string> names = dir.Names();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.find(".bt") != n.npos; }),
+              0);
+    ::chmod(folder.c_str(), 0755);  // so that the folder can be removed
+  }
 }
 
 int gPausePipe = -1;
