@@ -126,5 +126,38 @@ TEST(Win32SafeFile, RefusedTargetsAreNamedAndLeftAsTheyWere) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"folder.png"});
 }
 
+// Run by the next test in a process of its own: ends the program in the middle of a write.
+TEST(Win32SafeFile, DISABLED_ChildEndsMidWrite) {
+  char target[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableA("BT_SAFE_FILE_TARGET", target, MAX_PATH), 0u);
+  SetReplaceFilePauseForTests([] { TerminateProcess(GetCurrentProcess(), 3); });
+  ReplaceFile(target, Bytes(1 << 20, 'x'));
+}
+
+TEST(Win32SafeFile, AProgramEndedMidWriteLeavesNoTemporaryFile) {
+  ScratchFolder dir;
+  WriteText(dir.File("f.png"), kOld);
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"\"" + std::wstring(self) +
+                         L"\" --gtest_also_run_disabled_tests"
+                         L" --gtest_filter=Win32SafeFile.DISABLED_ChildEndsMidWrite";
+  SetEnvironmentVariableW(L"BT_SAFE_FILE_TARGET", Utf8ToWide(dir.File("f.png")).c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &child));
+  SetEnvironmentVariableW(L"BT_SAFE_FILE_TARGET", nullptr);
+  ASSERT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(code, 3u);  // it did stop half way
+  EXPECT_EQ(ReadFileText(dir.File("f.png")), kOld);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
+}
+
 }  // namespace
 }  // namespace bt

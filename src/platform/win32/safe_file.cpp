@@ -15,6 +15,8 @@
 namespace bt {
 namespace {
 
+void (*gPauseForTests)() = nullptr;
+
 // The system's text for an error code, without its closing full stop and line break.
 std::string Reason(DWORD error) {
   wchar_t* text = nullptr;
@@ -115,9 +117,15 @@ class TempFile {
       wchar_t name[32];
       std::swprintf(name, 32, L"~bt%08x.tmp", static_cast<unsigned>(mix ^ (mix >> 32)));
       name_ = folder + name;
-      file_ = CreateFileW(name_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      file_ = CreateFileW(name_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL | attributes, nullptr);
-      if (file_ != INVALID_HANDLE_VALUE) return;
+      if (file_ != INVALID_HANDLE_VALUE) {
+        // Deleted when its handle closes, even when the program is ended half way (Ctrl+C,
+        // a closed console, a kill) until Write keeps it. Where the system cannot do this,
+        // the destructor still removes the file on every other way out.
+        deleteOnClose_ = SetDeleteOnClose(true);
+        return;
+      }
       const DWORD error = GetLastError();
       name_.clear();
       if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100) {
@@ -142,7 +150,10 @@ class TempFile {
       if (written == 0) return ERROR_WRITE_FAULT;
       done += written;
     }
+    if (gPauseForTests != nullptr) gPauseForTests();
     if (!FlushFileBuffers(file_)) return GetLastError();
+    if (deleteOnClose_ && !SetDeleteOnClose(false)) return GetLastError();
+    deleteOnClose_ = false;
     const BOOL closed = CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
     return closed ? 0 : GetLastError();
@@ -158,11 +169,23 @@ class TempFile {
   }
 
  private:
+  bool SetDeleteOnClose(bool remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(file_, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+  }
+
   std::wstring name_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
+  bool deleteOnClose_ = false;
 };
 
 }  // namespace
+
+void SetReplaceFilePauseForTests(void (*pause)()) {
+  gPauseForTests = pause;
+}
 
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (path.empty()) throw AutomationError::WithDetail(kErrPathNotFound, "\"\": no file name");

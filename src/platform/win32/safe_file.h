@@ -10,7 +10,9 @@
 //   - a symbolic link or junction stays: the file it leads to is replaced, in its folder;
 //   - a target with other hard links becomes a new file: the other names keep the old content;
 //   - an existing target that is not a file on a disk (a device such as NUL, a folder) is
-//     refused; a hidden or system file stays so.
+//     refused; a hidden or system file stays so;
+//   - the temporary file is removed on failure, and by the system when the program ends
+//     before the move (Ctrl+C, a closed console, a kill).
 // File names are UTF-8.
 //
 // Errors (AutomationError), the path shown through Quoted: 76 "Path not found: PATH: why"
@@ -24,5 +26,9 @@
 namespace bt {
 
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Tests only: called once the temporary file holds the bytes, before it is flushed and
+// moved, so that a test can end the program there. nullptr (the default) calls nothing.
+void SetReplaceFilePauseForTests(void (*pause)());
 
 }  // namespace bt
