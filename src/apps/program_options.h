@@ -10,6 +10,8 @@
 // ./--odd.png for such a file). An option given twice, an unknown option, a stray argument
 // and --brush together with --no-brush are errors. --help ends the parse at once.
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +19,7 @@
 namespace bt {
 
 struct ProgramOptions {
-  std::string brush;       // brush image file; empty: the built-in sample brush
+  std::string brush;       // brush file; empty: the built-in sample brush
   std::string save;        // where every change of the host's brush is saved
   std::string wallpaper;   // the host's wallpaper file name
   std::string settings;    // theme settings file; empty: the per-user one
@@ -25,6 +27,9 @@ struct ProgramOptions {
   bool noBrush = false;    // the host has no brush
   bool noDialogs = false;  // reports on standard error only, no message boxes
   bool help = false;
+
+  // --cell: which brush of a .gih --brush.
+  std::optional<uint32_t> cell;
 
   bool operator==(const ProgramOptions&) const = default;
 };
