@@ -173,15 +173,19 @@ std::string BrushAlphaHelp() {
          "Output: the last argument. It is a folder when there are two or more inputs,\n"
          "when it ends with '/', or when it names an existing folder; the folder must exist.\n"
          "Each picture is then written into it under its own name with the extension\n"
-         "replaced by .png (brushes/round.gif -> OUTDIR/round.png); of two inputs that\n"
-         "would write the same file (a/round.png, b/round.gif) the later one is refused.\n"
-         "Otherwise the output is the file to write, as a PNG whatever its name.\n"
+         "replaced by .png (brushes/round.gif -> OUTDIR/round.png). Otherwise the output\n"
+         "is the file to write, as a PNG whatever its name.\n"
+         "\n"
+         "Nothing is written when two inputs would write the same file (a/round.png,\n"
+         "b/round.gif) or when one input's output is another input, also through a\n"
+         "symbolic link: the command line is refused with status 2. An input may be\n"
+         "written over itself (brush-alpha lib/*.png lib/).\n"
          "\n"
          "A file that cannot be read or written is reported on one line and the others\n"
          "are still done; a summary follows when writing into a folder.\n"
          "\n"
          "Exit status: 0 when every picture was written, 1 when any failed, 2 for a bad\n"
-         "command line.\n";
+         "or conflicting command line.\n";
 }
 
 }  // namespace bt
