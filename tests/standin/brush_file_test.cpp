@@ -1,7 +1,6 @@
 #include "standin/brush_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "automation/automation_error.h"
 #include "formats/brush_fixtures.h"
 #include "formats/brush_picture.h"
+#include "support/scratch_folder.h"
 
 namespace bt {
 namespace {
@@ -21,23 +21,14 @@ using namespace fixtures;
 
 class BrushFileTest : public ::testing::Test {
  protected:
-  BrushFileTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("bt_brush_file_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~BrushFileTest() override { fs::remove_all(dir_); }
-
   std::string Put(const std::string& name, const Bytes& bytes) {
-    const std::string path = (dir_ / name).string();
+    const std::string path = dir_.File(name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     return path;
   }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
 
   // Saves land here instead of on disk.
   std::map<std::string, Bytes> written;
@@ -64,7 +55,7 @@ class BrushFileTest : public ::testing::Test {
   }
 
  private:
-  fs::path dir_;
+  ScratchFolder dir_;
 };
 
 TEST(BrushFileType, IsTheExtensionInAnyCase) {
