@@ -172,5 +172,16 @@ TEST_F(BrushAlphaFiles, APictureWrittenAsGbrIsAnRgbaBrushNamedAfterTheFile) {
   EXPECT_EQ(BrushPicture(out.brushes[0]), ApplyBrushAlpha(picture, {}));
 }
 
+// The same files are checked on Windows against brush-alpha.exe: both builds write them alike.
+TEST_F(BrushAlphaFiles, TheCommittedBrushesGiveTheCommittedOutputs) {
+  const std::string data = PROJECT_TESTS_DIR "/data/brushes/";
+  const BrushAlphaSettings settings{255, 40, 0.5f, 0.5f, 1};  // --softness 1 --edge-level 40
+  for (const char* name : {"block.gbr", "colour.gbr", "old.gbr", "pipe.gih"}) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(Run(data + name, dir.File(name), settings));
+    EXPECT_EQ(ReadFileText(dir.File(name)), ReadFileText(data + "expected/" + name));
+  }
+}
+
 }  // namespace
 }  // namespace bt

@@ -191,7 +191,8 @@ TEST_F(BrushFileTest, AGbrSaveKeepsTheBrushsNameSpacingAndKind) {
 TEST_F(BrushFileTest, AGbrSavedFromAPictureIsNamedAfterTheFile) {
   LoadedBrush loaded;  // the built-in sample brush or a PNG: no brush file behind it
   const Picture brush{2, 1, {0x80FF0000u, 0x0000FF00u}};
-  const std::string path = Path("Étoile 2.GBR");
+  // Written to memory only: the name is never a file.
+  const std::string path = "brushes/Étoile 2.GBR";
   SaveBrush(path, loaded.origin, brush, io);
   const BrushFile out = ReadBrushFile(written[path], BrushFileKind::kGbr);
   ASSERT_EQ(out.brushes.size(), 1u);
