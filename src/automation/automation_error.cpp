@@ -16,6 +16,8 @@ std::string StandardDescription(int32_t number) {
       return "Type mismatch";
     case kErrFileNotFound:
       return "File not found";
+    case kErrPermissionDenied:
+      return "Permission denied";
     case kErrPathFileAccess:
       return "Path/File access error";
     case kErrPathNotFound:

@@ -19,6 +19,7 @@ enum ErrorNumber : int32_t {
   kErrSubscript = 9,               // Subscript out of range
   kErrTypeMismatch = 13,           // Type mismatch
   kErrFileNotFound = 53,           // File not found
+  kErrPermissionDenied = 70,       // Permission denied
   kErrPathFileAccess = 75,         // Path/File access error
   kErrPathNotFound = 76,           // Path not found
   kErrObjectNotSet = 91,           // Object variable or With block variable not set

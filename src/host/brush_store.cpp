@@ -19,18 +19,17 @@ std::string BoundsText(const SafeArray& a) {
 }
 }  // namespace
 
-BrushPlane PlaneFromVariant(const Variant& value, const std::string& member, int32_t width,
+BrushPlane PlaneFromVariant(const Variant& value, const std::string& source, int32_t width,
                             int32_t height) {
   const Variant v = value.Deref();
   const SafeArrayPtr* arrayPtr = v.IfArray();
   if (!arrayPtr || !*arrayPtr) {
-    throw AutomationError(kErrTypeMismatch,
-                          member + " returned " + Describe(v) + ", not an array of bytes");
+    throw AutomationError(kErrTypeMismatch, source + " " + Describe(v) + ", not an array of bytes");
   }
   const SafeArray& a = **arrayPtr;
   if (a.elementType != vt::kUi1 || a.dims.size() != 2) {
-    throw AutomationError(kErrTypeMismatch, member + " returned " + Describe(v) +
-                                                ", not a two-dimensional array of bytes");
+    throw AutomationError(kErrTypeMismatch,
+                          source + " " + Describe(v) + ", not a two-dimensional array of bytes");
   }
   const std::string wanted =
       "(0.." + std::to_string(width) + ", 0.." + std::to_string(height) + ")";
@@ -39,7 +38,7 @@ BrushPlane PlaneFromVariant(const Variant& value, const std::string& member, int
                            a.dims[1].count == static_cast<int64_t>(height) + 1;
   if (width < 0 || height < 0 || !boundsMatch ||
       a.bytes.size() != static_cast<size_t>(a.dims[0].count) * a.dims[1].count) {
-    throw AutomationError(kErrSubscript, member + " returned a plane of bounds " + BoundsText(a) +
+    throw AutomationError(kErrSubscript, source + " a plane of bounds " + BoundsText(a) +
                                              " for a brush of width " + std::to_string(width) +
                                              " and height " + std::to_string(height) +
                                              ", which needs " + wanted);

@@ -25,10 +25,12 @@ struct BrushStore {
   BrushPlane OrigR, OrigG, OrigB, OrigA;
 };
 
-// A plane received from the host, checked: a two-dimensional array of unsigned bytes with
-// both lower bounds 0 and the upper bounds width and height. Anything else is refused with
-// an AutomationError whose description names the member, the bounds and the reported size.
-BrushPlane PlaneFromVariant(const Variant& value, const std::string& member, int32_t width,
+// A plane received, checked: a two-dimensional array of unsigned bytes with both lower
+// bounds 0 and the upper bounds width and height. Anything else is refused with an
+// AutomationError whose description starts with `source`, which names the member and who
+// handed the plane over ("Pel_GetBrushABuffer returned", "pel_SetBrushABuffer: the plug-in
+// sent"), and goes on with the bounds and the size.
+BrushPlane PlaneFromVariant(const Variant& value, const std::string& source, int32_t width,
                             int32_t height);
 
 // A plane as the safe array that travels to the host (first index x, varying fastest).

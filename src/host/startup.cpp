@@ -36,8 +36,8 @@ void FetchBrush(BrushStore& store) {
   try {
     for (size_t i = 0; i < planes.size(); ++i) {
       const char* member = kReads[i % 4];
-      planes[i] =
-          PlaneFromVariant(Get(*store.Host, member), member, store.BrushWidth, store.BrushHeight);
+      planes[i] = PlaneFromVariant(Get(*store.Host, member), std::string(member) + " returned",
+                                   store.BrushWidth, store.BrushHeight);
     }
   } catch (...) {
     // The planes read so far are dropped with the error: the store stays whole and

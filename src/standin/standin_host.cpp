@@ -106,7 +106,8 @@ Variant StandinHost::ReadPlane(Channel c, const char* member, std::span<const Va
 void StandinHost::WritePlane(Channel c, const char* member, std::span<const Variant> args) {
   Log(member, args);
   // The plane must fit the current brush; a refused plane leaves the brush as it was.
-  BrushPlane plane = PlaneFromVariant(Arg(args, 0), member, width_, height_);
+  BrushPlane plane =
+      PlaneFromVariant(Arg(args, 0), std::string(member) + ": the plug-in sent", width_, height_);
   if (plane == planes_[c]) return;
   planes_[c] = std::move(plane);
   if (onBrushChanged) onBrushChanged(*this);

@@ -7,12 +7,14 @@
 #include <sstream>
 
 #include "automation/automation_error.h"
+#include "automation/conversions.h"
 #include "automation/create_object.h"
 #include "host/startup.h"
 #include "host/write_back.h"
 #include "platform/win32/com_client.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
+#include "version.h"
 
 namespace bt {
 namespace {
@@ -23,20 +25,39 @@ std::wstring TempDir() {
   return dir;
 }
 
-// Runs a program to its end.
-DWORD RunProgram(const std::wstring& commandLine) {
+struct Ran {
+  DWORD code = ~0u;
+  std::string output;  // standard output and error together
+};
+
+// Runs a program to its end, with its output caught.
+Ran RunProgram(const std::wstring& commandLine) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW si{};
   si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = writeEnd;
   PROCESS_INFORMATION pi{};
   std::wstring line = commandLine;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return ~0u;
-  WaitForSingleObject(pi.hProcess, 30000);
-  DWORD code = ~0u;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code;
+  const BOOL started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(writeEnd);
+  Ran ran;
+  if (started) {
+    char buffer[512];
+    DWORD n = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
+      ran.output.append(buffer, n);
+    WaitForSingleObject(pi.hProcess, 30000);
+    GetExitCodeProcess(pi.hProcess, &ran.code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(readEnd);
+  return ran;
 }
 
 std::vector<std::string> Lines(const std::wstring& path) {
@@ -59,6 +80,44 @@ bool PumpUntilEnded(const std::wstring& log) {
   return false;
 }
 
+const std::wstring kClasses = L"Software\\Classes\\";
+const std::wstring kProgIdClsid = kClasses + L"Pelmora.Pelmora_Class\\CLSID";
+
+// A key's default text in the machine's classes, where the tests register; empty when absent.
+std::wstring RegistryText(const std::wstring& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return {};
+  wchar_t text[1024] = {};
+  DWORD bytes = sizeof text - sizeof(wchar_t);
+  DWORD type = 0;
+  const LONG rc =
+      RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS && type == REG_SZ ? text : L"";
+}
+
+void SetRegistryText(const std::wstring& path, const std::wstring& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+// "C:\...\StandinHost.exe", quoted, with nothing after it.
+testing::AssertionResult IsTheProgramAlone(const std::wstring& command) {
+  const std::wstring end = L"\\StandinHost.exe\"";
+  if (command.size() > end.size() && command.front() == L'"' &&
+      command.compare(command.size() - end.size(), end.size(), end) == 0 &&
+      command.find(L'"', 1) == command.size() - 1) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "LocalServer32 is " << WideToUtf8(command);
+}
+
 class ShownWindow : public DispatchObject {
  public:
   ShownWindow() {
@@ -72,19 +131,28 @@ class ShownWindow : public DispatchObject {
 
 class StandinComTest : public testing::Test {
  protected:
-  void SetUp() override { InstallComCreator(); }
+  void SetUp() override {
+    InstallComCreator();
+    // The stand-in's errors go to its standard error, caught by RunProgram, not to a box.
+    SetEnvironmentVariableW(L"BT_ERROR_REPORT", L"stderr");
+  }
   void TearDown() override {
     SetSystemCreator(nullptr);
-    RunProgram(L"\"" + exe_ + L"\" /unregserver /allusers");
+    Run(L"/unregserver /allusers");
   }
 
-  void Register(const std::wstring& brushOption) {
+  // Later options win, so `options` may override the ones given here.
+  void Register(const std::wstring& options) {
     DeleteFileW(log_.c_str());
     DeleteFileW(saved_.c_str());
-    ASSERT_EQ(RunProgram(L"\"" + exe_ + L"\" /regserver /allusers /quiet /idle 30 " + brushOption +
-                         L" /save \"" + saved_ + L"\" /log \"" + log_ + L"\""),
-              0u);
+    const Ran ran = Run(L"/regserver /allusers /quiet /idle 30 /save \"" + saved_ + L"\" /log \"" +
+                        log_ + L"\" " + options);
+    ASSERT_EQ(ran.code, 0u) << ran.output;
   }
+  Ran Run(const std::wstring& arguments) const {
+    return RunProgram(L"\"" + exe_ + L"\" " + arguments);
+  }
+  std::wstring OurClassKey() const { return kClasses + L"CLSID\\" + RegistryText(kProgIdClsid); }
 
   Picture Brush() const {
     Picture p;
@@ -197,6 +265,120 @@ TEST_F(StandinComTest, ErrorsOfTheStandinArriveWithItsNumberAndDescription) {
     }
   }
   ASSERT_TRUE(PumpUntilEnded(log_));
+}
+
+// Wine starts a local server only when its command line fits 260 characters, so the options
+// stay out of it however long their paths are.
+TEST_F(StandinComTest, TheRegisteredCommandLineIsTheProgramAloneAndItsOptionsStillApply) {
+  SavePng(WideToUtf8(brush_), Brush());
+  const std::wstring deep = dir_ + std::wstring(120, L'd') + L".png";
+  Register(L"/brush \"" + brush_ + L"\" /wallpaper \"" + deep + L"\"");
+  EXPECT_TRUE(IsTheProgramAlone(RegistryText(OurClassKey() + L"\\LocalServer32")));
+  {
+    DispatchPtr host = CreateObject(kHostProgId);
+    EXPECT_EQ(ToInt32(Get(*host, "Pel_GetBrushWidth")), 6);
+    EXPECT_EQ(ToText(Get(*host, "Pel_WallpaperFilename")), WideToUtf8(deep));
+  }
+  ASSERT_TRUE(PumpUntilEnded(log_));
+}
+
+// The idle time counts only while no object is out: a client that holds the host longer than
+// that still reaches it.
+TEST_F(StandinComTest, AHeldObjectOutlivesTheIdleTime) {
+  Register(L"/idle 1");
+  {
+    DispatchPtr host = CreateObject(kHostProgId);
+    EXPECT_EQ(ToInt32(Get(*host, "Pel_GetBrushWidth")), 0);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 3000) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    EXPECT_NO_THROW(Get(*host, "Pel_GetBrushHeight"));
+  }
+  ASSERT_TRUE(PumpUntilEnded(log_));
+  EXPECT_EQ(Lines(log_), (std::vector<std::string>{"CreateObject", "Pel_GetBrushWidth",
+                                                   "Pel_GetBrushHeight", "end"}));
+}
+
+TEST_F(StandinComTest, WithoutAnyObjectTheServerEndsAfterTheIdleTime) {
+  DeleteFileW(log_.c_str());
+  const Ran ran = Run(L"/idle 1 /log \"" + log_ + L"\"");
+  EXPECT_EQ(ran.code, 0u) << "still running, or failed: " << ran.output;
+  EXPECT_EQ(Lines(log_), (std::vector<std::string>{"idle: ending", "end"}));
+}
+
+// A plug-in that dies never releases what it holds, and Wine does not tell the server: the
+// stand-in finds out by calling the window it was handed.
+TEST_F(StandinComTest, APlugInThatDiesHoldingItsWindowEndsTheStandin) {
+  SavePng(WideToUtf8(brush_), Brush());
+  Register(L"/brush \"" + brush_ + L"\" /idle 600 /ping 1");
+  // The statement runs in a process of its own (GoogleTest starts this program again for
+  // it), which hands over its window and ends without releasing anything.
+  EXPECT_EXIT(
+      {
+        BrushStore store;
+        const bool started = StartPlugin(store, [] { return std::make_shared<ShownWindow>(); });
+        TerminateProcess(GetCurrentProcess(), started ? 7 : 8);
+      },
+      testing::ExitedWithCode(7), "");
+  ASSERT_TRUE(PumpUntilEnded(log_));
+  const std::vector<std::string> lines = Lines(log_);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "window lost: ending");
+}
+
+TEST_F(StandinComTest, VersionAndBadOptionsReachTheUserOnOneLine) {
+  const Ran version = Run(L"/version");
+  EXPECT_EQ(version.code, 0u);
+  EXPECT_EQ(version.output, std::string("StandinHost ") + kVersion + "\r\n");
+
+  const Ran bad = Run(L"/regserver /idle 0");
+  EXPECT_EQ(bad.code, 1u);
+  EXPECT_EQ(bad.output,
+            "Run-time error '5': Invalid procedure call or argument: /idle needs a whole number "
+            "from 1 to 86400, not \"0\"\r\n");
+  EXPECT_EQ(RegistryText(kProgIdClsid), L"") << "a refused command line registered";
+}
+
+// Registering takes over the host's identifier; it does so over another server's registration
+// only when told to, and unregistering leaves another server's identifier alone.
+TEST_F(StandinComTest, AnotherServersRegistrationIsKeptUnlessForced) {
+  Register(L"");
+  const std::wstring ours = RegistryText(kProgIdClsid);
+  const std::wstring classKey = OurClassKey();
+  ASSERT_FALSE(ours.empty());
+  struct Other {
+    std::wstring key, value;
+  };
+  const Other others[] = {
+      {kProgIdClsid, L"{00000000-1111-2222-3333-444444444444}"},
+      {classKey + L"\\LocalServer32", L"\"C:\\elsewhere\\StandinHost.exe\" -Embedding"},
+  };
+  for (const Other& other : others) {
+    SCOPED_TRACE(WideToUtf8(other.key));
+    SetRegistryText(other.key, other.value);
+    const Ran refused = Run(L"/regserver /allusers");
+    EXPECT_EQ(refused.code, 1u);
+    EXPECT_EQ(refused.output.rfind("Run-time error '70': Permission denied: "
+                                   "\"Pelmora.Pelmora_Class\" already points at another ",
+                                   0),
+              0u)
+        << refused.output;
+    EXPECT_NE(refused.output.find("/force"), std::string::npos) << refused.output;
+    EXPECT_EQ(RegistryText(other.key), other.value);
+
+    EXPECT_EQ(Run(L"/regserver /allusers /force").code, 0u);
+    EXPECT_EQ(RegistryText(kProgIdClsid), ours);
+    EXPECT_TRUE(IsTheProgramAlone(RegistryText(classKey + L"\\LocalServer32")));
+  }
+
+  SetRegistryText(kProgIdClsid, others[0].value);
+  EXPECT_EQ(Run(L"/unregserver /allusers").code, 0u);
+  EXPECT_EQ(RegistryText(kProgIdClsid), others[0].value);
+  EXPECT_EQ(RegistryText(classKey + L"\\LocalServer32"), L"");
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kClasses + L"Pelmora.Pelmora_Class").c_str());
 }
 
 }  // namespace

@@ -76,7 +76,14 @@ TEST(StandinHost, KeepsItsBrushAcrossEmptyBrushAndChannelWrites) {
   plane->dims = {{0, 2}, {0, 2}};
   plane->bytes.resize(4);
   arr = plane;
-  EXPECT_THROW(Call(host, "pel_SetBrushABuffer", {Variant::RefArray(&arr)}), AutomationError);
+  try {
+    Call(host, "pel_SetBrushABuffer", {Variant::RefArray(&arr)});
+    ADD_FAILURE() << "accepted";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Description(),
+              "pel_SetBrushABuffer: the plug-in sent a plane of bounds (0..1, 0..1) for a brush of "
+              "width 2 and height 1, which needs (0..2, 0..1)");
+  }
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(host.CallLog().back(), "pel_SetBrushABuffer(BYREF ARRAY UI1 (0..1, 0..1))");
 }

@@ -1,0 +1,181 @@
+#include "apps/standin_options.h"
+
+#include <limits>
+
+#include "automation/automation_error.h"
+#include "automation/quoted.h"
+#include "version.h"
+
+namespace bt {
+namespace {
+
+[[noreturn]] void Refuse(const std::string& detail) {
+  throw AutomationError::WithDetail(kErrInvalidCall, detail);
+}
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Decimal digits only, no sign or blanks; `what` names the option or variable in the error.
+int32_t WholeNumber(std::string_view what, const std::string& text, int32_t min, int32_t max) {
+  int64_t value = 0;
+  bool ok = !text.empty() && text.size() <= 10;  // ten digits cannot overflow 64 bits
+  for (char c : text) {
+    if (c < '0' || c > '9') ok = false;
+    if (ok) value = value * 10 + (c - '0');
+  }
+  if (!ok || value < min || value > max) {
+    Refuse(std::string(what) + " needs a whole number from " + std::to_string(min) + " to " +
+           std::to_string(max) + ", not " + Quoted(text));
+  }
+  return static_cast<int32_t>(value);
+}
+
+// The serving options, by name; the flag among them takes no value.
+struct ServingOption {
+  const char* name;
+  const char* variable;  // its environment variable, or nullptr
+  void (*set)(StandinOptions& o, std::string_view what, const std::string& value);
+};
+
+constexpr ServingOption kServingOptions[] = {
+    {"brush", "BT_STANDIN_BRUSH",
+     [](StandinOptions& o, std::string_view, const std::string& v) { o.brush = v; }},
+    {"save", "BT_STANDIN_SAVE",
+     [](StandinOptions& o, std::string_view, const std::string& v) { o.save = v; }},
+    {"wallpaper", "BT_STANDIN_WALLPAPER",
+     [](StandinOptions& o, std::string_view, const std::string& v) { o.wallpaper = v; }},
+    {"log", "BT_STANDIN_LOG",
+     [](StandinOptions& o, std::string_view, const std::string& v) { o.log = v; }},
+    {"idle", "BT_STANDIN_IDLE",
+     [](StandinOptions& o, std::string_view what, const std::string& v) {
+       o.idleSeconds = WholeNumber(what, v, 1, kMaxIdleSeconds);
+     }},
+    {"ping", "BT_STANDIN_PING",
+     [](StandinOptions& o, std::string_view what, const std::string& v) {
+       o.pingSeconds = WholeNumber(what, v, 1, kMaxPingSeconds);
+     }},
+    {"cell", nullptr,
+     [](StandinOptions& o, std::string_view what, const std::string& v) {
+       o.cell = WholeNumber(what, v, 0, std::numeric_limits<int32_t>::max());
+     }},
+};
+
+const ServingOption* FindServingOption(std::string_view name) {
+  for (const ServingOption& option : kServingOptions) {
+    if (SameText(name, option.name)) return &option;
+  }
+  return nullptr;
+}
+
+// The program of a command line: the first argument, quoted or not.
+std::string ProgramOfCommand(std::string_view command) {
+  while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+  if (!command.empty() && command.front() == '"') {
+    command.remove_prefix(1);
+    return std::string(command.substr(0, command.find('"')));
+  }
+  return std::string(command.substr(0, command.find(' ')));
+}
+
+}  // namespace
+
+StandinOptions ParseStandinOptions(std::span<const std::string> args,
+                                   const Environment& environment) {
+  StandinOptions o;
+  for (const ServingOption& option : kServingOptions) {
+    if (!option.variable || !environment) continue;
+    if (const std::optional<std::string> value = environment(option.variable)) {
+      option.set(o, option.variable, *value);
+    }
+  }
+
+  std::optional<std::string> action;  // the action option as given, for the error
+  const auto setAction = [&](StandinOptions::Action a, const std::string& arg) {
+    if (action && o.action != a) Refuse(*action + " and " + Quoted(arg) + " cannot be combined");
+    action = Quoted(arg);
+    o.action = a;
+  };
+  std::optional<std::string> registrationOnly;  // /allusers or /force, for the error
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) {
+      Refuse("unexpected argument " + Quoted(arg) + " (options start with /)");
+    }
+    const std::string_view name = std::string_view(arg).substr(1);
+    const auto is = [&](const char* n) { return SameText(name, n); };
+    if (is("regserver")) {
+      setAction(StandinOptions::Action::kRegister, arg);
+    } else if (is("unregserver")) {
+      setAction(StandinOptions::Action::kUnregister, arg);
+    } else if (is("version")) {
+      setAction(StandinOptions::Action::kVersion, arg);
+    } else if (is("embedding") || is("automation")) {
+      o.startedByCom = true;
+    } else if (is("allusers")) {
+      o.allUsers = true;
+      registrationOnly = Quoted(arg);
+    } else if (is("force")) {
+      o.force = true;
+      if (!registrationOnly) registrationOnly = Quoted(arg);
+    } else if (is("quiet")) {
+      o.quiet = true;
+      o.given.push_back("quiet");
+    } else if (const ServingOption* option = FindServingOption(name)) {
+      if (i + 1 >= args.size()) Refuse(Quoted(arg) + " needs a value");
+      const std::string& value = args[++i];
+      option->set(o, arg, value);
+      o.given.push_back(std::string(option->name) + "=" + value);
+    } else {
+      Refuse("unknown option " + Quoted(arg));
+    }
+  }
+  const bool registering = o.action == StandinOptions::Action::kRegister;
+  if (o.force && !registering) Refuse("/force goes only with /regserver");
+  if (registrationOnly && !registering && o.action != StandinOptions::Action::kUnregister) {
+    Refuse(*registrationOnly + " goes only with /regserver or /unregserver");
+  }
+  return o;
+}
+
+std::vector<std::string> StoredOptionArguments(std::span<const std::string> given) {
+  std::vector<std::string> args;
+  for (const std::string& entry : given) {
+    const size_t eq = entry.find('=');
+    args.push_back("/" + entry.substr(0, eq));
+    if (eq != std::string::npos) args.push_back(entry.substr(eq + 1));
+  }
+  return args;
+}
+
+std::string StandinVersionText() {
+  return std::string("StandinHost ") + kVersion;
+}
+
+std::optional<std::string> RegistrationConflict(std::string_view progId,
+                                                std::string_view registeredClsid,
+                                                std::string_view ourClsid,
+                                                std::string_view registeredCommand,
+                                                std::string_view ourProgram) {
+  const std::string takeOver = "; /regserver /force registers over it";
+  if (!registeredClsid.empty() && !SameText(registeredClsid, ourClsid)) {
+    return Quoted(progId) + " already points at another server, class " + Quoted(registeredClsid) +
+           takeOver;
+  }
+  const std::string program = ProgramOfCommand(registeredCommand);
+  if (!program.empty() && !SameText(program, ourProgram)) {
+    return Quoted(progId) + " already points at another program, " + Quoted(program) + takeOver;
+  }
+  return std::nullopt;
+}
+
+}  // namespace bt
