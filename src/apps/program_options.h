@@ -7,8 +7,9 @@
 //
 // Each file option takes its value as the next argument or after '=' (--brush=a.png). A
 // value is never empty and never taken from an argument that starts with "--" (write
-// ./--odd.png for such a file). An option given twice, an unknown option, a stray argument
-// and --brush together with --no-brush are errors. --help ends the parse at once.
+// ./--odd.png for such a file); --cell takes a whole number from 0 the same way. An option
+// given twice, an unknown option, a stray argument, --brush together with --no-brush and
+// --cell without --brush are errors. --help ends the parse at once.
 
 #include <cstdint>
 #include <optional>

@@ -33,6 +33,9 @@ void StoreBrushPicture(GimpBrush& brush, const Picture& picture) {
       picture.width < 1 || picture.height < 1
           ? 0
           : static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
+  if (brush.bytes != GimpBrush::kGrey && brush.bytes != GimpBrush::kRgba) {
+    throw BrushFormatError("a brush of " + std::to_string(brush.bytes) + " bytes per pixel");
+  }
   if (count == 0 || count > kMaxPicturePixels || picture.pixels.size() != count) {
     throw BrushFormatError("a picture of " + std::to_string(picture.width) + " x " +
                            std::to_string(picture.height) + " with " +

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <new>
 
 #include "automation/automation_error.h"
@@ -68,8 +67,11 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     throw AutomationError::WithDetail(kErrPathFileAccess, path + ": " + std::strerror(errno));
   }
   try {
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
       throw AutomationError::WithDetail(kErrPathFileAccess, path + ": a read failed");
     }
     return bytes;

@@ -302,6 +302,10 @@ TEST(GimpBrushPicture, StoringAPictureKeepsTheBrushKindAndReadsBack) {
   for (const Picture& p : {Picture{}, Picture{2, 2, {1, 2, 3}}, Picture{0, 3, {}}}) {
     EXPECT_THROW(StoreBrushPicture(grey, p), BrushFormatError);
   }
+  GimpBrush twoBytes = grey;  // no such kind: nothing is written for it
+  twoBytes.bytes = 2;
+  EXPECT_THROW(StoreBrushPicture(twoBytes, Picture{1, 1, {0}}), BrushFormatError);
+  EXPECT_THROW(BrushPicture(twoBytes), BrushFormatError);
 }
 
 }  // namespace
