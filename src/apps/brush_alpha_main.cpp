@@ -9,12 +9,14 @@
 
 #include "apps/brush_alpha_tool.h"
 #include "platform/sdl/picture_io.h"
+#include "platform/sdl/safe_file.h"
 
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     bt::SdlPictureLoader loader;
-    bt::BrushAlphaIo io{loader, bt::SavePng, stdout, stderr, ::isatty(STDERR_FILENO) != 0};
+    bt::BrushAlphaIo io{
+        loader, {bt::SavePng, bt::ReplaceFile}, stdout, stderr, ::isatty(STDERR_FILENO) != 0};
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brush-alpha: %s\n", e.what());

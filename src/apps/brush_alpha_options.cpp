@@ -4,6 +4,8 @@
 
 #include "automation/quoted.h"
 
+#include "formats/gimp_brush.h"
+
 namespace bt {
 namespace {
 
@@ -135,13 +137,20 @@ std::string BrushAlphaHelp() {
          "Gives each brush picture a new alpha channel that follows its own shape: the\n"
          "opacity runs from the edge level at the border of the shape to the centre level\n"
          "at the centre point, is softened by the softness radius and is scaled by the\n"
-         "picture's own alpha. The colour channels are kept as they are.\n"
-         "\n"
-         "Every output is written as a PNG, whole or not at all: the picture goes to a new\n"
-         "file that then replaces the old one. An output that is a symbolic link stays one\n"
-         "and the file it leads to is replaced; other hard links of an old output keep\n"
-         "the old content; an output that exists and is no regular file (a device, a\n"
-         "FIFO) is refused.\n"
+         "picture's own alpha. The colour channels are kept as they are.
+"
+         "
+"
+         "Every output is written whole or not at all: it goes to a new file that then
+"
+         "replaces the old one. An output that is a symbolic link stays one and the file
+"
+         "it leads to is replaced; other hard links of an old output keep the old
+"
+         "content; an output that exists and is no regular file (a device, a FIFO) is
+"
+         "refused.
+"
          "\n"
          "Options (defaults in brackets):\n"
          "  --center-level N  opacity at the centre point, 0 (clear) to 255 (opaque) [255]\n"
@@ -155,12 +164,26 @@ std::string BrushAlphaHelp() {
          "\n"
          "Inputs: PNG, BMP, GIF, JPEG and the other picture files the platform reads; a\n"
          "picture's alpha channel is the brush's shape (without one it is opaque).\n"
+         "GIMP brushes are read too, by their extension in any case: a .gbr is one brush\n"
+         "(grey, whose mask is its shape, or RGBA) and a .gih a pipe of brushes, each\n"
+         "processed on its own with the same settings. They are written back in their own\n"
+         "format: the name, the spacing, the pipe's parameters and every colour byte are\n"
+         "kept, only the alpha (a grey brush's mask) is new; version 1 brushes are\n"
+         "written as version 2. A brush one pixel wide or high is processed as any other.\n"
+         "GIMP's parametric .vbr brushes have no pixels: each is reported on one line\n"
+         "(\"not a bitmap brush\") and the status is 1, the other inputs are still done.\n"
          "\n"
          "Output: the last argument. It is a folder when there are two or more inputs,\n"
          "when it ends with '/', or when it names an existing folder; the folder must exist.\n"
-         "Each picture is then written into it under its own name with the extension\n"
-         "replaced by .png (brushes/round.gif -> OUTDIR/round.png). Otherwise the output\n"
-         "is the file to write, as a PNG whatever its name.\n"
+         "Each input is then written into it under its own name, a picture's extension\n"
+         "replaced by .png (brushes/round.gif -> OUTDIR/round.png) and a brush file's\n"
+         "kept (brushes/pencil.gbr -> OUTDIR/pencil.gbr). Otherwise the output is the\n"
+         "file to write, in the format its name gives: a .gbr keeps the name, spacing\n"
+         "and kind of a .gbr input (from a picture it is an RGBA brush named after the\n"
+         "output file, spacing " +
+         std::to_string(kDefaultBrushSpacing) +
+         "); a .gih takes only a .gih input; any other name is\n"
+         "a PNG.\n"
          "\n"
          "Nothing is written when two inputs would write the same file (a/round.png,\n"
          "b/round.gif) or when one input's output is another input, also through a\n"

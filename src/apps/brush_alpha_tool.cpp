@@ -10,6 +10,8 @@
 #include "automation/quoted.h"
 #include "engine/engine.h"
 #include "engine/grid.h"
+#include "formats/brush_picture.h"
+#include "formats/gimp_brush.h"
 
 namespace bt {
 namespace {
@@ -63,7 +65,7 @@ std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, 
       continue;
     }
     fs::path name = fs::path(in).filename();
-    name.replace_extension(".png");
+    if (BrushFileTypeOf(in) == BrushFileType::kPicture) name.replace_extension(".png");
     jobs.push_back({in, (fs::path(options.output) / name).lexically_normal().string()});
   }
   return jobs;
@@ -128,7 +130,21 @@ std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob>
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io) {
   try {
-    io.save(job.output, ApplyBrushAlpha(io.loader.Load(job.input), settings));
+    if (BrushFileTypeOf(job.input) != BrushFileType::kGih) {
+      const LoadedBrush loaded = LoadBrush(job.input, std::nullopt,
+                                           [&](const std::string& p) { return io.loader.Load(p); });
+      SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings), io.saves);
+      return std::nullopt;
+    }
+    BrushFile pipe = ReadBrushFileAt(job.input, BrushFileKind::kGih);
+    if (BrushFileTypeOf(job.output) != BrushFileType::kGih) {
+      return Quoted(job.input) + ": a pipe of " + std::to_string(pipe.brushes.size()) +
+             " brushes is written only to a .gih, not to " + Quoted(job.output);
+    }
+    for (GimpBrush& brush : pipe.brushes) {
+      StoreBrushPicture(brush, ApplyBrushAlpha(BrushPicture(brush), settings));
+    }
+    io.saves.writeFile(job.output, WriteBrushFile(pipe));
     return std::nullopt;
   } catch (const AutomationError& e) {
     return e.Description();

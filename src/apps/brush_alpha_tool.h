@@ -1,13 +1,16 @@
 #pragma once
-// brush-alpha's work: the alpha engine applied to picture files.
+// brush-alpha's work: the alpha engine applied to picture and brush files.
 //
 //   SdlPictureLoader loader;
-//   BrushAlphaIo io{loader, SavePng, stdout, stderr, isatty(2) != 0};
+//   BrushAlphaIo io{loader, {SavePng, ReplaceFile}, stdout, stderr, isatty(2) != 0};
 //   return RunBrushAlpha(args, io);   // 0 all written, 1 some failed, 2 bad command line
 //
 // A picture of w x h pixels is one brush of width w - 1 and height h - 1: its alpha channel
 // is the plane as fetched (OrigA), the engine's new plane becomes the alpha channel of the
-// output and the colour channels pass through untouched.
+// output and the colour channels pass through untouched. A GIMP brush (.gbr) is that
+// picture, and each brush of a pipe (.gih) is processed on its own with the same settings;
+// brush files are written back in their own format with only the alpha (a grey brush's
+// mask) new (see standin/brush_file.h).
 
 #include <cstdio>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
+#include "standin/brush_file.h"
 #include "ui/toolkit/picture.h"
 
 namespace bt {
@@ -35,8 +39,9 @@ struct BrushAlphaJob {
   bool operator==(const BrushAlphaJob&) const = default;
 };
 
-// Where each input goes: with a folder, the input's file name with its extension replaced
-// by .png inside it; otherwise the single output as given. Names only, no files touched.
+// Where each input goes: with a folder, the input's file name inside it, a picture's
+// extension replaced by .png and a brush file's (.gbr, .gih, .vbr) kept; otherwise the
+// single output as given. Names only, no files touched.
 std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, bool toFolder);
 
 // The file a path stands for once every symlink on the way is followed (the folder's and
@@ -51,14 +56,15 @@ std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob>
 
 struct BrushAlphaIo {
   PictureLoader& loader;
-  std::function<void(const std::string& path, const Picture& picture)> save;
-  std::FILE* out;  // --help
-  std::FILE* err;  // errors, progress and the summary
-  bool progress;   // err is a terminal: show "[3/10] name.png" on one line as it goes
+  BrushSaveIo saves;  // pictures as PNG, brush files as bytes
+  std::FILE* out;     // --help
+  std::FILE* err;     // errors, progress and the summary
+  bool progress;      // err is a terminal: show "[3/10] name.png" on one line as it goes
 };
 
-// One picture: loaded, given its new alpha and saved. Returns the error line for a failure,
-// or nothing. Uses only io.loader and io.save, so it prints nothing itself.
+// One input: loaded, given its new alpha and saved in the format the output's name gives
+// (every brush of a .gih, which is written only to a .gih). Returns the error line for a
+// failure, or nothing. Uses only io.loader and io.saves, so it prints nothing itself.
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io);
 

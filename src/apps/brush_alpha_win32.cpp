@@ -12,6 +12,7 @@
 
 #include "apps/brush_alpha_tool.h"
 #include "platform/win32/com_client.h"
+#include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
 
@@ -24,7 +25,8 @@ int main() {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(bt::WideToUtf8(argv.get()[i]));
     bt::WicPictureLoader loader;
-    bt::BrushAlphaIo io{loader, bt::SavePng, stdout, stderr, _isatty(_fileno(stderr)) != 0};
+    bt::BrushAlphaIo io{
+        loader, {bt::SavePng, bt::ReplaceFile}, stdout, stderr, _isatty(_fileno(stderr)) != 0};
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brush-alpha: %s\n", e.what());

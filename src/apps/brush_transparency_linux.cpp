@@ -20,9 +20,11 @@
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/picture_io.h"
 #include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/safe_file.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_text_renderer.h"
 #include "platform/sdl/settings_file_store.h"
+#include "standin/brush_file.h"
 #include "standin/sample_brush.h"
 #include "standin/standin_host.h"
 #include "ui/form/form1.h"
@@ -37,21 +39,31 @@ int Fail(const std::string& line, int code) {
   return code;
 }
 
-// The host's brush as the options give it. Returns an error line, empty on success.
+// The host's brush as the options give it, and where it came from. Returns an error line,
+// empty on success.
 std::string ConfigureBrush(const bt::ProgramOptions& options, bt::PictureLoader& loader,
-                           bt::StandinHost& host) {
+                           bt::StandinHost& host, bt::BrushOrigin& origin) {
   if (options.noBrush) {
     host.ClearBrush();
     return {};
   }
-  if (options.brush.empty()) {
-    host.SetBrush(bt::SampleBrush());
-    return {};
-  }
   try {
-    host.SetBrush(loader.Load(options.brush));
+    if (options.brush.empty()) {
+      host.SetBrush(bt::SampleBrush());
+    } else {
+      bt::LoadedBrush loaded = bt::LoadBrush(options.brush, options.cell,
+                                             [&](const std::string& p) { return loader.Load(p); });
+      host.SetBrush(loaded.picture);
+      origin = std::move(loaded.origin);
+    }
   } catch (const bt::AutomationError& e) {
     return "cannot use " + bt::Quoted(options.brush) + " as the brush: " + e.Description();
+  }
+  // A save that cannot be made is refused now, not at the first change.
+  try {
+    if (!options.save.empty()) bt::CheckBrushSave(options.save, origin);
+  } catch (const bt::AutomationError& e) {
+    return "cannot save the brush as '" + options.save + "': " + e.Description();
   }
   return {};
 }
@@ -60,17 +72,19 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
   bt::SdlPictureLoader sdlPictures;
   bt::QuietPictureLoader pictures(sdlPictures);
   auto host = std::make_shared<bt::StandinHost>();
-  if (std::string error = ConfigureBrush(options, pictures, *host); !error.empty())
+  bt::BrushOrigin origin;
+  if (std::string error = ConfigureBrush(options, pictures, *host, origin); !error.empty())
     return Fail(error, 2);
   host->SetWallpaper(options.wallpaper);
   host->onMessage = [dialogs](const std::string& text) {
     bt::ShowMessage("Stand-in host", text, dialogs);
   };
   if (!options.save.empty()) {
-    // Every write-back that changes the brush leaves the whole brush image in the file;
-    // SavePng replaces the file atomically, so a reader never sees half a brush.
-    host->onBrushChanged = [path = options.save](const bt::StandinHost& h) {
-      bt::SavePng(path, h.BrushImage());
+    // Every write-back that changes the brush leaves the whole brush in the file, in the
+    // format its name gives; the file is replaced atomically, so a reader never sees half a
+    // brush.
+    host->onBrushChanged = [path = options.save, origin](const bt::StandinHost& h) {
+      bt::SaveBrush(path, origin, h.BrushImage(), {bt::SavePng, bt::ReplaceFile});
     };
   }
 

@@ -1,6 +1,9 @@
 #include "apps/program_options.h"
 
 #include <array>
+#include <charconv>
+
+#include "formats/gimp_brush.h"
 
 #include "automation/quoted.h"
 
@@ -53,16 +56,25 @@ std::string ParseProgramOptions(std::span<const std::string_view> args, ProgramO
       options.*flag.field = true;
       matched = true;
     }
+    // The value after '=' or as the next argument; empty when there is none.
+    const auto takeValue = [&]() -> std::string_view {
+      if (eq != std::string_view::npos) return arg.substr(eq + 1);
+      if (i + 1 < args.size() && args[i + 1].substr(0, 2) != "--") return args[++i];
+      return {};
+    };
+    if (name == "--cell") {
+      const std::string_view value = takeValue();
+      if (options.cell) return "option --cell given twice";
+      uint32_t cell = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), cell);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+        return "option --cell needs a brush number from 0, not " + Quoted(value);
+      options.cell = cell;
+      matched = true;
+    }
     for (const FileOption& file : kFileOptions) {
       if (name != file.name) continue;
-      std::string_view value;
-      if (eq != std::string_view::npos) {
-        value = arg.substr(eq + 1);
-      } else if (i + 1 < args.size() && args[i + 1].substr(0, 2) != "--") {
-        value = args[++i];
-      } else {
-        return "option " + std::string(name) + " needs a file name";
-      }
+      const std::string_view value = takeValue();
       if (value.empty()) return "option " + std::string(name) + " needs a file name";
       std::string& field = options.*file.field;
       if (!field.empty()) return "option " + std::string(name) + " given twice";
@@ -73,6 +85,7 @@ std::string ParseProgramOptions(std::span<const std::string_view> args, ProgramO
   }
   if (options.noBrush && !options.brush.empty())
     return "options --brush and --no-brush exclude each other";
+  if (options.cell && options.brush.empty()) return "option --cell needs --brush with a .gih file";
   return {};
 }
 
@@ -81,11 +94,21 @@ std::string Usage(std::string_view program) {
          " [options]\n"
          "Runs the brush-transparency plug-in against a stand-in host in this process.\n"
          "\n"
-         "  --brush FILE       the host's brush: an image with alpha (default: a built-in\n"
-         "                     sample brush); an image w x h is the brush w-1 x h-1\n"
+         "  --brush FILE       the host's brush: an image with alpha, a GIMP brush (.gbr)\n"
+         "                     or a brush of a GIMP pipe (.gih, see --cell); default: a\n"
+         "                     built-in sample brush. An image w x h is the brush w-1 x h-1\n"
+         "                     (a .vbr has no pixels and is refused)\n"
+         "  --cell N           which brush of the .gih pipe, from 0 (default 0)\n"
          "  --no-brush         the host has no brush: it says \"No brush\" and the program ends\n"
-         "  --save FILE        save the host's brush to this PNG after every change the\n"
-         "                     plug-in makes to it\n"
+         "  --save FILE        save the host's brush to this file after every change the\n"
+         "                     plug-in makes to it, in the format its name gives: .gbr\n"
+         "                     keeps the loaded brush's name, spacing and kind (grey or\n"
+         "                     RGBA); from a picture it is an RGBA brush named after FILE,\n"
+         "                     spacing " +
+         std::to_string(kDefaultBrushSpacing) +
+         "; .gih writes the loaded pipe with only that\n"
+         "                     cell replaced (it needs --brush with a .gih); any other\n"
+         "                     name is a PNG\n"
          "  --wallpaper FILE   the host's wallpaper picture\n"
          "  --settings FILE    the host's theme settings file (default: the per-user one)\n"
          "  --screenshot FILE  render the window after loading to this PNG and exit,\n"

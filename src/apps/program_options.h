@@ -7,9 +7,12 @@
 //
 // Each file option takes its value as the next argument or after '=' (--brush=a.png). A
 // value is never empty and never taken from an argument that starts with "--" (write
-// ./--odd.png for such a file). An option given twice, an unknown option, a stray argument
-// and --brush together with --no-brush are errors. --help ends the parse at once.
+// ./--odd.png for such a file); --cell takes a whole number from 0 the same way. An option
+// given twice, an unknown option, a stray argument, --brush together with --no-brush and
+// --cell without --brush are errors. --help ends the parse at once.
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +20,7 @@
 namespace bt {
 
 struct ProgramOptions {
-  std::string brush;       // brush image file; empty: the built-in sample brush
+  std::string brush;       // brush file; empty: the built-in sample brush
   std::string save;        // where every change of the host's brush is saved
   std::string wallpaper;   // the host's wallpaper file name
   std::string settings;    // theme settings file; empty: the per-user one
@@ -25,6 +28,9 @@ struct ProgramOptions {
   bool noBrush = false;    // the host has no brush
   bool noDialogs = false;  // reports on standard error only, no message boxes
   bool help = false;
+
+  // --cell: which brush of a .gih --brush.
+  std::optional<uint32_t> cell;
 
   bool operator==(const ProgramOptions&) const = default;
 };

@@ -15,13 +15,15 @@
 // the command line wins over them and they win over the environment.
 //
 // Options (see standin_options.h for the parsing; environment variable on the right):
-//   /brush FILE      the brush, a picture file (PNG, BMP, GIF, JPEG)      BT_STANDIN_BRUSH
-//   /save FILE       written (PNG) whenever the plug-in changes the brush  BT_STANDIN_SAVE
+//   /brush FILE      the brush: a picture (PNG, BMP, GIF, JPEG), a GIMP     BT_STANDIN_BRUSH
+//                    brush (.gbr) or a brush of a GIMP pipe (.gih, /cell)
+//   /save FILE       written whenever the plug-in changes the brush, in    BT_STANDIN_SAVE
+//                    the format its name gives (standin/brush_file.h)
 //   /wallpaper FILE  the name Pel_WallpaperFilename answers                BT_STANDIN_WALLPAPER
 //   /log FILE        every call, one per line, as it happens              BT_STANDIN_LOG
 //   /idle SECONDS    end after this long without an object given out (600) BT_STANDIN_IDLE
 //   /ping SECONDS    how often a window handed over is checked (30)       BT_STANDIN_PING
-//   /cell N          the cell of a brush file with several (0)
+//   /cell N          which brush of a .gih /brush, from 0 (0)
 //   /quiet           pel_messagebox texts go to the log only, not to a message box
 // Without a brush the stand-in has none (width 0), and the plug-in says "No brush".
 //
@@ -46,8 +48,10 @@
 #include "platform/win32/com_local_server.h"
 #include "platform/win32/com_owner.h"
 #include "platform/win32/error_report.h"
+#include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
+#include "standin/brush_file.h"
 #include "standin/standin_host.h"
 
 namespace {
@@ -296,7 +300,21 @@ int Serve(const bt::StandinOptions& options) {
   auto log = std::make_shared<LogFile>(options.log);
   auto outstanding = std::make_shared<Outstanding>();
   auto host = std::make_shared<bt::StandinHost>();
-  if (!options.brush.empty()) host->SetBrush(bt::WicPictureLoader().Load(options.brush));
+  // The brush, and the file it came from for the saves; a save that cannot be made is
+  // refused now, not at the first change.
+  bt::BrushOrigin origin;
+  if (!options.brush.empty()) {
+    bt::WicPictureLoader pictures;
+    const bool pipe = bt::BrushFileTypeOf(options.brush) == bt::BrushFileType::kGih;
+    bt::LoadedBrush loaded =
+        bt::LoadBrush(options.brush,
+                      pipe || options.cell != 0 ? std::optional(static_cast<uint32_t>(options.cell))
+                                                : std::nullopt,
+                      [&](const std::string& path) { return pictures.Load(path); });
+    host->SetBrush(loaded.picture);
+    origin = std::move(loaded.origin);
+  }
+  if (!options.save.empty()) bt::CheckBrushSave(options.save, origin);
   host->SetWallpaper(options.wallpaper);
   host->onMessage = [&](const std::string& text) {
     log->CatchUp(host->CallLog());
@@ -305,7 +323,9 @@ int Serve(const bt::StandinOptions& options) {
   };
   if (!options.save.empty()) {
     host->onBrushChanged = [&](const bt::StandinHost& h) {
-      if (h.HasPlanes()) bt::SavePng(options.save, h.BrushImage());
+      if (h.HasPlanes()) {
+        bt::SaveBrush(options.save, origin, h.BrushImage(), {bt::SavePng, bt::ReplaceFile});
+      }
     };
   }
   const ULONGLONG idleMs = static_cast<ULONGLONG>(options.idleSeconds) * 1000;

@@ -13,12 +13,16 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "engine/engine.h"
+#include "formats/brush_fixtures.h"
+#include "formats/gimp_brush.h"
 #include "platform/sdl/picture_io.h"
+#include "platform/sdl/safe_file.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
@@ -183,7 +187,7 @@ struct PlanCase {
   std::vector<BrushAlphaJob> jobs;
 };
 
-TEST(AppsPlan, FolderOutputsAreInputNamesWithPng) {
+TEST(AppsPlan, FolderOutputsAreInputNamesWithPngForPictures) {
   const std::vector<PlanCase> cases = {
       {{"a.png"}, "b.png", false, {{"a.png", "b.png"}}},
       {{"x/a.png"}, "out/", true, {{"x/a.png", "out/a.png"}}},
@@ -195,6 +199,14 @@ TEST(AppsPlan, FolderOutputsAreInputNamesWithPng) {
         {"noext", "out/noext.png"},
         {"pack.tar.gz", "out/pack.tar.png"},
         {".hidden", "out/.hidden.png"}}},
+      // Brush files keep their extension, in whatever case it is written.
+      {{"b/pencil.gbr", "b/Pipe.GIH", "b/round.vbr", "b/round.png"},
+       "out",
+       true,
+       {{"b/pencil.gbr", "out/pencil.gbr"},
+        {"b/Pipe.GIH", "out/Pipe.GIH"},
+        {"b/round.vbr", "out/round.vbr"},
+        {"b/round.png", "out/round.png"}}},
       // Names only: two inputs of one name plan one output twice, which the run refuses.
       {{"a/r.png", "b/r.jpg"}, "o/", true, {{"a/r.png", "o/r.png"}, {"b/r.jpg", "o/r.png"}}},
   };
@@ -229,7 +241,7 @@ std::string Drain(std::FILE* f) {
 ToolRun RunTool(const Args& args, bool terminal = false) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
   SdlPictureLoader loader;
-  BrushAlphaIo io{loader, SavePng, out.get(), err.get(), terminal};
+  BrushAlphaIo io{loader, {SavePng, ReplaceFile}, out.get(), err.get(), terminal};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
@@ -487,6 +499,34 @@ TEST(AppsEndToEnd, PngAlphaIsTheEnginesPlaneAndColoursStay) {
     EXPECT_EQ(AlphaRows(out), EngineAlpha(in, c.settings));
     ExpectColoursUnchanged(in, out);
   }
+}
+
+TEST(AppsEndToEnd, AFolderOfMixedBrushesWritesEachInItsKindAndReportsTheVbr) {
+  ScratchFolder dir;
+  fs::create_directory(dir.File("out"));
+  const Picture picture = RandomBrush(9, 8, 5);
+  SavePng(dir.File("c.png"), picture);
+  ReplaceFile(dir.File("a.gbr"), fixtures::GreyGbr());
+  ReplaceFile(dir.File("b.gih"), fixtures::ThreeCellGih());
+  ReplaceFile(dir.File("e.GBR"), fixtures::RgbaGbr());
+  const std::string vbr = dir.File("d.vbr");
+  std::ofstream(vbr) << "GIMP-VBR\n1.0\nround\n25.0\n10.0\n0.5\n1.0\n0.0\n";
+  const Process p = RunProgram(dir, {dir.File("a.gbr"), dir.File("b.gih"), dir.File("c.png"), vbr,
+                                     dir.File("e.GBR"), dir.File("out")});
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(SplitLines(p.err),
+            (Lines{"brush-alpha: Invalid picture: " + vbr + ": not a bitmap brush",
+                   "brush-alpha: wrote 4 of 5 pictures into " + Quoted(dir.File("out")),
+                   "brush-alpha: failed: " + Quoted(vbr)}));
+  EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"a.gbr", "b.gih", "c.png", "e.GBR"}));
+  for (const auto& [name, kind, count] :
+       {std::tuple{"a.gbr", BrushFileKind::kGbr, 1u}, std::tuple{"b.gih", BrushFileKind::kGih, 3u},
+        std::tuple{"e.GBR", BrushFileKind::kGbr, 1u}}) {
+    const std::string text = ReadFileText(dir.File(std::string("out/") + name));
+    const BrushFile file = ReadBrushFile(std::vector<uint8_t>(text.begin(), text.end()), kind);
+    EXPECT_EQ(file.brushes.size(), count) << name;
+  }
+  EXPECT_EQ(SdlPictureLoader().Load(dir.File("out/c.png")), ApplyBrushAlpha(picture, {}));
 }
 
 TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {

@@ -28,7 +28,10 @@
 
 #include "automation/automation_error.h"
 #include "engine/engine.h"
+#include "formats/brush_picture.h"
+#include "formats/gimp_brush.h"
 #include "platform/sdl/picture_io.h"
+#include "platform/sdl/safe_file.h"
 #include "ui/form/picker.h"
 #include "ui/toolkit/png_writer.h"
 
@@ -290,6 +293,53 @@ TEST_F(Headless, NoBrushEndsAtOnceWithTheHostsMessage) {
   const Finished thin = Run({"--brush", (dir_ / "thin.png").string()});
   EXPECT_EQ(thin.exitCode, 0);
   EXPECT_EQ(thin.err, "No brush\n");
+  // So is a GIMP brush one pixel wide.
+  GimpBrush tall;
+  tall.bytes = GimpBrush::kGrey;
+  tall.nameField = GimpBrush::NameField("tall");
+  StoreBrushPicture(tall, Picture{1, 5, std::vector<uint32_t>(5, 0xFF000000)});
+  ReplaceFile((dir_ / "tall.gbr").string(),
+              WriteBrushFile({BrushFileKind::kGbr, "", "", {tall}, {}}));
+  const Finished gbr = Run({"--brush", (dir_ / "tall.gbr").string()});
+  EXPECT_EQ(gbr.exitCode, 0);
+  EXPECT_EQ(gbr.err, "No brush\n");
+}
+
+TEST_F(Headless, BrushFilesLoadByExtensionAndImpossibleSavesAreRefusedAtTheStart) {
+  GimpBrush cell;
+  StoreBrushPicture(cell, TestBrush());
+  const std::string pipe = (dir_ / "pipe.gih").string();
+  ReplaceFile(pipe, WriteBrushFile({BrushFileKind::kGih, "P\n", "2 ncells:2\n", {cell, cell}, {}}));
+  SavePng((dir_ / "brush.png").string(), TestBrush());
+  const std::string shot = (dir_ / "shot.png").string();
+
+  const Finished ok = Run(
+      {"--brush", pipe, "--cell", "1", "--save", (dir_ / "s.gih").string(), "--screenshot", shot});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_TRUE(fs::exists(shot));
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--brush", pipe, "--cell", "2"},
+       "brush-transparency: cannot use '" + pipe + "' as the brush: Subscript out of range: " +
+           pipe + " holds 2 brushes, cell 2 is not one of 0 to 1\n"},
+      {{"--brush", (dir_ / "brush.png").string(), "--save", (dir_ / "s.gih").string()},
+       "brush-transparency: cannot save the brush as '" + (dir_ / "s.gih").string() +
+           "': Invalid procedure call or argument: " + (dir_ / "s.gih").string() +
+           ": a .gih is saved only with a brush loaded from a .gih\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--screenshot", (dir_ / "never.png").string()});
+    const Finished f = Run(args);
+    EXPECT_EQ(f.exitCode, 2);
+    EXPECT_EQ(f.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "never.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "s.gih"));
 }
 
 TEST_F(Headless, HelpThatCannotBeWrittenIsAFailure) {
@@ -379,9 +429,9 @@ class LiveWindow : public testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under run_under_xvfb.sh)";
     brush_ = TestBrush();
-    brushPath_ = (dir_ / "brush.png").string();
+    brushPath_ = (dir_ / BrushName()).string();
     savePath_ = (dir_ / SaveName()).string();
-    SavePng(brushPath_, brush_);
+    WriteBrush();
     program_.emplace(Args({"--save", savePath_}), dir_, true);
     const std::string id = Shell(
         "timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n 1");
@@ -389,6 +439,9 @@ class LiveWindow : public testing::Test {
     ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err();
   }
   virtual std::string SaveName() const { return "saved.png"; }
+  virtual std::string BrushName() const { return "brush.png"; }
+  virtual std::vector<std::string> BrushOptions() const { return {}; }
+  virtual void WriteBrush() { SavePng(brushPath_, brush_); }
 
   void TearDown() override {
     if (!program_ || !window_) return;
@@ -402,6 +455,8 @@ class LiveWindow : public testing::Test {
   std::vector<std::string> Args(std::vector<std::string> more) const {
     std::vector<std::string> a = {"--brush", brushPath_, "--no-dialogs", "--settings",
                                   (dir_ / "no-settings.ini").string()};
+    const std::vector<std::string> brushOptions = BrushOptions();
+    a.insert(a.end(), brushOptions.begin(), brushOptions.end());
     a.insert(a.end(), more.begin(), more.end());
     return a;
   }
@@ -525,6 +580,56 @@ TEST_F(LiveWindow, HoldingAnArrowRepeatsOnTimerTicks) {
   ASSERT_GE(bar, 0) << "no centre bar value gives the saved brush";
   EXPECT_GE(bar, 5) << "the arrow did not repeat";
   EXPECT_LE(bar, 20) << "repeated faster than every 50 ms";
+}
+
+// The brush is the middle cell of a three-brush pipe, saved as a pipe.
+class LiveWindowOnAPipeCell : public LiveWindow {
+ protected:
+  std::string BrushName() const override { return "pipe.gih"; }
+  std::string SaveName() const override { return "saved.gih"; }
+  std::vector<std::string> BrushOptions() const override { return {"--cell", "1"}; }
+  void WriteBrush() override { ReplaceFile(brushPath_, WriteBrushFile(Pipe())); }
+
+  BrushFile Pipe() const {
+    BrushFile pipe;
+    pipe.kind = BrushFileKind::kGih;
+    pipe.nameLine = "Test pipe\n";
+    pipe.paramsLine =
+        "3 ncells:3 cellwidth:48 cellheight:40 step:100 dim:1 cols:3 rows:1 "
+        "placement:constant rank0:3 sel0:incremental\n";
+    pipe.brushes.resize(3);
+    for (size_t i = 0; i < 3; ++i) {
+      GimpBrush& b = pipe.brushes[i];
+      b.nameField = GimpBrush::NameField("cell " + std::to_string(i));
+      b.spacing = 20 + static_cast<uint32_t>(i);
+      b.bytes = i == 1 ? GimpBrush::kRgba : GimpBrush::kGrey;
+      StoreBrushPicture(b, brush_);
+    }
+    return pipe;
+  }
+};
+
+TEST_F(LiveWindowOnAPipeCell, ApplySavesThePipeWithOnlyThatCellChanged) {
+  Click(kApplyX, kApplyY);
+  std::optional<BrushFile> saved;
+  for (int i = 0; i < 500 && !saved; ++i) {
+    std::ifstream in(savePath_, std::ios::binary);
+    if (in) {
+      const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+      saved = ReadBrushFile(bytes, BrushFileKind::kGih);
+    } else {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  ASSERT_TRUE(saved) << "nothing saved";
+  BrushFile expected = Pipe();
+  Picture applied = brush_;
+  const std::vector<uint8_t> alpha = ExpectedAlpha(brush_, 0.5f, 0.5f);
+  for (size_t i = 0; i < applied.pixels.size(); ++i)
+    applied.pixels[i] = (applied.pixels[i] & 0xFFFFFFu) | (uint32_t{alpha[i]} << 24);
+  ASSERT_NE(alpha, AlphaOf(brush_));
+  StoreBrushPicture(expected.brushes[1], applied);
+  EXPECT_EQ(*saved, expected);
 }
 
 // A write-back whose save fails: the error leaves the click handler, the shell and the

@@ -9,11 +9,15 @@
 #include "automation/automation_error.h"
 #include "automation/conversions.h"
 #include "automation/create_object.h"
+#include "formats/brush_picture.h"
+#include "formats/gimp_brush.h"
 #include "host/startup.h"
 #include "host/write_back.h"
 #include "platform/win32/com_client.h"
+#include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
+#include "standin/brush_file.h"
 #include "version.h"
 
 namespace bt {
@@ -225,6 +229,38 @@ TEST_F(StandinComTest, StartUpFetchApplyAndRestoreThroughRealCom) {
       "pel_SetBrushABuffer(BYREF ARRAY UI1 (0..6, 0..4))",
       "end"};
   EXPECT_EQ(Lines(log_), expectedLog);
+}
+
+TEST_F(StandinComTest, ABrushOfAPipeIsSavedAsThatPipeWithOnlyItsCellReplaced) {
+  BrushFile pipe{BrushFileKind::kGih, "Pipe\n", "3 ncells:3 dim:1 rank0:3 sel0:random\n", {}, {}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    GimpBrush cell;
+    cell.bytes = i == 1 ? GimpBrush::kRgba : GimpBrush::kGrey;
+    cell.spacing = 10 + i;
+    cell.nameField = GimpBrush::NameField("cell " + std::to_string(i));
+    StoreBrushPicture(cell, i == 1 ? Brush() : Picture{2, 3, std::vector<uint32_t>(6, i << 24)});
+    pipe.brushes.push_back(cell);
+  }
+  const std::wstring pipePath = dir_ + L"bt_standin_pipe.gih";
+  const std::wstring savedPipe = dir_ + L"bt_standin_saved.gih";
+  ReplaceFile(WideToUtf8(pipePath), WriteBrushFile(pipe));
+  DeleteFileW(savedPipe.c_str());
+  Register(L"/brush \"" + pipePath + L"\" /cell 1 /save \"" + savedPipe + L"\"");
+  {
+    BrushStore store;
+    ASSERT_TRUE(StartPlugin(store, [] { return std::make_shared<ShownWindow>(); }));
+    EXPECT_EQ(store.BrushWidth, 6);
+    EXPECT_EQ(store.BrushHeight, 4);
+    for (uint8_t& a : store.BrushA.Data()) a = 7;
+    ApplyToBrush(store);
+  }
+  ASSERT_TRUE(PumpUntilEnded(log_));
+  Picture applied = Brush();
+  for (uint32_t& px : applied.pixels) px = (px & 0x00FFFFFFu) | (7u << 24);
+  StoreBrushPicture(pipe.brushes[1], applied);
+  EXPECT_EQ(ReadBrushFileAt(WideToUtf8(savedPipe), BrushFileKind::kGih), pipe);
+  DeleteFileW(pipePath.c_str());
+  DeleteFileW(savedPipe.c_str());
 }
 
 TEST_F(StandinComTest, NoBrushIsSaidThroughTheHostAndNoWindowIsHandedOver) {

@@ -47,6 +47,30 @@ TEST(ProgramOptions, ParsesEveryForm) {
       // --help ends the parse: what follows is not looked at.
       {{"--help", "--bogus"}, "", With([](ProgramOptions& o) { o.help = true; })},
 
+      {{"--brush", "p.gih", "--cell", "2"}, "", With([](ProgramOptions& o) {
+         o.brush = "p.gih";
+         o.cell = 2;
+       })},
+      {{"--cell=0", "--brush=p.gih"}, "", With([](ProgramOptions& o) {
+         o.brush = "p.gih";
+         o.cell = 0;
+       })},
+      {{"--brush", "p.gih", "--cell"}, "option --cell needs a brush number from 0, not \"\"", {}},
+      {{"--brush", "p.gih", "--cell", "-1"},
+       "option --cell needs a brush number from 0, not \"-1\"",
+       {}},
+      {{"--brush", "p.gih", "--cell", "--save", "x.gih"},
+       "option --cell needs a brush number from 0, not \"\"",
+       {}},
+      {{"--brush", "p.gih", "--cell", "1x"},
+       "option --cell needs a brush number from 0, not \"1x\"",
+       {}},
+      {{"--brush", "p.gih", "--cell", "4294967296"},
+       "option --cell needs a brush number from 0, not \"4294967296\"",
+       {}},
+      {{"--brush", "p.gih", "--cell", "1", "--cell", "1"}, "option --cell given twice", {}},
+      {{"--cell", "1"}, "option --cell needs --brush with a .gih file", {}},
+
       {{"--bogus"}, "unknown option \"--bogus\"", {}},
       {{"--bogus=1"}, "unknown option \"--bogus\"", {}},
       {{"-b"}, "unexpected argument \"-b\"", {}},

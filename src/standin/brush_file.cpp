@@ -1,0 +1,166 @@
+#include "standin/brush_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "automation/automation_error.h"
+#include "automation/quoted.h"
+#include "formats/brush_picture.h"
+
+namespace bt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths are UTF-8 on every platform.
+fs::path PathOf(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string LowerExtension(const std::string& path) {
+  const std::u8string ext = PathOf(path).extension().u8string();
+  std::string lower(ext.begin(), ext.end());
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+BrushFileKind KindOf(BrushFileType type) {
+  return type == BrushFileType::kGih ? BrushFileKind::kGih : BrushFileKind::kGbr;
+}
+
+[[noreturn]] void ThrowUnusable(const std::string& what) {
+  throw AutomationError::WithDetail(kErrInvalidCall, what);
+}
+
+}  // namespace
+
+BrushFileType BrushFileTypeOf(const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  if (ext == ".gbr") return BrushFileType::kGbr;
+  if (ext == ".gih") return BrushFileType::kGih;
+  if (ext == ".vbr") return BrushFileType::kVbr;
+  return BrushFileType::kPicture;
+}
+
+void ThrowInvalidBrush(const std::string& path, const std::string& why) {
+  throw AutomationError::WithDetail(kErrInvalidPicture, path + ": " + why);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::error_code ec;
+  const fs::path name = PathOf(path);
+  const fs::file_status status = fs::status(name, ec);
+  if (path.empty() || status.type() == fs::file_type::not_found) {
+    throw AutomationError::WithDetail(kErrFileNotFound, path);
+  }
+  if (ec) throw AutomationError::WithDetail(kErrPathFileAccess, path + ": " + ec.message());
+  if (status.type() == fs::file_type::directory) ThrowInvalidBrush(path, "it is a folder");
+  // Only regular files: a pipe or a device could block or never end.
+  if (status.type() != fs::file_type::regular) ThrowInvalidBrush(path, "it is not a regular file");
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    throw AutomationError::WithDetail(kErrPathFileAccess, path + ": " + std::strerror(errno));
+  }
+  try {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+      throw AutomationError::WithDetail(kErrPathFileAccess, path + ": a read failed");
+    }
+    return bytes;
+  } catch (const std::bad_alloc&) {
+    throw AutomationError::WithDetail(kErrOutOfMemory, path);
+  }
+}
+
+BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  try {
+    return ReadBrushFile(bytes, kind);
+  } catch (const BrushFormatError& e) {
+    ThrowInvalidBrush(path, e.what());
+  } catch (const std::bad_alloc&) {
+    throw AutomationError::WithDetail(kErrOutOfMemory, path);
+  }
+}
+
+LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
+                      const PictureLoadFunction& loadPicture) {
+  LoadedBrush loaded;
+  BrushOrigin& origin = loaded.origin;
+  origin.type = BrushFileTypeOf(path);
+  if (cell && origin.type != BrushFileType::kGih) {
+    ThrowUnusable(path + ": a cell number is for a .gih brush pipe only");
+  }
+  switch (origin.type) {
+    case BrushFileType::kPicture:
+      loaded.picture = loadPicture(path);
+      return loaded;
+    case BrushFileType::kVbr:
+      ReadFileBytes(path);  // a missing file is reported as such
+      ThrowInvalidBrush(path, "not a bitmap brush");
+    case BrushFileType::kGbr:
+    case BrushFileType::kGih:
+      break;
+  }
+  origin.file = ReadBrushFileAt(path, KindOf(origin.type));
+  origin.cell = cell.value_or(0);
+  const size_t count = origin.file.brushes.size();
+  if (origin.cell >= count) {
+    throw AutomationError::WithDetail(kErrSubscript,
+                                      path + " holds " + std::to_string(count) + " brushes, cell " +
+                                          std::to_string(origin.cell) + " is not one of 0 to " +
+                                          std::to_string(count - 1));
+  }
+  loaded.picture = BrushPicture(origin.file.brushes[origin.cell]);
+  return loaded;
+}
+
+void CheckBrushSave(const std::string& path, const BrushOrigin& origin) {
+  const BrushFileType target = BrushFileTypeOf(path);
+  if (target == BrushFileType::kVbr) {
+    ThrowUnusable(path + ": a .vbr is not a bitmap brush and cannot be written");
+  }
+  if (target == BrushFileType::kGih && origin.type != BrushFileType::kGih) {
+    ThrowUnusable(path + ": a .gih is saved only with a brush loaded from a .gih");
+  }
+}
+
+void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture& brush,
+               const BrushSaveIo& io) {
+  CheckBrushSave(path, origin);
+  const BrushFileType target = BrushFileTypeOf(path);
+  if (target == BrushFileType::kPicture) {
+    io.savePicture(path, brush);
+    return;
+  }
+  BrushFile file;
+  if (target == BrushFileType::kGih || origin.type == BrushFileType::kGbr) {
+    file = origin.file;  // the whole file as read; only the loaded brush changes
+  } else if (origin.type == BrushFileType::kGih) {
+    file.brushes = {origin.file.brushes[origin.cell]};
+  } else {
+    GimpBrush made;
+    const std::u8string stem = PathOf(path).stem().u8string();
+    made.nameField = GimpBrush::NameField(std::string(stem.begin(), stem.end()));
+    file.brushes = {made};
+  }
+  const size_t cell = target == BrushFileType::kGih ? origin.cell : 0;
+  std::vector<uint8_t> bytes;
+  try {
+    StoreBrushPicture(file.brushes[cell], brush);
+    bytes = WriteBrushFile(file);
+  } catch (const BrushFormatError& e) {
+    ThrowUnusable(path + ": " + e.what());
+  }
+  io.writeFile(path, bytes);
+}
+
+}  // namespace bt

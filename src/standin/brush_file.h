@@ -1,0 +1,73 @@
+#pragma once
+// The stand-in hosts' brush files, told apart by extension (any letter case): a .gbr brush,
+// one cell of a .gih pipe, a .vbr (refused: no pixels) or else a picture file.
+//
+//   LoadedBrush b = LoadBrush("pipe.gih", 2, loadPicture);   // the pipe's third brush
+//   host.SetBrush(b.picture);
+//   CheckBrushSave("out.gih", b.origin);                      // before the first change
+//   SaveBrush("out.gih", b.origin, host.BrushImage(), io);    // the pipe with cell 2 replaced
+//
+// A save writes the format its name gives. A .gbr or .gih keeps the name, spacing and kind
+// (grey or RGBA) of the brush it was loaded from, and a .gih save is the pipe the brush came
+// from with only that cell replaced: it needs a brush loaded from a .gih. A .gbr saved from a
+// picture is an RGBA brush named after the saved file's base name, with kDefaultBrushSpacing.
+// Any other name is saved as a PNG picture.
+//
+// Errors (AutomationError), as for pictures: 53 "File not found: PATH", 75 "Path/File access
+// error: PATH: why", 481 "Invalid picture: PATH: why" (a damaged brush, a .vbr: "not a bitmap
+// brush"), 9 "Subscript out of range: ..." for a cell the pipe does not hold, 5 "Invalid
+// procedure call or argument: ..." for a cell number with a file that is no pipe or a save
+// that cannot be made from this brush.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/picture.h"
+#include "formats/gimp_brush.h"
+
+namespace bt {
+
+enum class BrushFileType { kPicture, kGbr, kGih, kVbr };
+
+BrushFileType BrushFileTypeOf(const std::string& path);
+
+// The whole file; errors 53 and 75 as above.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// A .gbr or .gih file read and parsed; a damaged one is error 481 naming the path.
+BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind);
+// The AutomationError 481 for a brush file at path: "Invalid picture: PATH: why".
+[[noreturn]] void ThrowInvalidBrush(const std::string& path, const std::string& why);
+
+// What a save needs to know of the file a brush was loaded from.
+struct BrushOrigin {
+  BrushFileType type = BrushFileType::kPicture;
+  BrushFile file;   // .gbr or .gih: the file as read
+  size_t cell = 0;  // the brush of file that is loaded
+};
+
+struct LoadedBrush {
+  Picture picture;
+  BrushOrigin origin;
+};
+
+using PictureLoadFunction = std::function<Picture(const std::string& path)>;
+
+// cell: which brush of a .gih (default 0); refused for any other file.
+LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
+                      const PictureLoadFunction& loadPicture);
+
+struct BrushSaveIo {
+  std::function<void(const std::string& path, const Picture& picture)> savePicture;
+  std::function<void(const std::string& path, const std::vector<uint8_t>& bytes)> writeFile;
+};
+
+// Throws error 5 when a save under this name cannot be made from a brush of this origin.
+void CheckBrushSave(const std::string& path, const BrushOrigin& origin);
+// The brush image saved under path in the format its name gives.
+void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture& brush,
+               const BrushSaveIo& io);
+
+}  // namespace bt

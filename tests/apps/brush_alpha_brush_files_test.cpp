@@ -1,0 +1,187 @@
+// brush-alpha on GIMP brush files: each brush gets the alpha that the same brush saved as a
+// PNG gets, and everything else in the file stays as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/brush_alpha_tool.h"
+#include "automation/quoted.h"
+#include "formats/brush_fixtures.h"
+#include "formats/brush_picture.h"
+#include "formats/gimp_brush.h"
+#include "platform/sdl/picture_io.h"
+#include "platform/sdl/safe_file.h"
+#include "support/scratch_folder.h"
+
+namespace bt {
+namespace {
+
+using namespace fixtures;
+
+class BrushAlphaFiles : public ::testing::Test {
+ protected:
+  std::optional<std::string> Run(const std::string& in, const std::string& out,
+                                 const BrushAlphaSettings& settings = {}) {
+    return RunBrushAlphaJob({in, out}, settings, io_);
+  }
+  std::string Put(const std::string& name, const Bytes& bytes) {
+    const std::string path = dir.File(name);
+    ReplaceFile(path, bytes);
+    return path;
+  }
+  Bytes Read(const std::string& name) {
+    std::ifstream in(dir.File(name), std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(in), {}};
+  }
+  // The brush as brush-alpha writes it when it is given as a PNG picture.
+  Picture ThroughPng(const GimpBrush& brush, const BrushAlphaSettings& settings) {
+    SavePng(dir.File("cell.png"), BrushPicture(brush));
+    const std::optional<std::string> error =
+        Run(dir.File("cell.png"), dir.File("cell-out.png"), settings);
+    EXPECT_FALSE(error) << *error;
+    return SdlPictureLoader().Load(dir.File("cell-out.png"));
+  }
+
+  ScratchFolder dir;
+
+ private:
+  SdlPictureLoader loader_;
+  BrushAlphaIo io_{loader_, {SavePng, ReplaceFile}, stdout, stderr, false};
+};
+
+// 7 x 5, a mask of 255 over x 1..5 and y 1..3.
+Bytes BlockMask() {
+  Bytes mask(35, 0);
+  for (int y = 1; y <= 3; ++y) {
+    for (int x = 1; x <= 5; ++x) mask[y * 7 + x] = 255;
+  }
+  return mask;
+}
+
+TEST_F(BrushAlphaFiles, EachBrushGetsThePngAlphaAndKeepsTheRest) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* extension;
+  };
+  Bytes rgbaBlock;
+  for (size_t i = 0; i < BlockMask().size(); ++i) {
+    for (uint8_t b : {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13 + 1),
+                      static_cast<uint8_t>(255 - i), BlockMask()[i]})
+      rgbaBlock.push_back(b);
+  }
+  const std::string utf8 = "Pinceau \xC3\xA9toil\xC3\xA9 \xE2\x9C\xBF";
+  const std::vector<Case> cases = {
+      {"grey v2", Gbr2(7, 5, 1, 30, std::string("block\0", 6), BlockMask()), ".gbr"},
+      {"RGBA v2", Gbr2(7, 5, 4, 80, std::string("colour\0", 7), rgbaBlock), ".gbr"},
+      {"v1", Gbr1(7, 5, 1, std::string("old\0", 4), BlockMask()), ".gbr"},
+      {"non-ASCII name", Gbr2(7, 5, 1, 10, utf8 + '\0', BlockMask()), ".gbr"},
+      {"1 x N", Gbr2(1, 6, 4, 5, std::string("tall\0", 5), Bytes(24, 200)), ".gbr"},
+      {"N x 1", Gbr2(6, 1, 1, 5, std::string("wide\0", 5), {0, 90, 255, 255, 90, 0}), ".gbr"},
+      {"three-brush pipe", ThreeCellGih(), ".gih"},
+      {"pipe of the block",
+       Gih("Blocks\n", "2 ncells:2 dim:1 rank0:2 sel0:random\n",
+           {Gbr2(7, 5, 1, 30, std::string("a\0", 2), BlockMask()),
+            Gbr2(7, 5, 4, 30, std::string("b\0", 2), rgbaBlock)}),
+       ".gih"},
+  };
+  const std::vector<BrushAlphaSettings> settings = {{}, {40, 200, 0.3f, 0.6f, 1}};
+  bool someAlphaChanged = false;
+  for (const Case& c : cases) {
+    for (const BrushAlphaSettings& s : settings) {
+      SCOPED_TRACE(std::string(c.what) + ", softness " + std::to_string(s.softness));
+      const std::string in = Put(std::string("in") + c.extension, c.bytes);
+      const std::optional<std::string> error =
+          Run(in, dir.File(std::string("out") + c.extension), s);
+      ASSERT_FALSE(error) << *error;
+      const BrushFileKind kind =
+          c.extension == std::string(".gih") ? BrushFileKind::kGih : BrushFileKind::kGbr;
+      const BrushFile before = ReadBrushFile(c.bytes, kind);
+      BrushFile expected = before;
+      for (GimpBrush& brush : expected.brushes) {
+        brush.version = 2;
+        if (before.brushes[0].version == 1) {
+          EXPECT_EQ(brush.spacing, kDefaultBrushSpacing);
+        }
+        StoreBrushPicture(brush, ThroughPng(brush, s));
+      }
+      const BrushFile out = ReadBrushFile(Read(std::string("out") + c.extension), kind);
+      EXPECT_EQ(out, expected);
+      someAlphaChanged = someAlphaChanged || out.brushes != before.brushes;
+    }
+  }
+  EXPECT_TRUE(someAlphaChanged) << "fixtures the engine leaves alone prove nothing";
+}
+
+TEST_F(BrushAlphaFiles, AGreyBlockGetsTheWorkedOutMask) {
+  // The default settings (centre opaque, edge clear): the mask is 0 on the shape's border
+  // row and column and rises towards the centre; worked out for the 7 x 5 block.
+  const Bytes expected = {0, 0, 0,   0,   0,   0,   0,  //
+                          0, 0, 0,   0,   0,   0,   0,  //
+                          0, 0, 135, 216, 216, 134, 0,  //
+                          0, 0, 134, 216, 215, 133, 0,  //
+                          0, 0, 0,   0,   0,   0,   0};
+  const std::string in =
+      Put("block.gbr", Gbr2(7, 5, 1, 30, std::string("block\0", 6), BlockMask()));
+  ASSERT_FALSE(Run(in, dir.File("out.gbr")));
+  EXPECT_EQ(Read("out.gbr"), Gbr2(7, 5, 1, 30, std::string("block\0", 6), expected));
+}
+
+TEST_F(BrushAlphaFiles, RefusalsAreOneLineAndWriteNothing) {
+  Bytes damaged = GreyGbr();
+  damaged.resize(36);
+  const std::string pipe = Put("p.gih", ThreeCellGih());
+  const std::string gbr = Put("g.gbr", GreyGbr());
+  const std::string bad = Put("bad.gbr", damaged);
+  const std::string vbr = Put("v.vbr", {'G', 'I', 'M', 'P', '-', 'V', 'B', 'R', '\n'});
+  struct Case {
+    std::string in, out, line;
+  };
+  const std::vector<Case> cases = {
+      {pipe, dir.File("x.png"),
+       Quoted(pipe) + ": a pipe of 3 brushes is written only to a .gih, not to " +
+           Quoted(dir.File("x.png"))},
+      {gbr, dir.File("x.gih"),
+       "Invalid procedure call or argument: " + dir.File("x.gih") +
+           ": a .gih is saved only with a brush loaded from a .gih"},
+      {bad, dir.File("x.gbr"),
+       "Invalid picture: " + bad +
+           ": the file ends inside the pixels: 6 bytes are needed, 3 are left (byte 33)"},
+      {vbr, dir.File("x.vbr"), "Invalid picture: " + vbr + ": not a bitmap brush"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.in, c.out), c.line);
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bad.gbr", "g.gbr", "p.gih", "v.vbr"}));
+}
+
+TEST_F(BrushAlphaFiles, APictureWrittenAsGbrIsAnRgbaBrushNamedAfterTheFile) {
+  const Picture picture{2, 2, {0xFF102030u, 0x80405060u, 0x00708090u, 0x40A0B0C0u}};
+  SavePng(dir.File("in.png"), picture);
+  ASSERT_FALSE(Run(dir.File("in.png"), dir.File("Soft round.gbr")));
+  const BrushFile out = ReadBrushFile(Read("Soft round.gbr"), BrushFileKind::kGbr);
+  ASSERT_EQ(out.brushes.size(), 1u);
+  EXPECT_EQ(out.brushes[0].Name(), "Soft round");
+  EXPECT_EQ(out.brushes[0].spacing, kDefaultBrushSpacing);
+  EXPECT_EQ(out.brushes[0].bytes, GimpBrush::kRgba);
+  EXPECT_EQ(BrushPicture(out.brushes[0]), ApplyBrushAlpha(picture, {}));
+}
+
+// The same files are checked on Windows against brush-alpha.exe: both builds write them alike.
+TEST_F(BrushAlphaFiles, TheCommittedBrushesGiveTheCommittedOutputs) {
+  const std::string data = PROJECT_TESTS_DIR "/data/brushes/";
+  const BrushAlphaSettings settings{255, 40, 0.5f, 0.5f, 1};  // --softness 1 --edge-level 40
+  for (const char* name : {"block.gbr", "colour.gbr", "old.gbr", "pipe.gih"}) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(Run(data + name, dir.File(name), settings));
+    EXPECT_EQ(ReadFileText(dir.File(name)), ReadFileText(data + "expected/" + name));
+  }
+}
+
+}  // namespace
+}  // namespace bt

@@ -1,0 +1,102 @@
+// brush-alpha over every brush that Debian's gimp-data package ships, fetched into the build
+// folder on first use: each .gbr and .gih is written in its own kind with only the alpha
+// new, and each parametric .vbr is refused as no bitmap brush.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/brush_alpha_tool.h"
+#include "formats/brush_picture.h"
+#include "formats/gimp_brush.h"
+#include "platform/sdl/picture_io.h"
+#include "platform/sdl/safe_file.h"
+#include "standin/brush_file.h"
+#include "support/scratch_folder.h"
+
+namespace bt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Alpha (or mask) bytes apart from the rest: a brush with every alpha byte set to 0.
+GimpBrush WithoutAlpha(GimpBrush brush) {
+  if (brush.bytes == GimpBrush::kGrey) {
+    brush.pixels.clear();
+  } else {
+    for (size_t i = 3; i < brush.pixels.size(); i += 4) brush.pixels[i] = 0;
+  }
+  return brush;
+}
+
+std::vector<uint8_t> AlphaOf(const Picture& p) {
+  std::vector<uint8_t> alpha;
+  for (uint32_t px : p.pixels) alpha.push_back(static_cast<uint8_t>(px >> 24));
+  return alpha;
+}
+
+TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
+  const std::string fetch =
+      "bash '" PROJECT_TESTS_DIR "/apps/fetch_gimp_data.sh' '" GIMP_DATA_DIR "'";
+  if (std::system(fetch.c_str()) != 0) {
+    GTEST_SKIP() << "Debian's gimp-data package cannot be had here (see the line above); "
+                    "the shipped brushes are not checked";
+  }
+  std::vector<fs::path> brushes, vbrs;
+  for (const auto& e : fs::recursive_directory_iterator(GIMP_DATA_DIR "/root/usr/share/gimp")) {
+    if (!e.is_regular_file()) continue;
+    const BrushFileType type = BrushFileTypeOf(e.path().string());
+    if (type == BrushFileType::kGbr || type == BrushFileType::kGih) brushes.push_back(e.path());
+    if (type == BrushFileType::kVbr) vbrs.push_back(e.path());
+  }
+
+  ScratchFolder dir;
+  SdlPictureLoader loader;
+  BrushAlphaIo io{loader, {SavePng, ReplaceFile}, stdout, stderr, false};
+  const BrushAlphaSettings settings{230, 20, 0.4f, 0.6f, 2};
+  size_t gbrs = 0, gihs = 0, pipeCells = 0;
+  for (size_t i = 0; i < brushes.size(); ++i) {
+    const std::string in = brushes[i].string();
+    SCOPED_TRACE(in);
+    const BrushFileKind kind =
+        BrushFileTypeOf(in) == BrushFileType::kGih ? BrushFileKind::kGih : BrushFileKind::kGbr;
+    (kind == BrushFileKind::kGih ? gihs : gbrs) += 1;
+    // Numbered: two folders of the package hold brushes of one name.
+    const std::string out = dir.File(std::to_string(i) + "_" + brushes[i].filename().string());
+    const std::optional<std::string> error = RunBrushAlphaJob({in, out}, settings, io);
+    ASSERT_FALSE(error) << *error;
+
+    const BrushFile before = ReadBrushFileAt(in, kind);
+    const BrushFile after = ReadBrushFileAt(out, kind);
+    EXPECT_EQ(after.nameLine, before.nameLine);
+    EXPECT_EQ(after.paramsLine, before.paramsLine);
+    EXPECT_EQ(after.trailing, before.trailing);
+    ASSERT_EQ(after.brushes.size(), before.brushes.size());
+    if (kind == BrushFileKind::kGih) pipeCells += before.brushes.size();
+    for (size_t b = 0; b < before.brushes.size(); ++b) {
+      SCOPED_TRACE("brush " + std::to_string(b));
+      GimpBrush expected = before.brushes[b];
+      EXPECT_EQ(expected.version, 2u);
+      EXPECT_EQ(WithoutAlpha(after.brushes[b]), WithoutAlpha(expected));
+      EXPECT_EQ(AlphaOf(BrushPicture(after.brushes[b])),
+                AlphaOf(ApplyBrushAlpha(BrushPicture(expected), settings)));
+    }
+    fs::remove(out);
+  }
+  for (const fs::path& vbr : vbrs) {
+    EXPECT_EQ(RunBrushAlphaJob({vbr.string(), dir.File("x.vbr")}, settings, io),
+              "Invalid picture: " + vbr.string() + ": not a bitmap brush");
+  }
+  // What Debian 12's package holds; fewer would mean brushes went unseen.
+  EXPECT_EQ(gbrs, 34u);
+  EXPECT_EQ(gihs, 31u);
+  EXPECT_EQ(pipeCells, 356u);
+  EXPECT_FALSE(vbrs.empty());
+}
+
+}  // namespace
+}  // namespace bt
