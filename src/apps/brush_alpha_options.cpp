@@ -137,20 +137,13 @@ std::string BrushAlphaHelp() {
          "Gives each brush picture a new alpha channel that follows its own shape: the\n"
          "opacity runs from the edge level at the border of the shape to the centre level\n"
          "at the centre point, is softened by the softness radius and is scaled by the\n"
-         "picture's own alpha. The colour channels are kept as they are.
-"
-         "
-"
-         "Every output is written whole or not at all: it goes to a new file that then
-"
-         "replaces the old one. An output that is a symbolic link stays one and the file
-"
-         "it leads to is replaced; other hard links of an old output keep the old
-"
-         "content; an output that exists and is no regular file (a device, a FIFO) is
-"
-         "refused.
-"
+         "picture's own alpha. The colour channels are kept as they are.\n"
+         "\n"
+         "Every output is written whole or not at all: it goes to a new file that then\n"
+         "replaces the old one. An output that is a symbolic link stays one and the file\n"
+         "it leads to is replaced; other hard links of an old output keep the old\n"
+         "content; an output that exists and is no regular file (a device, a FIFO) is\n"
+         "refused.\n"
          "\n"
          "Options (defaults in brackets):\n"
          "  --center-level N  opacity at the centre point, 0 (clear) to 255 (opaque) [255]\n"

@@ -63,7 +63,7 @@ std::string ConfigureBrush(const bt::ProgramOptions& options, bt::PictureLoader&
   try {
     if (!options.save.empty()) bt::CheckBrushSave(options.save, origin);
   } catch (const bt::AutomationError& e) {
-    return "cannot save the brush as '" + options.save + "': " + e.Description();
+    return "cannot save the brush as " + bt::Quoted(options.save) + ": " + e.Description();
   }
   return {};
 }

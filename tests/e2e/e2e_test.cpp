@@ -324,11 +324,11 @@ TEST_F(Headless, BrushFilesLoadByExtensionAndImpossibleSavesAreRefusedAtTheStart
   };
   const std::vector<Case> cases = {
       {{"--brush", pipe, "--cell", "2"},
-       "brush-transparency: cannot use '" + pipe + "' as the brush: Subscript out of range: " +
+       "brush-transparency: cannot use \"" + pipe + "\" as the brush: Subscript out of range: " +
            pipe + " holds 2 brushes, cell 2 is not one of 0 to 1\n"},
       {{"--brush", (dir_ / "brush.png").string(), "--save", (dir_ / "s.gih").string()},
-       "brush-transparency: cannot save the brush as '" + (dir_ / "s.gih").string() +
-           "': Invalid procedure call or argument: " + (dir_ / "s.gih").string() +
+       "brush-transparency: cannot save the brush as \"" + (dir_ / "s.gih").string() +
+           "\": Invalid procedure call or argument: " + (dir_ / "s.gih").string() +
            ": a .gih is saved only with a brush loaded from a .gih\n"},
   };
   for (const Case& c : cases) {
