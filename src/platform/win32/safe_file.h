@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+// <windows.h> defines ReplaceFile as a macro for the system's own function; a file that
+// includes it before this header would otherwise call a ReplaceFileA of ours that does not
+// exist. (Include this header after <windows.h>.)
+#undef ReplaceFile
+
 namespace bt {
 
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
