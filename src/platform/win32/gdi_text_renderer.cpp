@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/win32/com_owner.h"
+#include "platform/win32/gdi_owners.h"
 #include "platform/win32/utf16.h"
 
 namespace bt {
@@ -60,7 +61,7 @@ void GdiTextRenderer::Draw(Canvas& canvas, int32_t x, int32_t y, const std::stri
   unique_hbitmap bitmap(
       CreateDIBSection(state_->dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) throw std::runtime_error("cannot draw text");
-  HGDIOBJ previous = SelectObject(state_->dc.get(), bitmap.get());
+  const unique_select_object selected = SelectInto(state_->dc.get(), bitmap.get());
   auto* coverage = static_cast<uint32_t*>(bits);
   std::fill(coverage, coverage + static_cast<size_t>(size.width) * size.height, 0u);
   SetBkMode(state_->dc.get(), TRANSPARENT);
@@ -90,7 +91,6 @@ void GdiTextRenderer::Draw(Canvas& canvas, int32_t x, int32_t y, const std::stri
       canvas.SetPixel(cx, cy, out);
     }
   }
-  SelectObject(state_->dc.get(), previous);
 }
 
 }  // namespace bt
