@@ -9,6 +9,7 @@
 #include "support/fake_text_renderer.h"
 #include "ui/toolkit/kv_button.h"
 #include "ui/toolkit/label.h"
+#include "ui/toolkit/picture_box.h"
 #include "ui/toolkit/window.h"
 
 namespace bt {
@@ -254,6 +255,70 @@ TEST_F(ToolkitWindow, PictureOfTellsPicturesFromOtherObjects) {
   EXPECT_EQ(PictureOf(Variant::Object(nullptr)), nullptr);
   EXPECT_EQ(ToInt32(Get(*picture, "Width")), 3);
   EXPECT_EQ(ToInt32(Get(*picture, "Height")), 2);
+}
+
+}  // namespace
+}  // namespace bt
+
+namespace bt {
+namespace {
+
+// A shell that writes down what the window asks of it, with the frame as it stood then.
+class RecordingShell : public ShellHook {
+ public:
+  explicit RecordingShell(Window& w) : window_(w) { window_.AttachShell(this); }
+  ~RecordingShell() override { window_.AttachShell(nullptr); }
+  void PresentNow() override {
+    calls.push_back("present");
+    frames.push_back(window_.Frame());
+  }
+  void CaptionChanged() override { calls.push_back("caption " + window_.Caption()); }
+  void VisibilityChanged() override { calls.push_back(window_.Visible() ? "shown" : "hidden"); }
+  std::vector<std::string> calls;
+  std::vector<Canvas> frames;
+
+ private:
+  Window& window_;
+};
+
+TEST_F(ToolkitWindow, CaptionAndVisibilityReachTheShellOnlyWhenTheyChange) {
+  RecordingShell shell(window_);
+  Put(window_, "Caption", Variant::Text("Other title"));
+  window_.Show();
+  window_.Show();  // already shown
+  Put(window_, "Visible", Variant::Bool(false));
+  Call(window_, "Hide");  // already hidden
+  Put(window_, "Visible", Variant::Bool(true));
+  Call(window_, "Hide");
+  Call(window_, "Show");
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"caption Other title", "shown", "hidden",
+                                                   "shown", "hidden", "shown"}));
+  EXPECT_EQ(window_.Caption(), "Other title");
+}
+
+TEST_F(ToolkitWindow, ARefreshPutsTheFrameOnScreenAtOnce) {
+  auto box = std::make_shared<PictureBox>("Box", Rect{10, 10, 20, 20});
+  window_.AddControl(box);
+  window_.Show();
+  RecordingShell shell(window_);
+  box->PSet(3, 4, 0x0000FF);  // drawn, not yet refreshed: nothing asked of the shell
+  EXPECT_TRUE(shell.calls.empty());
+  box->Refresh();
+  ASSERT_EQ(shell.frames.size(), 1u);
+  // What the shell took already holds the new pixel (drawable area at 12, 12).
+  EXPECT_EQ(shell.frames[0].At(12 + 3, 12 + 4), RgbFromColorRef(0x0000FF));
+  Call(*box, "Refresh");
+  Call(window_, "Refresh");
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"present", "present", "present"}));
+}
+
+TEST_F(ToolkitWindow, WithoutAShellARefreshOnlyUpdatesTheModel) {
+  auto box = std::make_shared<PictureBox>("Box", Rect{10, 10, 20, 20});
+  window_.AddControl(box);
+  { RecordingShell shell(window_); }  // detached again
+  box->PSet(0, 0, 0x00FF00);
+  box->Refresh();
+  EXPECT_EQ(window_.Frame().At(12, 12), RgbFromColorRef(0x00FF00));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_owners.h"
 #include "platform/sdl/tool_window_frame.h"
+#include "ui/toolkit/display_scale.h"
 
 namespace bt {
 
@@ -56,14 +57,16 @@ bool DisplayAvailable(std::string* reason) {
   return ok;
 }
 
-struct SdlShell::State {
-  explicit State(ShellClient& c) : client(c) {}
+struct SdlShell::State : ShellHook {
+  State(ShellClient& c, int32_t f) : client(c), factor(f) {}
   ShellClient& client;
+  const int32_t factor;
+  SdlShell* shell = nullptr;
   sdl::SubsystemRef video;
   sdl::WindowPtr window;
   sdl::RendererPtr renderer;
   sdl::TexturePtr texture;
-  int32_t width = 0;
+  int32_t width = 0;  // design pixels
   int32_t height = 0;
   uint32_t windowId = 0;
   uint64_t uploadedSerial = 0;
@@ -72,9 +75,36 @@ struct SdlShell::State {
   int16_t heldButtons = 0;
   uint64_t lastTickMs = 0;
   bool timerRunning = false;
+  bool shown = false;
+  int hiddenX = 0, hiddenY = 0;  // where the window stood when it was hidden
+
+  int32_t Design(int32_t v) const { return ToDesignPixel(v, factor); }
+
+  // ShellHook
+  void PresentNow() override { shell->Present(); }
+  void CaptionChanged() override {
+    if (window) SDL_SetWindowTitle(window.get(), client.Caption().c_str());
+  }
+  void VisibilityChanged() override {
+    if (!window || client.Visible() == shown) return;
+    shown = client.Visible();
+    if (!shown) {
+      SDL_GetWindowPosition(window.get(), &hiddenX, &hiddenY);
+      SDL_HideWindow(window.get());
+      return;
+    }
+    shell->Present();
+    SDL_ShowWindow(window.get());
+    // A window manager may place a window that maps again anew; it goes back where it was.
+    SDL_SetWindowPosition(window.get(), hiddenX, hiddenY);
+    SDL_RaiseWindow(window.get());
+  }
 };
 
-SdlShell::SdlShell(ShellClient& client) : state_(std::make_unique<State>(client)) {}
+SdlShell::SdlShell(ShellClient& client, int32_t scaleFactor)
+    : state_(std::make_unique<State>(client, std::clamp(scaleFactor, 1, kMaxScaleFactor))) {
+  state_->shell = this;
+}
 
 SdlShell::~SdlShell() {
   Shutdown();
@@ -98,28 +128,34 @@ void SdlShell::Init() {
   const std::string caption = s.client.Caption();
   // Not resizable (no SDL_WINDOW_RESIZABLE); hidden until the first frame is in place.
   const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
+  const int32_t shownWidth = s.width * s.factor, shownHeight = s.height * s.factor;
   s.window.reset(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  s.width, s.height, flags));
+                                  shownWidth, shownHeight, flags));
   if (!s.window) throw ShellError(SdlReason("cannot open the window"));
   s.windowId = SDL_GetWindowID(s.window.get());
   s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, 0));
   if (!s.renderer) s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!s.renderer) throw ShellError(SdlReason("cannot draw into the window"));
-  s.texture.reset(SDL_CreateTexture(s.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, s.width, s.height));
+  // At the shown size: the frame is enlarged here, so no renderer's filtering is involved.
+  // RGB888 ignores the top byte, which the canvas leaves 0.
+  s.texture.reset(SDL_CreateTexture(s.renderer.get(), SDL_PIXELFORMAT_RGB888,
+                                    SDL_TEXTUREACCESS_STREAMING, shownWidth, shownHeight));
   if (!s.texture) throw ShellError(SdlReason("cannot create the window's texture"));
   SDL_SetTextureBlendMode(s.texture.get(), SDL_BLENDMODE_NONE);
 
-  Present();
-  SDL_ShowWindow(s.window.get());
-  // After showing: SDL writes its own frame hints while mapping the window, and window
-  // managers follow later changes of them.
   sdl::ApplyToolWindowFrame(s.window.get());
-  SDL_RaiseWindow(s.window.get());
+  s.client.AttachShell(&s);
+  Present();
+  s.shown = s.client.Visible();
+  if (s.shown) {
+    SDL_ShowWindow(s.window.get());
+    SDL_RaiseWindow(s.window.get());
+  }
 }
 
 void SdlShell::Shutdown() {
   State& s = *state_;
+  if (s.window) s.client.AttachShell(nullptr);
   if (s.heldButtons) SDL_CaptureMouse(SDL_FALSE);
   s.heldButtons = 0;
   s.texture.reset();
@@ -167,7 +203,7 @@ bool SdlShell::ProcessEvent(const SDL_Event& e) {
       if (!button) break;
       if (!s.heldButtons) SDL_CaptureMouse(SDL_TRUE);
       s.heldButtons = static_cast<int16_t>(s.heldButtons | button);
-      c.MouseDown(button, mods(), e.button.x, e.button.y);
+      c.MouseDown(button, mods(), s.Design(e.button.x), s.Design(e.button.y));
       break;
     }
     case SDL_MOUSEBUTTONUP: {
@@ -176,12 +212,13 @@ bool SdlShell::ProcessEvent(const SDL_Event& e) {
       if (!button || !(s.heldButtons & button)) break;
       s.heldButtons = static_cast<int16_t>(s.heldButtons & ~button);
       if (!s.heldButtons) SDL_CaptureMouse(SDL_FALSE);
-      c.MouseUp(button, mods(), e.button.x, e.button.y);
+      c.MouseUp(button, mods(), s.Design(e.button.x), s.Design(e.button.y));
       break;
     }
     case SDL_MOUSEMOTION:
       if (!ours(e.motion.windowID) && !s.heldButtons) break;
-      c.MouseMove(sdl::HeldButtonsFromSdl(e.motion.state), mods(), e.motion.x, e.motion.y);
+      c.MouseMove(sdl::HeldButtonsFromSdl(e.motion.state), mods(), s.Design(e.motion.x),
+                  s.Design(e.motion.y));
       break;
     case SDL_MOUSEWHEEL: {
       if (!ours(e.wheel.windowID)) break;
@@ -190,7 +227,7 @@ bool SdlShell::ProcessEvent(const SDL_Event& e) {
       if (!notches) break;
       int x = 0, y = 0;
       SDL_GetMouseState(&x, &y);
-      c.MouseWheel(notches, mods(), x, y);
+      c.MouseWheel(notches, mods(), s.Design(x), s.Design(y));
       break;
     }
     case SDL_KEYDOWN:
@@ -239,21 +276,10 @@ void SdlShell::Present() {
     s.uploadedOnce = true;
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(s.texture.get(), nullptr, &pixels, &pitch) == 0) {
-      const int32_t w = std::min(s.width, frame.Width());
-      const int32_t h = std::min(s.height, frame.Height());
-      auto* base = static_cast<uint8_t*>(pixels);
-      for (int32_t y = 0; y < s.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * pitch);
-        if (y >= h) {
-          std::fill(row, row + s.width, 0xFF000000u);
-          continue;
-        }
-        const uint32_t* src = frame.Pixels().data() + static_cast<size_t>(y) * frame.Width();
-        // The canvas leaves the top byte 0; the texture wants it opaque.
-        for (int32_t x = 0; x < w; ++x) row[x] = src[x] | 0xFF000000u;
-        std::fill(row + w, row + s.width, 0xFF000000u);
-      }
+    if (frame.Width() == s.width && frame.Height() == s.height &&
+        SDL_LockTexture(s.texture.get(), nullptr, &pixels, &pitch) == 0) {
+      EnlargeInto(frame, s.factor, static_cast<uint32_t*>(pixels),
+                  static_cast<size_t>(pitch) / sizeof(uint32_t));
       SDL_UnlockTexture(s.texture.get());
     }
     s.needsPresent = true;
@@ -262,6 +288,10 @@ void SdlShell::Present() {
   SDL_RenderCopy(s.renderer.get(), s.texture.get(), nullptr, nullptr);
   SDL_RenderPresent(s.renderer.get());
   s.needsPresent = false;
+}
+
+int32_t SdlShell::ScaleFactor() const {
+  return state_->factor;
 }
 
 int RunShell(SdlShell& shell) {
@@ -278,8 +308,8 @@ int RunShell(SdlShell& shell) {
   return 0;
 }
 
-int RunShell(ShellClient& client) {
-  SdlShell shell(client);
+int RunShell(ShellClient& client, int32_t scaleFactor) {
+  SdlShell shell(client, scaleFactor);
   shell.Init();
   return RunShell(shell);
 }

@@ -21,9 +21,9 @@
 // with an index the control at that index, counted from 0; out of range is error 9),
 // "ScaleWidth", "ScaleHeight" (client size in pixels, Single), "Visible" (Boolean),
 // "PaintPicture"(picture, x, y) (onto the surface, at the picture's own size), "Show", "Hide"
-// and "Refresh" (runs a paint cycle now). These carry fixed dispatch identifiers of their own
-// (kWindowDispIdBase and up), so a derived window's own members, added with the default
-// numbering, are numbered from the first identifier of its interface.
+// and "Refresh" (runs a paint cycle now and puts the frame on screen). These carry fixed dispatch
+// identifiers of their own (kWindowDispIdBase and up), so a derived window's own members, added
+// with the default numbering, are numbered from the first identifier of its interface.
 //
 //   class Form1 : public Window {
 //    public:
@@ -77,10 +77,10 @@ class Window : public DispatchObject, public ShellClient {
 
   ColorRef BackColor() const { return backColor_; }
   void SetBackColor(ColorRef c);  // clears the surface; a paint cycle follows before the next frame
-  void SetCaption(std::string caption);
-  bool Visible() const { return visible_; }
+  void SetCaption(std::string caption);  // the shell's title bar follows
   // Visible; the focus goes to the first control in tab order if none has it. A window that
-  // must load before it first shows overrides Show and calls this one.
+  // must load before it first shows overrides Show and calls this one. The shell shows or
+  // hides its platform window with it.
   virtual void Show();
   void Hide();
 
@@ -93,9 +93,13 @@ class Window : public DispatchObject, public ShellClient {
 
   // Moves the frame serial on (controls call it through Control::Invalidate).
   void Invalidate() { ++serial_; }
+  // Puts the frame on screen at once when a shell shows the window (a picture box's Refresh).
+  void PresentNow();
 
   // ShellClient
+  void AttachShell(ShellHook* shell) override { shell_ = shell; }
   std::string Caption() const override { return caption_; }
+  bool Visible() const override { return visible_; }
   int32_t ClientWidth() const override { return clientWidth_; }
   int32_t ClientHeight() const override { return clientHeight_; }
   void MouseDown(int16_t button, int16_t shift, int32_t x, int32_t y) override;
@@ -125,6 +129,7 @@ class Window : public DispatchObject, public ShellClient {
   int32_t clientWidth_;
   int32_t clientHeight_;
   TextRenderer& text_;
+  ShellHook* shell_ = nullptr;
   ColorRef backColor_ = 0x808080;
   bool visible_ = false;
   std::vector<std::shared_ptr<Control>> controls_;
