@@ -1,6 +1,7 @@
 #include "apps/program_options.h"
 
 #include <array>
+#include <string>
 
 namespace bt {
 
@@ -69,6 +70,19 @@ std::string ParseProgramOptions(std::span<const std::string_view> args, ProgramO
       options.*flag.field = true;
       matched = true;
     }
+    if (name == "--scale") {
+      std::string_view value;
+      if (eq != std::string_view::npos) {
+        value = arg.substr(eq + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      }
+      if (value.size() != 1 || value[0] < '1' || value[0] > '0' + kMaxScale)
+        return "option --scale needs a whole number from 1 to " + std::to_string(kMaxScale);
+      if (options.scale != 0) return "option --scale given twice";
+      options.scale = value[0] - '0';
+      matched = true;
+    }
     for (const FileOption& file : kFileOptions) {
       if (name != file.name) continue;
       std::string_view value;
@@ -106,6 +120,8 @@ std::string Usage(std::string_view program) {
          "  --settings FILE    the host's theme settings file (default: the per-user one)\n"
          "  --screenshot FILE  render the window after loading to this PNG and exit,\n"
          "                     without a display\n"
+         "  --scale N          show every pixel of the window as N x N (1 to 8; default:\n"
+         "                     GDK_SCALE, else the X resource Xft.dpi / 96 rounded, else 1)\n"
          "  --no-dialogs       report on standard error only, without message boxes\n"
          "  --help             this text\n";
 }

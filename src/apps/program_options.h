@@ -7,8 +7,9 @@
 //
 // Each file option takes its value as the next argument or after '=' (--brush=a.png). A
 // value is never empty and never taken from an argument that starts with "--" (write
-// ./--odd.png for such a file). An option given twice, an unknown option, a stray argument
-// and --brush together with --no-brush are errors. --help ends the parse at once.
+// ./--odd.png for such a file). --scale takes a whole number from 1 to kMaxScale the same
+// way. An option given twice, an unknown option, a stray argument and --brush together with
+// --no-brush are errors. --help ends the parse at once.
 
 #include <span>
 #include <string>
@@ -16,12 +17,15 @@
 
 namespace bt {
 
+inline constexpr int kMaxScale = 8;
+
 struct ProgramOptions {
   std::string brush;       // brush image file; empty: the built-in sample brush
   std::string save;        // where every change of the host's brush is saved
   std::string wallpaper;   // the host's wallpaper file name
   std::string settings;    // theme settings file; empty: the per-user one
   std::string screenshot;  // render the window after loading to this PNG and exit
+  int scale = 0;           // display pixels per design pixel; 0: from the desktop's settings
   bool noBrush = false;    // the host has no brush
   bool noDialogs = false;  // reports on standard error only, no message boxes
   bool help = false;
