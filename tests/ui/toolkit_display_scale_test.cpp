@@ -19,6 +19,23 @@ TEST(DisplayScale, FactorIsTheDpiOver96RoundedHalvesUp) {
   for (const auto& c : cases) EXPECT_EQ(ScaleFactorForDpi(c.dpi), c.factor) << c.dpi << " dpi";
 }
 
+TEST(DisplayScale, TheDesktopsFactorComesFromGdkScaleThenXftDpi) {
+  const struct {
+    const char* gdkScale;
+    const char* xftDpi;
+    int32_t factor;
+  } cases[] = {
+      {"", "", 1},       {"2", "", 2},     {"3", "96", 3},    {"1", "192", 1}, {"", "144", 2},
+      {"", "120", 1},    {"", "96.0", 1},  {"", "239.9", 3},  {"0", "192", 2}, {"9", "", 1},
+      {"2.0", "", 1},    {" 2", "", 1},    {"two", "144", 2}, {"", "abc", 1},  {"", "-144", 1},
+      {"", "144dpi", 1}, {"", "1e300", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScaleFactorFromDesktop(c.gdkScale, c.xftDpi), c.factor)
+        << "GDK_SCALE '" << c.gdkScale << "', Xft.dpi '" << c.xftDpi << "'";
+  }
+}
+
 TEST(DisplayScale, DisplayPixelsMapToTheDesignPixelUnderThem) {
   const struct {
     int32_t v, factor, design;

@@ -1,6 +1,8 @@
 #include "ui/toolkit/display_scale.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace bt {
 
@@ -9,6 +11,23 @@ int32_t ScaleFactorForDpi(int32_t dpi) {
   // (dpi + 48) / 96 rounds dpi / 96 with halves going up.
   const int32_t factor = static_cast<int32_t>((static_cast<int64_t>(dpi) + 48) / 96);
   return std::clamp(factor, int32_t{1}, kMaxScaleFactor);
+}
+
+int32_t ScaleFactorFromDesktop(std::string_view gdkScale, std::string_view xftDpi) {
+  int32_t scale = 0;
+  const char* end = gdkScale.data() + gdkScale.size();
+  if (const auto [p, ec] = std::from_chars(gdkScale.data(), end, scale);
+      ec == std::errc() && p == end && scale >= 1 && scale <= kMaxScaleFactor) {
+    return scale;
+  }
+  // Xft.dpi is a real number ("144", "96.0"); anything else is not a DPI.
+  double dpi = 0;
+  end = xftDpi.data() + xftDpi.size();
+  if (const auto [p, ec] = std::from_chars(xftDpi.data(), end, dpi);
+      ec == std::errc() && p == end && dpi > 0 && dpi < 1e6) {
+    return ScaleFactorForDpi(static_cast<int32_t>(std::lround(dpi)));
+  }
+  return 1;
 }
 
 void EnlargeInto(const Canvas& frame, int32_t factor, uint32_t* out, size_t pitch) {

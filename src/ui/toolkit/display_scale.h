@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "ui/toolkit/canvas.h"
 
@@ -24,6 +25,11 @@ inline constexpr int32_t kMaxScaleFactor = 8;
 // DPI / 96 to the nearest whole number, halves up (120 -> 1, 144 -> 2, 168 -> 2, 240 -> 3),
 // within 1 .. kMaxScaleFactor; a DPI of 0 or less (unknown) gives 1.
 int32_t ScaleFactorForDpi(int32_t dpi);
+
+// The factor a Linux desktop asks for: GDK_SCALE when it holds a whole number from 1 to
+// kMaxScaleFactor (the toolkits' own integer scale), else the X resource Xft.dpi (a number
+// of dots per inch) through ScaleFactorForDpi, else 1. Empty texts count as unset.
+int32_t ScaleFactorFromDesktop(std::string_view gdkScale, std::string_view xftDpi);
 
 // A display coordinate to the design pixel under it: floor(v / factor), also below 0.
 constexpr int32_t ToDesignPixel(int32_t v, int32_t factor) {
