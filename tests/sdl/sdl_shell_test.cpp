@@ -358,6 +358,33 @@ TEST(SdlShellForm, ThePickersMarkerIsOnScreenBeforeTheRecomputeStarts) {
   EXPECT_EQ(client.taken.back().pipelineRuns, runs + 1);
 }
 
+// The host reaches the window by name; what it asks for shows on the platform window.
+TEST(SdlShellForm, TheHostsCaptionHideAndShowChangeWhatIsOnScreen) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  FormFixture f;
+  f.StartWithBrush();
+  SdlShell shell(*f.form);
+  shell.Init();
+  SDL_Window* w = SDL_GetWindowFromID(shell.WindowId());
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Brush transparency");
+  Put(*f.form, "Caption", Variant::Text("Brush transparency - busy"));
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Brush transparency - busy");
+
+  SDL_SetWindowPosition(w, 120, 80);
+  Call(*f.form, "Hide");
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  Put(*f.form, "Visible", Variant::Bool(true));
+  EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  Put(*f.form, "Visible", Variant::Bool(false));
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  Call(*f.form, "Show");
+  EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 80);
+}
+
 }  // namespace
 }  // namespace bt
 

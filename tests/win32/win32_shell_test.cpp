@@ -253,6 +253,32 @@ TEST(Win32ShellForm, ThePickersMarkerIsOnScreenBeforeTheRecomputeStarts) {
   EXPECT_EQ(f.form->PipelineRuns(), runs + 1);
 }
 
+// The host reaches the window by name; what it asks for shows on the platform window.
+TEST(Win32ShellForm, TheHostsCaptionHideAndShowChangeWhatIsOnScreen) {
+  FormFixture f;
+  f.StartWithBrush();
+  Win32Shell shell(*f.form, 0);
+  shell.Open(nullptr);
+  HWND hwnd = Hwnd(shell);
+  Put(*f.form, "Caption", Variant::Text("Brush transparency - busy"));
+  wchar_t title[64] = {};
+  GetWindowTextW(hwnd, title, 64);
+  EXPECT_STREQ(title, L"Brush transparency - busy");
+
+  RECT before{}, after{};
+  GetWindowRect(hwnd, &before);
+  Call(*f.form, "Hide");
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  Put(*f.form, "Visible", Variant::Bool(true));
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  Put(*f.form, "Visible", Variant::Bool(false));
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  Call(*f.form, "Show");
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  GetWindowRect(hwnd, &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+}
+
 TEST(GdiText, DrawsOnlyInsideItsBoxAndBlendsByCoverage) {
   GdiTextRenderer text(96);
   const TextSize size = text.Measure("Apply to brush");
