@@ -29,8 +29,7 @@ DispatchPtr CreateComObject(std::string_view progId) {
     AutomationError error = ErrorFromHresult(hr);
     // Whatever stopped the creation, the caller learns it could not create the object.
     if (error.Number() == kErrAutomation)
-      throw AutomationError(kErrCannotCreate, StandardDescription(kErrCannotCreate) + " (" +
-                                                  error.Description() + ")");
+      throw AutomationError::WithDetail(kErrCannotCreate, error.Description());
     throw error;
   }
   return std::make_shared<ComDispatch>(std::move(object));

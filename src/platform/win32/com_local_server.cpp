@@ -60,11 +60,11 @@ void SetValue(HKEY root, const std::wstring& path, const wchar_t* name, const st
                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   }
   if (rc != ERROR_SUCCESS) {
-    throw AutomationError(kErrAutomation,
-                          "cannot write " +
-                              std::string(root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER\\"
-                                                                    : "HKEY_LOCAL_MACHINE\\") +
-                              WideToUtf8(path) + " (error " + std::to_string(rc) + ")");
+    throw AutomationError::WithDetail(
+        kErrAutomation, "cannot write " +
+                            std::string(root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER\\"
+                                                                  : "HKEY_LOCAL_MACHINE\\") +
+                            WideToUtf8(path) + " (error " + std::to_string(rc) + ")");
   }
 }
 

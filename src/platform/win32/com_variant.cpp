@@ -219,7 +219,7 @@ Variant FromComVariant(const VARIANT& value) {
     case VT_EMPTY:
       return Variant();
     case VT_NULL:
-      throw AutomationError(kErrInvalidUseOfNull, "Invalid use of Null");
+      throw AutomationError(kErrInvalidUseOfNull);
     case VT_ERROR: {
       // A missing optional argument travels as DISP_E_PARAMNOTFOUND.
       const SCODE sc = byRef ? *value.pscode : value.scode;

@@ -43,12 +43,12 @@ VScrollBar::VScrollBar(std::string name, Rect bounds) : SliderBase(std::move(nam
 }
 
 void VScrollBar::SetSmallChange(int32_t v) {
-  if (v < 1) throw AutomationError(kErrInvalidPropertyValue, "Invalid property value");
+  if (v < 1) throw AutomationError(kErrInvalidPropertyValue);
   smallChange_ = v;
 }
 
 void VScrollBar::SetLargeChange(int32_t v) {
-  if (v < 1) throw AutomationError(kErrInvalidPropertyValue, "Invalid property value");
+  if (v < 1) throw AutomationError(kErrInvalidPropertyValue);
   largeChange_ = v;
   Invalidate();
 }
