@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "automation/create_object.h"
+#include "platform/win32/com_args.h"
+#include "platform/win32/com_error.h"
 #include "platform/win32/com_variant.h"
 #include "platform/win32/utf16.h"
 

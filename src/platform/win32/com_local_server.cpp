@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "automation/automation_error.h"
+#include "platform/win32/com_error.h"
 #include "platform/win32/com_object.h"
 #include "platform/win32/com_server.h"
-#include "platform/win32/com_variant.h"
 #include "platform/win32/utf16.h"
 
 namespace bt {
