@@ -45,8 +45,8 @@ double SphereShade(double dx, double dy, double r) {
   // Half vector of the light and a viewer straight in front.
   const double hx = lx, hy = ly, hz = lz + 1;
   const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-  const double spec = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl), 24);
-  return std::min(2.0, 0.25 + 2.1 * diffuse) + 1.2 * spec;
+  const double highlight = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl), 24);
+  return std::min(2.0, 0.25 + 2.1 * diffuse) + 1.2 * highlight;
 }
 
 constexpr std::array<uint32_t, 4> kSphereRamp = {kBlack, kMaroon, kRed, kWhite};

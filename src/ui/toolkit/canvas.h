@@ -18,9 +18,6 @@ constexpr uint32_t RgbFromColorRef(ColorRef c) {
   const auto u = static_cast<uint32_t>(c);
   return ((u & 0xFFu) << 16) | (u & 0xFF00u) | ((u >> 16) & 0xFFu);
 }
-constexpr ColorRef ColorRefFromRgb(uint32_t rgb) {
-  return static_cast<ColorRef>(((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu));
-}
 constexpr uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
   return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
 }
