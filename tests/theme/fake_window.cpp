@@ -28,7 +28,7 @@ std::string KindName(const Guid& iid) {
 
 class FakeCollection : public DispatchObject {
  public:
-  FakeCollection(std::shared_ptr<EventLog> log, std::function<Variant()> count) {
+  FakeCollection(const std::shared_ptr<EventLog>& log, const std::function<Variant()>& count) {
     AddProperty("Count", [log, count](std::span<const Variant>) {
       log->push_back("Count");
       return count();

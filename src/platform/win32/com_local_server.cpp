@@ -56,8 +56,9 @@ void SetValue(HKEY root, const std::wstring& path, const wchar_t* name, const st
   LONG rc =
       RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr);
   if (rc == ERROR_SUCCESS) {
+    const size_t bytes = (value.size() + 1) * sizeof(wchar_t);  // with the terminating null
     rc = RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+                        static_cast<DWORD>(bytes));
   }
   if (rc != ERROR_SUCCESS) {
     throw AutomationError::WithDetail(

@@ -19,7 +19,7 @@ constexpr uint32_t kLightGrey = 0xFFC0C0C0;
 double Threshold(int32_t x, int32_t y) {
   static constexpr std::array<int, 16> kBayer = {0, 8,  2, 10, 12, 4, 14, 6,
                                                  3, 11, 1, 9,  15, 7, 13, 5};
-  return (kBayer[static_cast<size_t>((y & 3) * 4 + (x & 3))] + 0.5) / 16.0;
+  return (kBayer[static_cast<size_t>(y & 3) * 4 + static_cast<size_t>(x & 3)] + 0.5) / 16.0;
 }
 
 // Picks one colour of a ramp for a position t in 0..ramp.size()-1, dithering between the
