@@ -52,9 +52,9 @@ StandinHost::StandinHost() {
     const int32_t w = ToInt32(Arg(a, 0));
     const int32_t h = ToInt32(Arg(a, 1));
     if (w < 0 || h < 0) {
-      throw AutomationError(kErrInvalidCall, "pel_createEmptybrush: a brush of width " +
-                                                 std::to_string(w) + " and height " +
-                                                 std::to_string(h) + " cannot be made");
+      throw AutomationError::WithDetail(kErrInvalidCall, "pel_createEmptybrush: a brush of width " +
+                                                             std::to_string(w) + " and height " +
+                                                             std::to_string(h) + " cannot be made");
     }
     width_ = w;
     height_ = h;
