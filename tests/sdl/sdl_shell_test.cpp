@@ -38,6 +38,8 @@ class RecordingClient : public ShellClient {
     calls.push_back("key " + std::to_string(static_cast<int>(k)) + " " + std::to_string(s));
   }
   bool TimerWanted() const override { return timerWanted; }
+  bool BlinkWanted() const override { return blinkWanted; }
+  void Blink() override { blinks.push_back(SDL_GetTicks64()); }
   void Tick(uint64_t nowMs) override {
     ticks.push_back(nowMs);
     if (ticks.size() == 5) {
@@ -66,7 +68,9 @@ class RecordingClient : public ShellClient {
   bool visible = true;
   std::vector<std::string> calls;
   std::vector<uint64_t> ticks;
+  std::vector<uint64_t> blinks;
   bool timerWanted = false;
+  bool blinkWanted = false;
   bool throwOnMove = false;
   int frameCalls = 0;
   uint64_t serial = 1;
@@ -383,6 +387,31 @@ TEST(SdlShellForm, TheHostsCaptionHideAndShowChangeWhatIsOnScreen) {
   SDL_GetWindowPosition(w, &x, &y);
   EXPECT_EQ(x, 120);
   EXPECT_EQ(y, 80);
+}
+
+TEST(SdlShellTimer, BlinksAtTheBlinkIntervalWithoutTicks) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  RecordingClient client;
+  SdlShell shell(client);
+  shell.Init();
+  client.blinkWanted = true;
+  shell.ProcessTimers(1000);  // starts the blink timer
+  shell.ProcessTimers(1000 + SdlShell::kBlinkIntervalMs - 1);
+  EXPECT_TRUE(client.blinks.empty());
+  EXPECT_EQ(shell.WaitBudgetMs(1000 + SdlShell::kBlinkIntervalMs - 1), 1);
+  shell.ProcessTimers(1000 + SdlShell::kBlinkIntervalMs);
+  EXPECT_EQ(client.blinks.size(), 1u);
+  shell.ProcessTimers(1000 + 2 * SdlShell::kBlinkIntervalMs);
+  EXPECT_EQ(client.blinks.size(), 2u);
+  EXPECT_TRUE(client.ticks.empty()) << "blinking needs no ticks";
+  // With ticks wanted too, the wait is the shorter of the two.
+  client.timerWanted = true;
+  EXPECT_EQ(shell.WaitBudgetMs(1000 + 2 * SdlShell::kBlinkIntervalMs), 5);
+  client.timerWanted = false;
+  client.blinkWanted = false;
+  shell.ProcessTimers(1000 + 4 * SdlShell::kBlinkIntervalMs);
+  EXPECT_EQ(client.blinks.size(), 2u);
+  EXPECT_EQ(shell.WaitBudgetMs(5000), 250);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ class FrameWatchingClient : public ShellClient {
   void KeyDown(Key k, int16_t s) override { form_.KeyDown(k, s); }
   bool TimerWanted() const override { return form_.TimerWanted(); }
   void Tick(uint64_t now) override { form_.Tick(now); }
+  bool BlinkWanted() const override { return form_.BlinkWanted(); }
+  void Blink() override { form_.Blink(); }
   void Paint() override { form_.Paint(); }
   const Canvas& Frame() override {
     const Canvas& f = form_.Frame();

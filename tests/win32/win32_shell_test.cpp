@@ -38,6 +38,8 @@ class RecordingClient : public ShellClient {
     events.push_back("key " + std::to_string(static_cast<int>(key)));
   }
   bool TimerWanted() const override { return wantTimer; }
+  bool BlinkWanted() const override { return wantBlink; }
+  void Blink() override { ++blinks; }
   void Tick(uint64_t) override { ++ticks; }
   void Paint() override { ++paints; }
   const Canvas& Frame() override { return frame; }
@@ -55,6 +57,8 @@ class RecordingClient : public ShellClient {
   Canvas frame{440, 189, 0x336699};
   uint64_t serial = 1;
   bool wantTimer = false;
+  bool wantBlink = false;
+  int blinks = 0;
   bool failOnMove = false;
   int ticks = 0;
   int paints = 0;
@@ -145,6 +149,25 @@ TEST(Win32Shell, TimerRunsWhileTheClientWantsIt) {
     }
   }
   EXPECT_GE(client.ticks, 3);
+}
+
+TEST(Win32Shell, BlinkTimerRunsWhileTheClientWantsItWithoutTicks) {
+  RecordingClient client;
+  Win32Shell shell(client, 0);
+  shell.Open(nullptr);
+  client.wantBlink = true;
+  SendMessageW(Hwnd(shell), WM_MOUSEMOVE, 0, At(1, 1));  // the shell looks again after each message
+  const DWORD start = GetTickCount();
+  while (client.blinks < 2 && GetTickCount() - start < 5000) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&msg);
+    } else {
+      Sleep(1);
+    }
+  }
+  EXPECT_GE(client.blinks, 2);
+  EXPECT_EQ(client.ticks, 0) << "blinking needs no ticks";
 }
 
 COLORREF ShownAt(HWND hwnd, int x, int y) {

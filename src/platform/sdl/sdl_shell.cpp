@@ -48,6 +48,36 @@ sdl::SubsystemRef OpenVideo(std::string& reason) {
   return video;
 }
 
+// A repeating timer run from the event loop, due every interval while its client wants it.
+struct LoopTimer {
+  uint64_t intervalMs;
+  bool running = false;
+  uint64_t lastMs = 0;
+
+  // Whether it fires now. A timer that was just asked for first fires one interval later.
+  bool Due(bool wanted, uint64_t nowMs) {
+    if (!wanted) {
+      running = false;
+      return false;
+    }
+    if (!running) {
+      running = true;
+      lastMs = nowMs;
+      return false;
+    }
+    if (nowMs - lastMs < intervalMs) return false;
+    lastMs = nowMs;
+    return true;
+  }
+  // How long the event wait may last before it is due.
+  int32_t Budget(bool wanted, uint64_t nowMs) const {
+    if (!wanted) return kIdleWaitMs;
+    if (!running) return static_cast<int32_t>(intervalMs);
+    const uint64_t due = lastMs + intervalMs;
+    return due > nowMs ? static_cast<int32_t>(due - nowMs) : 0;
+  }
+};
+
 }  // namespace
 
 bool DisplayAvailable(std::string* reason) {
@@ -73,8 +103,8 @@ struct SdlShell::State : ShellHook {
   bool uploadedOnce = false;
   bool needsPresent = true;
   int16_t heldButtons = 0;
-  uint64_t lastTickMs = 0;
-  bool timerRunning = false;
+  LoopTimer ticks{kTickIntervalMs};
+  LoopTimer blinks{kBlinkIntervalMs};
   bool shown = false;
   int hiddenX = 0, hiddenY = 0;  // where the window stood when it was hidden
 
@@ -243,28 +273,14 @@ bool SdlShell::ProcessEvent(const SDL_Event& e) {
 void SdlShell::ProcessTimers(uint64_t nowMs) {
   State& s = *state_;
   if (!s.window) return;
-  if (!s.client.TimerWanted()) {
-    s.timerRunning = false;
-    return;
-  }
-  if (!s.timerRunning) {
-    // A timer that was just asked for first fires one interval later.
-    s.timerRunning = true;
-    s.lastTickMs = nowMs;
-    return;
-  }
-  if (nowMs - s.lastTickMs >= kTickIntervalMs) {
-    s.lastTickMs = nowMs;
-    s.client.Tick(nowMs);
-  }
+  if (s.ticks.Due(s.client.TimerWanted(), nowMs)) s.client.Tick(nowMs);
+  if (s.window && s.blinks.Due(s.client.BlinkWanted(), nowMs)) s.client.Blink();
 }
 
 int32_t SdlShell::WaitBudgetMs(uint64_t nowMs) const {
   const State& s = *state_;
-  if (!s.client.TimerWanted()) return kIdleWaitMs;
-  if (!s.timerRunning) return static_cast<int32_t>(kTickIntervalMs);
-  const uint64_t due = s.lastTickMs + kTickIntervalMs;
-  return due > nowMs ? static_cast<int32_t>(due - nowMs) : 0;
+  return std::min(s.ticks.Budget(s.client.TimerWanted(), nowMs),
+                  s.blinks.Budget(s.client.BlinkWanted(), nowMs));
 }
 
 void SdlShell::Present() {

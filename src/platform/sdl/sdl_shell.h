@@ -54,7 +54,8 @@ class SdlShell {
   void Init();
   // Forwards one event to the client. Returns false once the window has closed.
   bool ProcessEvent(const SDL_Event& event);
-  // Ticks the client when it wants a timer and its interval has passed.
+  // Ticks the client when it wants a timer and its interval has passed, and blinks it when
+  // it wants blinking and the blink interval has passed.
   void ProcessTimers(uint64_t nowMs);
   // Uploads a new frame if FrameSerial() moved on, and shows it if anything changed.
   void Present();
@@ -69,6 +70,9 @@ class SdlShell {
 
   // The client's Tick interval while it wants timers; 5 ms keeps every gap under 10 ms.
   static constexpr uint64_t kTickIntervalMs = 5;
+  // One phase of a blinking focus cue: half of GTK's default cursor blink cycle (1200 ms),
+  // the desktop's caret rate where nothing says otherwise.
+  static constexpr uint64_t kBlinkIntervalMs = 600;
 
  private:
   struct State;

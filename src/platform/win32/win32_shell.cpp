@@ -20,6 +20,7 @@ namespace {
 constexpr wchar_t kClassName[] = L"BrushTransparencyWindow";
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerMs = 10;
+constexpr UINT_PTR kBlinkTimerId = 2;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 
@@ -83,6 +84,7 @@ struct Win32Shell::State : ShellHook {
   HWND hwnd = nullptr;
   int32_t factor = 1;
   bool timer = false;
+  bool blinkTimer = false;
   uint64_t shownSerial = 0;
   int wheelRest = 0;
   Canvas enlarged;  // the frame at the display's scale, kept between blits
@@ -113,16 +115,24 @@ struct Win32Shell::State : ShellHook {
     if (dc) Blit(dc.get().dc);
   }
 
-  // After every handled message: show a changed frame and keep the timer as the client wants.
+  // Starts or stops one of the window's timers as the client wants it.
+  void KeepTimer(UINT_PTR id, bool wanted, UINT ms, bool& running) {
+    if (wanted && !running) running = SetTimer(hwnd, id, ms, nullptr) != 0;
+    if (!wanted && running) {
+      KillTimer(hwnd, id);
+      running = false;
+    }
+  }
+
+  // After every handled message: show a changed frame and keep the timers as the client
+  // wants them. The blink follows the caret's rate; with blinking switched off in the system
+  // (INFINITE) the cue stays as the focus left it.
   void Refresh() {
     if (!hwnd) return;
     if (client.FrameSerial() != shownSerial) BlitNow();
-    const bool wanted = client.TimerWanted();
-    if (wanted && !timer) timer = SetTimer(hwnd, kTimerId, kTimerMs, nullptr) != 0;
-    if (!wanted && timer) {
-      KillTimer(hwnd, kTimerId);
-      timer = false;
-    }
+    KeepTimer(kTimerId, client.TimerWanted(), kTimerMs, timer);
+    const UINT blinkMs = GetCaretBlinkTime();
+    KeepTimer(kBlinkTimerId, client.BlinkWanted() && blinkMs != INFINITE, blinkMs, blinkTimer);
   }
 
   // Sizes the window so that its client area is the client's size times the factor, its
@@ -221,6 +231,7 @@ struct Win32Shell::State : ShellHook {
         return 0;
       case WM_TIMER:
         if (w == kTimerId) client.Tick(GetTickCount64());
+        if (w == kBlinkTimerId) client.Blink();
         return 0;
       case WM_CLOSE:
         client.Closed();
@@ -228,8 +239,8 @@ struct Win32Shell::State : ShellHook {
         return 0;
       case WM_DESTROY:
         client.AttachShell(nullptr);
-        if (timer) KillTimer(hwnd, kTimerId);
-        timer = false;
+        KeepTimer(kTimerId, false, 0, timer);
+        KeepTimer(kBlinkTimerId, false, 0, blinkTimer);
         hwnd = nullptr;
         PostQuitMessage(0);
         return 0;

@@ -6,7 +6,8 @@
 // WM_DPICHANGED picks the factor anew. It blits Frame(), enlarged by the factor, as a
 // 32-bit top-down DIB after each message or at once when the client asks
 // (ShellHook::PresentNow), forwards mouse in design pixels (captured while a button is
-// held), wheel, keys and a 10 ms timer while the client wants one, follows the client's
+// held), wheel, keys, a 10 ms timer while the client wants one and a timer at the caret's
+// blink rate (GetCaretBlinkTime) while it wants blinking, follows the client's
 // caption and visibility, calls Paint() on WM_PAINT and Closed() when the user closes it;
 // the message loop then ends. The program declares per-monitor DPI awareness (v2) in its
 // manifest, so the system leaves the scaling to us.

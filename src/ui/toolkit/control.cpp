@@ -82,6 +82,7 @@ void Control::OnMouseWheel(int32_t, int16_t) {}
 void Control::OnKeyDown(Key, int16_t) {}
 void Control::OnFocusChanged() {}
 void Control::OnTick(uint64_t) {}
+void Control::OnBlink() {}
 void Control::OnWindowPaint() {}
 
 void Control::Invalidate() {

@@ -65,6 +65,10 @@ class Control : public DispatchObject {
   virtual void OnFocusChanged();  // after the control gained or lost the focus
   virtual bool WantsTimer() const { return false; }
   virtual void OnTick(uint64_t nowMs);
+  // A focus cue that blinks at the platform's caret blink rate: OnBlink turns it over once
+  // per blink interval while WantsBlink().
+  virtual bool WantsBlink() const { return false; }
+  virtual void OnBlink();
   // The window's paint cycle runs (the platform repaints): persistent controls show what
   // they hold, non-persistent ones raise their paint event.
   virtual void OnWindowPaint();

@@ -73,6 +73,11 @@ class ShellClient {
   // every 10 ms while TimerWanted() is true, with a monotonic millisecond clock.
   virtual bool TimerWanted() const = 0;
   virtual void Tick(uint64_t nowMs) = 0;
+  // A blinking focus cue: while BlinkWanted() is true the shell calls Blink once every caret
+  // blink interval of the platform (one phase: on, or off), from a timer of that interval,
+  // not from the ticks above.
+  virtual bool BlinkWanted() const = 0;
+  virtual void Blink() = 0;
 
   // The platform asks for a repaint of the window's own (non-persistent) surface.
   virtual void Paint() = 0;

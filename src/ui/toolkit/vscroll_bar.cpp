@@ -21,6 +21,12 @@ void FillTrack(Canvas& c, const Rect& r, bool held) {
                  ((x + y) & 1) ? (held ? kEdgeBlack : kEdgeWhite) : (held ? kEdgeGrey : kFaceGrey));
 }
 
+// The blink's "on" phase: every pixel of r turned over, as the platform inverts the thumb.
+void InvertRect(Canvas& c, const Rect& r) {
+  for (int32_t y = r.y; y < r.y + r.height; ++y)
+    for (int32_t x = r.x; x < r.x + r.width; ++x) c.SetPixel(x, y, c.At(x, y) ^ 0xFFFFFFu);
+}
+
 // A black triangle of four rows, pointing up or down, centred in r (pushed one pixel right
 // and down when the arrow is held).
 void DrawArrow(Canvas& c, const Rect& r, bool up, bool held) {
@@ -166,12 +172,28 @@ void VScrollBar::OnTick(uint64_t nowMs) {
   StepPart();
 }
 
+void VScrollBar::OnFocusChanged() {
+  // Gaining the focus shows at once; losing it ends the blink.
+  blinkOn_ = Focused();
+  Invalidate();
+}
+
+void VScrollBar::OnBlink() {
+  blinkOn_ = !blinkOn_;
+  Invalidate();
+}
+
 void VScrollBar::OnMouseWheel(int32_t notches, int16_t) {
   const int64_t delta = -int64_t{notches} * smallChange_;
   Step(static_cast<int32_t>(std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX)));
 }
 
 void VScrollBar::OnKeyDown(Key key, int16_t shift) {
+  // The cue shows while the keys move the bar, as a caret does while typing.
+  if (!blinkOn_) {
+    blinkOn_ = true;
+    Invalidate();
+  }
   switch (key) {
     case Key::kUp:
     case Key::kLeft:
@@ -208,6 +230,7 @@ void VScrollBar::Render(Canvas& frame, TextRenderer&) {
           true);
     c.FillRect(thumb, kFaceGrey);
     DrawRaisedBorder(c, thumb);
+    if (ThumbInverted()) InvertRect(c, thumb);
   }
   const int32_t a = ArrowSize();
   for (bool up : {true, false}) {

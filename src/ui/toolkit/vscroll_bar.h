@@ -10,6 +10,11 @@
 // onScroll, the release onChange. Keys when focused: Up/Down small change, PageUp/PageDown
 // large, Home/End Min/Max. The wheel moves by SmallChange per notch (away from the user: up).
 //
+// Focus: a focused bar blinks its thumb, as the platform's do. The thumb shows inverted as
+// soon as the bar gains the focus, then turns over at every Blink of the shell (one phase per
+// caret blink interval); a key that moves the bar shows it inverted again. Without the focus
+// the thumb is drawn plain and the bar asks for no blinking.
+//
 // Automation members: SliderBase's "Value", "Min", "Max" (defaults 0, 0, 32767), then
 // "SmallChange", "LargeChange".
 
@@ -34,6 +39,11 @@ class VScrollBar : public SliderBase {
   void OnKeyDown(Key key, int16_t shift) override;
   bool WantsTimer() const override { return part_ != Part::kNone && part_ != Part::kThumb; }
   void OnTick(uint64_t nowMs) override;
+  bool WantsBlink() const override { return Focused(); }
+  void OnBlink() override;
+  void OnFocusChanged() override;
+  // The thumb is in the inverted phase of its blink (only ever while focused).
+  bool ThumbInverted() const { return Focused() && blinkOn_; }
 
  private:
   enum class Part { kNone, kUpArrow, kDownArrow, kPageUp, kPageDown, kThumb };
@@ -53,6 +63,7 @@ class VScrollBar : public SliderBase {
   int32_t pointerY_ = 0;
   uint64_t nextRepeatMs_ = 0;
   bool tickStarted_ = false;
+  bool blinkOn_ = false;
 };
 
 }  // namespace bt

@@ -269,6 +269,18 @@ void Window::Tick(uint64_t nowMs) {
   }
 }
 
+bool Window::BlinkWanted() const {
+  return std::any_of(controls_.begin(), controls_.end(),
+                     [](const auto& c) { return c->Visible() && c->WantsBlink(); });
+}
+
+void Window::Blink() {
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    Control& c = *controls_[i];
+    if (c.Visible() && c.WantsBlink()) c.OnBlink();
+  }
+}
+
 void Window::Paint() {
   paintPending_ = false;
   surface_.Fill(RgbFromColorRef(backColor_));

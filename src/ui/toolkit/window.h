@@ -11,7 +11,8 @@
 //    outside it; moves with no button held go to the control under the pointer;
 //  - a click on a focusable control focuses it; Tab and Shift+Tab cycle the focus by
 //    TabIndex among visible focusable controls; other keys go to the focused control;
-//  - the wheel goes to the control under the pointer; Tick goes to controls that want it.
+//  - the wheel goes to the control under the pointer; Tick goes to controls that want it,
+//    and so does Blink (the focused scroll bar's blinking thumb).
 // Frame() composes: the surface of the last paint cycle (BackColor where nothing was
 // painted), windowless controls, then windowed controls. FrameSerial() moves on whenever
 // anything visible changed.
@@ -109,6 +110,8 @@ class Window : public DispatchObject, public ShellClient {
   void KeyDown(Key key, int16_t shift) override;
   bool TimerWanted() const override;
   void Tick(uint64_t nowMs) override;
+  bool BlinkWanted() const override;
+  void Blink() override;
   // One paint cycle: the surface is cleared to BackColor, OnPaint runs, controls repaint.
   void Paint() override;
   const Canvas& Frame() override;  // runs a pending paint cycle first
