@@ -133,14 +133,11 @@ TEST(Win32Shell, AnErrorInAHandlerEndsTheLoopAndIsRaisedAgain) {
   EXPECT_THROW(Win32Shell::RunMessageLoop(), std::runtime_error);
 }
 
-TEST(Win32Shell, TimerRunsWhileTheClientWantsIt) {
-  RecordingClient client;
-  Win32Shell shell(client, 0);
-  shell.Open(nullptr);
-  client.wantTimer = true;
-  SendMessageW(Hwnd(shell), WM_MOUSEMOVE, 0, At(1, 1));  // the shell looks again after each message
+// Runs the thread's messages until done() holds, for five seconds at the most.
+template <typename Done>
+void PumpMessagesUntil(Done done) {
   const DWORD start = GetTickCount();
-  while (client.ticks < 3 && GetTickCount() - start < 5000) {
+  while (!done() && GetTickCount() - start < 5000) {
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       DispatchMessageW(&msg);
@@ -148,6 +145,15 @@ TEST(Win32Shell, TimerRunsWhileTheClientWantsIt) {
       Sleep(1);
     }
   }
+}
+
+TEST(Win32Shell, TimerRunsWhileTheClientWantsIt) {
+  RecordingClient client;
+  Win32Shell shell(client, 0);
+  shell.Open(nullptr);
+  client.wantTimer = true;
+  SendMessageW(Hwnd(shell), WM_MOUSEMOVE, 0, At(1, 1));  // the shell looks again after each message
+  PumpMessagesUntil([&] { return client.ticks >= 3; });
   EXPECT_GE(client.ticks, 3);
 }
 
@@ -157,15 +163,7 @@ TEST(Win32Shell, BlinkTimerRunsWhileTheClientWantsItWithoutTicks) {
   shell.Open(nullptr);
   client.wantBlink = true;
   SendMessageW(Hwnd(shell), WM_MOUSEMOVE, 0, At(1, 1));  // the shell looks again after each message
-  const DWORD start = GetTickCount();
-  while (client.blinks < 2 && GetTickCount() - start < 5000) {
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      DispatchMessageW(&msg);
-    } else {
-      Sleep(1);
-    }
-  }
+  PumpMessagesUntil([&] { return client.blinks >= 2; });
   EXPECT_GE(client.blinks, 2);
   EXPECT_EQ(client.ticks, 0) << "blinking needs no ticks";
 }
