@@ -106,6 +106,7 @@ class Program {
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
       }
       ::unsetenv("SDL_VIDEODRIVER");
+      ::unsetenv("GDK_SCALE");  // the scale comes from the test's options or display
       std::vector<char*> argv{const_cast<char*>(kProgram)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -529,6 +530,44 @@ TEST_F(LiveWindow, HoldingAnArrowRepeatsOnTimerTicks) {
   ASSERT_GE(bar, 0) << "no centre bar value gives the saved brush";
   EXPECT_GE(bar, 5) << "the arrow did not repeat";
   EXPECT_LE(bar, 20) << "repeated faster than every 50 ms";
+}
+
+TEST_F(LiveWindow, EveryTabStopButThePictureBoxesShowsItsFocus) {
+  // The stops after the one that has the focus at the start (Picture1), in tab order.
+  const std::vector<std::string> stops = {"Picture8",   "kv_button3", "kv_button5", "kv_button6",
+                                          "kv_button7", "kv_button8", "kv_button9", "kv_button10",
+                                          "VScroll1",   "VScroll2",   "HProp1",     "kv_button1",
+                                          "kv_button2", "Picture1"};
+  X("mousemove --window " + std::to_string(window_) + " 439 188");  // over nothing that reacts
+  Picture before = Screenshot("stop.png");
+  for (const std::string& stop : stops) {
+    SCOPED_TRACE(stop);
+    X("key --window " + std::to_string(window_) + " Tab");
+    // The frame follows the key within a moment; a picture box shows nothing new.
+    Picture now;
+    for (int i = 0; i < 50; ++i) {
+      now = Screenshot("stop.png");
+      if (RgbOf(now) != RgbOf(before)) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    if (stop == "Picture8") {
+      EXPECT_EQ(RgbOf(now), RgbOf(before)) << "a picture box showed a focus cue";
+    } else {
+      EXPECT_NE(RgbOf(now), RgbOf(before)) << "no visible focus";
+    }
+    if (stop.rfind("VScroll", 0) == 0) {
+      // The thumb blinks: a capture one blink phase (600 ms) later differs.
+      Picture later;
+      for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(100ms);
+        later = Screenshot("later.png");
+        if (RgbOf(later) != RgbOf(now)) break;
+      }
+      EXPECT_NE(RgbOf(later), RgbOf(now)) << "the focused bar does not blink";
+      now = Screenshot("stop.png");  // whichever phase it is in now
+    }
+    before = now;
+  }
 }
 
 // The same window at 2x: every design pixel shown as 2 x 2.
