@@ -14,14 +14,9 @@ namespace bt {
 struct GdiTextRenderer::State {
   unique_memory_dc dc;
   unique_hfont font;
+  // Last, so it goes first: the font is out of the device context before either is deleted.
+  unique_select_object fontSelected;
 };
-
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
 
 GdiTextRenderer::GdiTextRenderer(int dpi) : state_(std::make_unique<State>()) {
   state_->dc.reset(CreateCompatibleDC(nullptr));
@@ -29,7 +24,7 @@ GdiTextRenderer::GdiTextRenderer(int dpi) : state_(std::make_unique<State>()) {
                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
   if (!state_->dc || !state_->font) throw std::runtime_error("cannot create the window's font");
-  SelectObject(state_->dc.get(), state_->font.get());
+  state_->fontSelected = SelectInto(state_->dc.get(), state_->font.get());
 }
 
 GdiTextRenderer::~GdiTextRenderer() = default;

@@ -28,7 +28,4 @@ class GdiTextRenderer : public TextRenderer {
   std::unique_ptr<State> state_;
 };
 
-// The screen's dots per inch (96 unless the system is set otherwise).
-int ScreenDpi();
-
 }  // namespace bt

@@ -49,10 +49,8 @@ Fn User32Function(const char* name) {
 }
 
 int ScreenDpiOfDc() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi;
+  const unique_window_dc screen = GetWindowDc(nullptr);
+  return screen ? GetDeviceCaps(screen.get().dc, LOGPIXELSX) : 0;
 }
 
 // The DPI of the monitor the window is on, as the per-monitor awareness of the manifest
@@ -183,16 +181,14 @@ struct Win32Shell::State : ShellHook {
       case WM_ERASEBKGND:
         return 1;  // the frame covers every pixel
       case WM_DPICHANGED: {
-        // The window moved to a monitor of another DPI (or the DPI changed): a new factor,
-        // and the system's suggested place for the window's top-left corner.
+        // The window moved to a monitor of another DPI (or the DPI changed): the factor for
+        // it, and the system's suggested place for the window's top-left corner. The size is
+        // set anew even when the factor stays, since the frame's metrics follow the DPI.
         const int dpi = LOWORD(w);
-        const int32_t f = ScaleFactorForDpi(dpi);
         const auto* suggested = reinterpret_cast<const RECT*>(l);
-        if (f != factor) {
-          factor = f;
-          Resize(POINT{suggested->left, suggested->top}, dpi);
-          InvalidateRect(hwnd, nullptr, FALSE);
-        }
+        factor = ScaleFactorForDpi(dpi);
+        Resize(POINT{suggested->left, suggested->top}, dpi);
+        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
       }
       case WM_LBUTTONDOWN:
