@@ -317,6 +317,18 @@ TEST_F(Headless, ScreenshotRendersTheLoadedWindow) {
   EXPECT_EQ(p.At(200, 164) & 0xFFFFFF, 0xC0C0C0u);
 }
 
+TEST_F(Headless, AScreenshotAtAScaleIsThe1xOneEnlarged) {
+  const std::string one = (dir_ / "1x.png").string(), three = (dir_ / "3x.png").string();
+  ASSERT_EQ(Run({"--screenshot", one}).exitCode, 0);
+  ASSERT_EQ(Run({"--screenshot", three, "--scale", "3"}).exitCode, 0);
+  const Picture small = SdlPictureLoader().Load(one), large = SdlPictureLoader().Load(three);
+  ASSERT_EQ(large.width, 3 * 440);
+  ASSERT_EQ(large.height, 3 * 189);
+  for (int y = 0; y < large.height; ++y)
+    for (int x = 0; x < large.width; ++x)
+      ASSERT_EQ(large.At(x, y), small.At(x / 3, y / 3)) << x << "," << y;
+}
+
 TEST_F(Headless, UnwritableScreenshotIsTheErrorReport) {
   const Finished f = Run({"--screenshot", (dir_ / "no-such-folder" / "shot.png").string()});
   EXPECT_EQ(f.exitCode, 1);
