@@ -173,7 +173,7 @@ Finished RunHeadless(const std::vector<std::string>& args, const TempDir& dir) {
 // A test brush 48 x 40: a round shape with a soft rim on a transparent border, its colour
 // running across it, so the engine's result depends on the shape and the RGB must survive.
 Picture TestBrush() {
-  Picture p{48, 40, std::vector<uint32_t>(48 * 40)};
+  Picture p{48, 40, std::vector<uint32_t>(size_t{48} * 40)};
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) {
       const double d = std::hypot((x - 23.5) / 20.0, (y - 19.5) / 16.0);

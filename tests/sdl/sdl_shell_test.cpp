@@ -323,7 +323,7 @@ TEST(SdlShellScaled, TwiceTheSizeEveryPixelDoubledAndThePointerHalved) {
     for (int32_t x = 0; x < 40; ++x)
       frame.SetPixel(x, y, Rgb(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 77));
   shell.Present();
-  std::vector<uint32_t> shown(80 * 60);
+  std::vector<uint32_t> shown(size_t{80} * 60);
   SDL_Renderer* r = SDL_GetRenderer(w);
   ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 80 * 4), 0);
   Canvas expected;

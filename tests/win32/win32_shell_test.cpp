@@ -77,10 +77,10 @@ TEST(Win32Shell, AFixedToolWindowOfTheClientsSize) {
   shell.Open(nullptr);
   HWND hwnd = Hwnd(shell);
   ASSERT_NE(hwnd, nullptr);
-  RECT client_rect{};
-  GetClientRect(hwnd, &client_rect);
-  EXPECT_EQ(client_rect.right, 440);
-  EXPECT_EQ(client_rect.bottom, 189);
+  RECT clientRect{};
+  GetClientRect(hwnd, &clientRect);
+  EXPECT_EQ(clientRect.right, 440);
+  EXPECT_EQ(clientRect.bottom, 189);
   const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
   const LONG exStyle = GetWindowLongW(hwnd, GWL_EXSTYLE);
   EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
