@@ -39,7 +39,8 @@ out=build/lint.log
 : >"$out"
 filter() {
   local pattern=$1
-  if [ -n "$only" ]; then echo "($pattern).*($only)"; else echo "$pattern"; fi
+  # run-clang-tidy matches with Python's re: a lookahead adds the caller's pattern.
+  if [ -n "$only" ]; then echo "(?=.*(?:$only))$pattern"; else echo "$pattern"; fi
 }
 run-clang-tidy -quiet -j "$jobs" -p build/linux-release -header-filter "$own" \
   "$(filter "$own")" >>"$out" 2>/dev/null || true

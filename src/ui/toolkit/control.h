@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "automation/dispatch.h"
 #include "ui/toolkit/canvas.h"
@@ -81,6 +82,12 @@ class Control : public DispatchObject {
   virtual void OnResized() {}
   // Colour properties take a 32-bit integer ColorRef; an empty value is 0 (black).
   void AddColorProperty(const std::string& name, ColorRef& field);
+  // Stores a new value of something the look depends on, and invalidates.
+  template <typename T, typename V>
+  void SetAndInvalidate(T& field, V&& value) {
+    field = std::forward<V>(value);
+    Invalidate();
+  }
 
  private:
   friend class Window;

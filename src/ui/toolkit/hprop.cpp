@@ -21,23 +21,6 @@ HProp::HProp(std::string name, Rect bounds)
   });
 }
 
-void HProp::SetBackColor(ColorRef c) {
-  backColor_ = c;
-  Invalidate();
-}
-void HProp::SetForeColor(ColorRef c) {
-  foreColor_ = c;
-  Invalidate();
-}
-void HProp::SetHighlight(ColorRef c) {
-  highlight_ = c;
-  Invalidate();
-}
-void HProp::SetShadow(ColorRef c) {
-  shadow_ = c;
-  Invalidate();
-}
-
 // Inside a one-pixel edge and a one-pixel gap: 115 x 15 for the 119 x 19 design size.
 Rect HProp::TrackRect() const {
   return Rect{2, 2, std::max(0, Bounds().width - 4), std::max(0, Bounds().height - 4)};

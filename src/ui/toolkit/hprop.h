@@ -30,10 +30,10 @@ class HProp : public SliderBase {
   ColorRef ForeColor() const { return foreColor_; }
   ColorRef Highlight() const { return highlight_; }
   ColorRef Shadow() const { return shadow_; }
-  void SetBackColor(ColorRef c);
-  void SetForeColor(ColorRef c);
-  void SetHighlight(ColorRef c);
-  void SetShadow(ColorRef c);
+  void SetBackColor(ColorRef c) { SetAndInvalidate(backColor_, c); }
+  void SetForeColor(ColorRef c) { SetAndInvalidate(foreColor_, c); }
+  void SetHighlight(ColorRef c) { SetAndInvalidate(highlight_, c); }
+  void SetShadow(ColorRef c) { SetAndInvalidate(shadow_, c); }
   void Refresh() { Invalidate(); }
 
   void Render(Canvas& frame, TextRenderer& text) override;
