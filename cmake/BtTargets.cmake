@@ -2,13 +2,6 @@
 # New source files are picked up on the next configure without editing CMake.
 function(bt_layer name dir)
   file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT _sources)
-    # A layer with headers only so far.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARGN})
-    return()
-  endif()
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${BT_WARNINGS})
@@ -18,9 +11,6 @@ endfunction()
 # bt_test(NAME DIR DEPS...): one GoogleTest executable per test folder.
 function(bt_test name dir)
   file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT _sources)
-    return()
-  endif()
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${BT_WARNINGS})

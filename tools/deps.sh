@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config git python3
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
-          xvfb xauth xdotool x11-utils imagemagick
-          clang libclang-rt-14-dev)
+          xvfb xauth xdotool x11-utils imagemagick openbox
+          clang clang-tidy libclang-rt-14-dev)
 if [ "${BT_NO_WINDOWS:-0}" != 1 ]; then
   packages+=(mingw-w64 wine wine32:i386)
 fi

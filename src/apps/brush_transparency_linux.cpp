@@ -17,6 +17,7 @@
 #include "automation/create_object.h"
 #include "automation/quoted.h"
 #include "host/startup.h"
+#include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/picture_io.h"
 #include "platform/sdl/quiet_stderr.h"
@@ -28,6 +29,7 @@
 #include "standin/sample_brush.h"
 #include "standin/standin_host.h"
 #include "ui/form/form1.h"
+#include "ui/toolkit/display_scale.h"
 #include "ui/toolkit/png_writer.h"
 
 namespace {
@@ -101,6 +103,7 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
       options.settings.empty() ? std::make_unique<bt::SettingsFileStore>()
                                : std::make_unique<bt::SettingsFileStore>(options.settings);
 
+  const int32_t scale = options.scale != 0 ? options.scale : bt::sdl::DesktopScaleFactor();
   bt::ScopedClass hostClass(bt::kHostProgId, [&] { return host; });
   bt::BrushStore store;
   std::shared_ptr<bt::Form1> form;
@@ -108,8 +111,9 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
   const bool handedOver = bt::StartPlugin(store, [&] {
     form = std::make_shared<bt::Form1>(store, text, pictures, *settings);
     form->onShow = [&] {
-      if (!windowed) return;
-      shell = std::make_unique<bt::SdlShell>(*form);
+      // Shown again after a Hide: the shell that is open shows it in place.
+      if (!windowed || shell) return;
+      shell = std::make_unique<bt::SdlShell>(*form, scale);
       shell->Init();
     };
     return form;
@@ -118,7 +122,10 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
   int code = 0;
   if (handedOver && form && form->Visible()) {
     if (!options.screenshot.empty()) {
-      bt::WritePng(options.screenshot, form->Frame());
+      // As the window would show it, at the same scale.
+      bt::Canvas shown;
+      bt::Enlarge(form->Frame(), scale, shown);
+      bt::WritePng(options.screenshot, shown);
     } else if (shell) {
       code = bt::RunShell(*shell);
     }

@@ -24,8 +24,9 @@ namespace {
 int RunPlugin() {
   bt::ComApartment apartment;
   bt::InstallComCreator();
-  const int dpi = bt::ScreenDpi();
-  bt::GdiTextRenderer text(dpi);
+  // The window composes at its design size, with the design's font, at every DPI; the shell
+  // shows it enlarged by a whole factor of the monitor's DPI.
+  bt::GdiTextRenderer text(96);
   bt::WicPictureLoader pictures;
   bt::RegistrySettingsStore settings;
   // Declared after the apartment, so the host reference goes before COM does.
@@ -34,7 +35,7 @@ int RunPlugin() {
   std::unique_ptr<bt::Win32Shell> shell;
   const bool handedOver = bt::StartPlugin(store, [&] {
     if (!form) {
-      form = std::make_shared<bt::Form1>(store, text, pictures, settings, bt::Units{1440.0 / dpi});
+      form = std::make_shared<bt::Form1>(store, text, pictures, settings);
       form->onShow = [&] {
         if (!shell) shell = std::make_unique<bt::Win32Shell>(*form, BT_ICON_RESOURCE);
         shell->Open(nullptr);
@@ -51,7 +52,7 @@ int RunPlugin() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  SetProcessDPIAware();
+  // DPI awareness comes from the manifest (per monitor, v2).
   try {
     return RunPlugin();
   } catch (const bt::AutomationError& e) {

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <charconv>
-
-#include "formats/gimp_brush.h"
+#include <string>
 
 #include "automation/quoted.h"
+#include "formats/gimp_brush.h"
 
 namespace bt {
 
@@ -72,6 +72,14 @@ std::string ParseProgramOptions(std::span<const std::string_view> args, ProgramO
       options.cell = cell;
       matched = true;
     }
+    if (name == "--scale") {
+      const std::string_view value = takeValue();
+      if (value.size() != 1 || value[0] < '1' || value[0] > '0' + kMaxScale)
+        return "option --scale needs a whole number from 1 to " + std::to_string(kMaxScale);
+      if (options.scale != 0) return "option --scale given twice";
+      options.scale = value[0] - '0';
+      matched = true;
+    }
     for (const FileOption& file : kFileOptions) {
       if (name != file.name) continue;
       const std::string_view value = takeValue();
@@ -113,6 +121,8 @@ std::string Usage(std::string_view program) {
          "  --settings FILE    the host's theme settings file (default: the per-user one)\n"
          "  --screenshot FILE  render the window after loading to this PNG and exit,\n"
          "                     without a display\n"
+         "  --scale N          show every pixel of the window as N x N (1 to 8; default:\n"
+         "                     GDK_SCALE, else the X resource Xft.dpi / 96 rounded, else 1)\n"
          "  --no-dialogs       report on standard error only, without message boxes\n"
          "  --help             this text\n"
          "\n"

@@ -7,9 +7,10 @@
 //
 // Each file option takes its value as the next argument or after '=' (--brush=a.png). A
 // value is never empty and never taken from an argument that starts with "--" (write
-// ./--odd.png for such a file); --cell takes a whole number from 0 the same way. An option
-// given twice, an unknown option, a stray argument, --brush together with --no-brush and
-// --cell without --brush are errors. --help ends the parse at once.
+// ./--odd.png for such a file); --cell takes a whole number from 0 and --scale one from 1 to
+// kMaxScale the same way. An option given twice, an unknown option, a stray argument, --brush
+// together with --no-brush and --cell without --brush are errors. --help ends the parse at
+// once.
 
 #include <cstdint>
 #include <optional>
@@ -19,12 +20,15 @@
 
 namespace bt {
 
+inline constexpr int kMaxScale = 8;
+
 struct ProgramOptions {
   std::string brush;       // brush file; empty: the built-in sample brush
   std::string save;        // where every change of the host's brush is saved
   std::string wallpaper;   // the host's wallpaper file name
   std::string settings;    // theme settings file; empty: the per-user one
   std::string screenshot;  // render the window after loading to this PNG and exit
+  int scale = 0;           // display pixels per design pixel; 0: from the desktop's settings
   bool noBrush = false;    // the host has no brush
   bool noDialogs = false;  // reports on standard error only, no message boxes
   bool help = false;

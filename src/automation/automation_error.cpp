@@ -40,6 +40,8 @@ std::string StandardDescription(int32_t number) {
       return "Invalid picture";
     case kErrAutomation:
       return "Automation error";
+    case kErrServerUnavailable:
+      return "The remote server machine does not exist or is unavailable";
     default:
       return "Application-defined or object-defined error";
   }

@@ -31,6 +31,7 @@ enum ErrorNumber : int32_t {
   kErrWrongArgCount = 450,         // Wrong number of arguments or invalid property assignment
   kErrInvalidPicture = 481,        // Invalid picture
   kErrAutomation = 440,            // Automation error (an HRESULT without a closer number)
+  kErrServerUnavailable = 462,     // The remote server machine does not exist or is unavailable
 };
 
 // The platform's standard description for an error number ("Type mismatch" for 13).

@@ -24,12 +24,13 @@ BrushPlane PlaneFromVariant(const Variant& value, const std::string& source, int
   const Variant v = value.Deref();
   const SafeArrayPtr* arrayPtr = v.IfArray();
   if (!arrayPtr || !*arrayPtr) {
-    throw AutomationError(kErrTypeMismatch, source + " " + Describe(v) + ", not an array of bytes");
+    throw AutomationError::WithDetail(kErrTypeMismatch,
+                                      source + " " + Describe(v) + ", not an array of bytes");
   }
   const SafeArray& a = **arrayPtr;
   if (a.elementType != vt::kUi1 || a.dims.size() != 2) {
-    throw AutomationError(kErrTypeMismatch,
-                          source + " " + Describe(v) + ", not a two-dimensional array of bytes");
+    throw AutomationError::WithDetail(
+        kErrTypeMismatch, source + " " + Describe(v) + ", not a two-dimensional array of bytes");
   }
   const std::string wanted =
       "(0.." + std::to_string(width) + ", 0.." + std::to_string(height) + ")";
@@ -38,10 +39,10 @@ BrushPlane PlaneFromVariant(const Variant& value, const std::string& source, int
                            a.dims[1].count == static_cast<int64_t>(height) + 1;
   if (width < 0 || height < 0 || !boundsMatch ||
       a.bytes.size() != static_cast<size_t>(a.dims[0].count) * a.dims[1].count) {
-    throw AutomationError(kErrSubscript, source + " a plane of bounds " + BoundsText(a) +
-                                             " for a brush of width " + std::to_string(width) +
-                                             " and height " + std::to_string(height) +
-                                             ", which needs " + wanted);
+    throw AutomationError::WithDetail(
+        kErrSubscript, source + " a plane of bounds " + BoundsText(a) + " for a brush of width " +
+                           std::to_string(width) + " and height " + std::to_string(height) +
+                           ", which needs " + wanted);
   }
   BrushPlane plane(width, height);
   std::memcpy(plane.Data().data(), a.bytes.data(), a.bytes.size());

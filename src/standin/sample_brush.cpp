@@ -13,7 +13,7 @@ Picture SampleBrush() {
   Picture p;
   p.width = kSize;
   p.height = kSize;
-  p.pixels.resize(kSize * kSize);
+  p.pixels.resize(static_cast<size_t>(kSize) * kSize);
   for (int32_t y = 0; y < kSize; ++y) {
     for (int32_t x = 0; x < kSize; ++x) {
       const double r = std::hypot(x - kCentre, y - kCentre);

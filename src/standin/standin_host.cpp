@@ -7,6 +7,12 @@
 namespace bt {
 
 namespace {
+// A member that reads or writes one plane.
+struct PlaneMember {
+  StandinHost::Channel channel;
+  const char* name;
+};
+
 const Variant& Arg(std::span<const Variant> args, size_t i) {
   if (i >= args.size()) throw AutomationError(kErrWrongArgCount);
   return args[i];
@@ -22,18 +28,13 @@ StandinHost::StandinHost() {
     Log("Pel_GetBrushHeight", a);
     return Variant::Int32(height_);
   });
-  AddProperty("Pel_GetBrushrBuffer", [this](std::span<const Variant> a) {
-    return ReadPlane(kRed, "Pel_GetBrushrBuffer", a);
-  });
-  AddProperty("Pel_GetBrushgBuffer", [this](std::span<const Variant> a) {
-    return ReadPlane(kGreen, "Pel_GetBrushgBuffer", a);
-  });
-  AddProperty("Pel_GetBrushbBuffer", [this](std::span<const Variant> a) {
-    return ReadPlane(kBlue, "Pel_GetBrushbBuffer", a);
-  });
-  AddProperty("Pel_GetBrushABuffer", [this](std::span<const Variant> a) {
-    return ReadPlane(kAlpha, "Pel_GetBrushABuffer", a);
-  });
+  for (const PlaneMember& m : {PlaneMember{kRed, "Pel_GetBrushrBuffer"},
+                               {kGreen, "Pel_GetBrushgBuffer"},
+                               {kBlue, "Pel_GetBrushbBuffer"},
+                               {kAlpha, "Pel_GetBrushABuffer"}}) {
+    AddProperty(m.name,
+                [this, m](std::span<const Variant> a) { return ReadPlane(m.channel, m.name, a); });
+  }
   AddMethod("Pel_SendFormObject", [this](std::span<const Variant> a) {
     Log("Pel_SendFormObject", a);
     window_ = ToObject(Arg(a, 0));
@@ -52,9 +53,9 @@ StandinHost::StandinHost() {
     const int32_t w = ToInt32(Arg(a, 0));
     const int32_t h = ToInt32(Arg(a, 1));
     if (w < 0 || h < 0) {
-      throw AutomationError(kErrInvalidCall, "pel_createEmptybrush: a brush of width " +
-                                                 std::to_string(w) + " and height " +
-                                                 std::to_string(h) + " cannot be made");
+      throw AutomationError::WithDetail(kErrInvalidCall, "pel_createEmptybrush: a brush of width " +
+                                                             std::to_string(w) + " and height " +
+                                                             std::to_string(h) + " cannot be made");
     }
     width_ = w;
     height_ = h;
@@ -62,22 +63,15 @@ StandinHost::StandinHost() {
     if (onBrushChanged) onBrushChanged(*this);
     return Variant();
   });
-  AddMethod("pel_SetBrushRBuffer", [this](std::span<const Variant> a) {
-    WritePlane(kRed, "pel_SetBrushRBuffer", a);
-    return Variant();
-  });
-  AddMethod("pel_SetBrushGBuffer", [this](std::span<const Variant> a) {
-    WritePlane(kGreen, "pel_SetBrushGBuffer", a);
-    return Variant();
-  });
-  AddMethod("pel_SetBrushBBuffer", [this](std::span<const Variant> a) {
-    WritePlane(kBlue, "pel_SetBrushBBuffer", a);
-    return Variant();
-  });
-  AddMethod("pel_SetBrushABuffer", [this](std::span<const Variant> a) {
-    WritePlane(kAlpha, "pel_SetBrushABuffer", a);
-    return Variant();
-  });
+  for (const PlaneMember& m : {PlaneMember{kRed, "pel_SetBrushRBuffer"},
+                               {kGreen, "pel_SetBrushGBuffer"},
+                               {kBlue, "pel_SetBrushBBuffer"},
+                               {kAlpha, "pel_SetBrushABuffer"}}) {
+    AddMethod(m.name, [this, m](std::span<const Variant> a) {
+      WritePlane(m.channel, m.name, a);
+      return Variant();
+    });
+  }
   AddProperty("Pel_WallpaperFilename", [this](std::span<const Variant> a) {
     Log("Pel_WallpaperFilename", a);
     return Variant::Text(wallpaper_);

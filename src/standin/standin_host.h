@@ -45,7 +45,6 @@ class StandinHost : public DispatchObject {
   std::function<void(const StandinHost& host)> onBrushChanged;
 
   const std::vector<std::string>& CallLog() const { return log_; }
-  void ClearLog() { log_.clear(); }
   // The window handed over by Pel_SendFormObject, kept while the host shows it.
   const DispatchPtr& Window() const { return window_; }
   void ReleaseWindow() { window_.reset(); }

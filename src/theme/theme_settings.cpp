@@ -32,9 +32,8 @@ ThemeSettings ReadThemeSettings(SettingsStore& store) {
       theme.*key.field = ToInt32(Variant::Text(text));
     } catch (const AutomationError& e) {
       // The bare "Type mismatch" would leave the user guessing which of twelve values is bad.
-      throw AutomationError(e.Number(), StandardDescription(e.Number()) + ": setting " +
-                                            kThemeSection + "\\" + key.name + " is " +
-                                            Quoted(text));
+      throw AutomationError::WithDetail(e.Number(), std::string("setting ") + kThemeSection + "\\" +
+                                                        key.name + " is " + Quoted(text));
     }
   }
   return theme;

@@ -33,9 +33,11 @@
 #include "platform/sdl/picture_io.h"
 #include "platform/sdl/safe_file.h"
 #include "ui/form/picker.h"
+#include "ui/toolkit/display_scale.h"
 #include "ui/toolkit/png_writer.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace bt {
@@ -108,6 +110,7 @@ class Program {
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
       }
       ::unsetenv("SDL_VIDEODRIVER");
+      ::unsetenv("GDK_SCALE");  // the scale comes from the test's options or display
       std::vector<char*> argv{const_cast<char*>(kProgram)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -174,7 +177,7 @@ Finished RunHeadless(const std::vector<std::string>& args, const TempDir& dir) {
 // A test brush 48 x 40: a round shape with a soft rim on a transparent border, its colour
 // running across it, so the engine's result depends on the shape and the RGB must survive.
 Picture TestBrush() {
-  Picture p{48, 40, std::vector<uint32_t>(48 * 40)};
+  Picture p{48, 40, std::vector<uint32_t>(size_t{48} * 40)};
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) {
       const double d = std::hypot((x - 23.5) / 20.0, (y - 19.5) / 16.0);
@@ -376,6 +379,18 @@ TEST_F(Headless, ScreenshotRendersTheLoadedWindow) {
   EXPECT_EQ(p.At(200, 164) & 0xFFFFFF, 0xC0C0C0u);
 }
 
+TEST_F(Headless, AScreenshotAtAScaleIsThe1xOneEnlarged) {
+  const std::string one = (dir_ / "1x.png").string(), three = (dir_ / "3x.png").string();
+  ASSERT_EQ(Run({"--screenshot", one}).exitCode, 0);
+  ASSERT_EQ(Run({"--screenshot", three, "--scale", "3"}).exitCode, 0);
+  const Picture small = SdlPictureLoader().Load(one), large = SdlPictureLoader().Load(three);
+  ASSERT_EQ(large.width, 3 * 440);
+  ASSERT_EQ(large.height, 3 * 189);
+  for (int y = 0; y < large.height; ++y)
+    for (int x = 0; x < large.width; ++x)
+      ASSERT_EQ(large.At(x, y), small.At(x / 3, y / 3)) << x << "," << y;
+}
+
 TEST_F(Headless, UnwritableScreenshotIsTheErrorReport) {
   const Finished f = Run({"--screenshot", (dir_ / "no-such-folder" / "shot.png").string()});
   EXPECT_EQ(f.exitCode, 1);
@@ -432,7 +447,8 @@ class LiveWindow : public testing::Test {
     brushPath_ = (dir_ / BrushName()).string();
     savePath_ = (dir_ / SaveName()).string();
     WriteBrush();
-    program_.emplace(Args({"--save", savePath_}), dir_, true);
+    std::vector<std::string> args = {"--save", savePath_, "--scale", std::to_string(Scale())};
+    program_.emplace(Args(args), dir_, true);
     const std::string id = Shell(
         "timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n 1");
     window_ = std::strtoul(id.c_str(), nullptr, 10);
@@ -442,6 +458,8 @@ class LiveWindow : public testing::Test {
   virtual std::string BrushName() const { return "brush.png"; }
   virtual std::vector<std::string> BrushOptions() const { return {}; }
   virtual void WriteBrush() { SavePng(brushPath_, brush_); }
+  // Display pixels per design pixel.
+  virtual int Scale() const { return 1; }
 
   void TearDown() override {
     if (!program_ || !window_) return;
@@ -461,10 +479,14 @@ class LiveWindow : public testing::Test {
     return a;
   }
   void X(const std::string& xdotoolArgs) { Shell("xdotool " + xdotoolArgs); }
-  void Click(int x, int y) {
-    X("mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
-      std::to_string(y) + " click 1");
+  // A design pixel of the client area as xdotool's window-relative position, on the last
+  // display pixel of its block, so that the window must round down to land on it.
+  std::string At(int x, int y) const {
+    const int s = Scale();
+    return "--window " + std::to_string(window_) + " " + std::to_string(x * s + s - 1) + " " +
+           std::to_string(y * s + s - 1);
   }
+  void Click(int x, int y) { X("mousemove " + At(x, y) + " click 1"); }
   Picture Screenshot(const std::string& name) {
     const std::string path = (dir_ / name).string();
     Shell("import -window " + std::to_string(window_) + " " + path);
@@ -484,6 +506,8 @@ class LiveWindow : public testing::Test {
     }
     return last;
   }
+
+  void DragOnThePickerThenApply();
 
   TempDir dir_;
   Picture brush_;
@@ -520,14 +544,15 @@ TEST_F(LiveWindow, ShowsWhatTheHeadlessRendererDraws) {
   EXPECT_EQ(RgbOf(live), RgbOf(headless));
 }
 
-TEST_F(LiveWindow, DraggingOnThePickerMovesTheCentre) {
+// Drags the picker's centre with real X events, then applies: the brush follows the new
+// centre, whatever the window's scale.
+void LiveWindow::DragOnThePickerThenApply() {
   const Picture before = Screenshot("before.png");
   // Press inside the picker and drag to (70, 50) of its drawable area.
-  const std::string w = std::to_string(window_);
   const int toX = 70, toY = 50;
-  X("mousemove --window " + w + " 137 67 mousedown 1 mousemove --window " + w + " " +
-    std::to_string(kPicker.x + kPickerInner + toX) + " " +
-    std::to_string(kPicker.y + kPickerInner + toY) + " mouseup 1");
+  X("mousemove " + At(137, 67) + " mousedown 1 mousemove " +
+    At(kPicker.x + kPickerInner + toX, kPicker.y + kPickerInner + toY) + " mouseup 1");
+  const int s = Scale();
   Picture after;
   for (int i = 0; i < 300; ++i) {
     after = Screenshot("after.png");
@@ -539,8 +564,8 @@ TEST_F(LiveWindow, DraggingOnThePickerMovesTheCentre) {
   for (int y = 0; y < after.height; ++y) {
     for (int x = 0; x < after.width; ++x) {
       if ((after.At(x, y) & 0xFFFFFF) == (before.At(x, y) & 0xFFFFFF)) continue;
-      if (kPicker.Contains(x, y)) ++pickerChanged;
-      if (y >= 162) ++buttonRowChanged;
+      if (kPicker.Contains(x / s, y / s)) ++pickerChanged;
+      if (y / s >= 162) ++buttonRowChanged;
     }
   }
   EXPECT_GT(pickerChanged, 20) << "the marker did not move";
@@ -554,6 +579,10 @@ TEST_F(LiveWindow, DraggingOnThePickerMovesTheCentre) {
   Click(kApplyX, kApplyY);
   const Picture applied = SavedWhen([](const Picture& p) { return !p.Empty(); });
   EXPECT_EQ(AlphaOf(applied), expected);
+}
+
+TEST_F(LiveWindow, DraggingOnThePickerMovesTheCentre) {
+  DragOnThePickerThenApply();
 }
 
 TEST_F(LiveWindow, KeysMoveTheFocusedBar) {
@@ -630,27 +659,233 @@ TEST_F(LiveWindowOnAPipeCell, ApplySavesThePipeWithOnlyThatCellChanged) {
   ASSERT_NE(alpha, AlphaOf(brush_));
   StoreBrushPicture(expected.brushes[1], applied);
   EXPECT_EQ(*saved, expected);
-}
+  TEST_F(LiveWindow, EveryTabStopButThePictureBoxesShowsItsFocus) {
+    // The stops after the one that has the focus at the start (Picture1), in tab order.
+    const std::vector<std::string> stops = {"Picture8",   "kv_button3", "kv_button5", "kv_button6",
+                                            "kv_button7", "kv_button8", "kv_button9", "kv_button10",
+                                            "VScroll1",   "VScroll2",   "HProp1",     "kv_button1",
+                                            "kv_button2", "Picture1"};
+    X("mousemove --window " + std::to_string(window_) + " 439 188");  // over nothing that reacts
+    Picture before = Screenshot("stop.png");
+    for (const std::string& stop : stops) {
+      SCOPED_TRACE(stop);
+      X("key --window " + std::to_string(window_) + " Tab");
+      // The frame follows the key within a moment; a picture box shows nothing new.
+      Picture now;
+      for (int i = 0; i < 50; ++i) {
+        now = Screenshot("stop.png");
+        if (RgbOf(now) != RgbOf(before)) break;
+        std::this_thread::sleep_for(10ms);
+      }
+      if (stop == "Picture8") {
+        EXPECT_EQ(RgbOf(now), RgbOf(before)) << "a picture box showed a focus cue";
+      } else {
+        EXPECT_NE(RgbOf(now), RgbOf(before)) << "no visible focus";
+      }
+      if (stop.rfind("VScroll", 0) == 0) {
+        // The thumb blinks: a capture one blink phase (600 ms) later differs.
+        Picture later;
+        for (int i = 0; i < 20; ++i) {
+          std::this_thread::sleep_for(100ms);
+          later = Screenshot("later.png");
+          if (RgbOf(later) != RgbOf(now)) break;
+        }
+        EXPECT_NE(RgbOf(later), RgbOf(now)) << "the focused bar does not blink";
+        now = Screenshot("stop.png");  // whichever phase it is in now
+      }
+      before = now;
+    }
+  }
 
-// A write-back whose save fails: the error leaves the click handler, the shell and the
-// event loop, and the program ends with the error report.
-class LiveWindowSavingNowhere : public LiveWindow {
- protected:
-  std::string SaveName() const override { return "no-such-folder/saved.png"; }
-};
+  // The same window at 2x: every design pixel shown as 2 x 2.
+  class LiveWindowAt2x : public LiveWindow {
+   protected:
+    int Scale() const override { return 2; }
+  };
 
-TEST_F(LiveWindowSavingNowhere, ErrorInAHandlerEndsTheProgramWithTheReport) {
-  Click(kApplyX, kApplyY);
-  const std::optional<int> status = program_->Wait(10s);
-  window_ = 0;  // gone with the program
-  ASSERT_TRUE(status) << "the program went on after the error";
-  ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
-  EXPECT_EQ(WEXITSTATUS(*status), 1);
-  const std::string err = program_->Err();
-  EXPECT_EQ(err.rfind("Run-time error '76': ", 0), 0u) << err;
-  EXPECT_NE(err.find(savePath_), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-}
+  TEST_F(LiveWindowAt2x, ShowsThe1xFrameEnlargedPixelForPixel) {
+    const std::string shot = (dir_ / "headless.png").string();
+    const Finished f = RunHeadless(Args({"--screenshot", shot, "--scale", "1"}), dir_);
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    const Picture headless = SdlPictureLoader().Load(shot);
+    ASSERT_EQ(headless.width, 440);
+    Canvas oneX(headless.width, headless.height);
+    oneX.Pixels() = RgbOf(headless);
+    Canvas expected;
+    Enlarge(oneX, 2, expected);
+    const Picture live = Screenshot("live.png");
+    EXPECT_EQ(live.width, 880);
+    EXPECT_EQ(live.height, 378);
+    EXPECT_TRUE(RgbOf(live) == expected.Pixels()) << "the live window is not the 1x frame enlarged";
+  }
+
+  TEST_F(LiveWindowAt2x, ADragAndApplyGiveTheSameBrushAsAt1x) {
+    DragOnThePickerThenApply();
+  }
+
+  TEST_F(LiveWindowAt2x, ClicksLandOnTheSameControls) {
+    // "Apply to brush", then "Restore brush", clicked at their 2x positions.
+    Click(kApplyX, kApplyY);
+    const Picture applied = SavedWhen([](const Picture& p) { return !p.Empty(); });
+    EXPECT_EQ(AlphaOf(applied), ExpectedAlpha(brush_, 0.5f, 0.5f));
+    Click(kRestoreX, kRestoreY);
+    const Picture restored =
+        SavedWhen([&](const Picture& p) { return AlphaOf(p) == AlphaOf(brush_); });
+    EXPECT_EQ(restored, brush_);
+  }
+
+  // The program on the desktop as it comes: no --scale, and the desktop's own settings.
+  class LiveWindowOnTheDesktop : public testing::Test {
+   protected:
+    void SetUp() override {
+      if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under run_under_xvfb.sh)";
+      display_ = XOpenDisplay(nullptr);
+      ASSERT_NE(display_, nullptr);
+    }
+    void TearDown() override {
+      if (program_ && window_) {
+        CloseWindow(window_);
+        EXPECT_TRUE(program_->Wait(10s)) << "the program did not end when its window was closed";
+      }
+      if (display_) {
+        XDeleteProperty(display_, DefaultRootWindow(display_),
+                        XInternAtom(display_, "RESOURCE_MANAGER", False));
+        XCloseDisplay(display_);
+      }
+      if (windowManager_ > 0) {
+        ::kill(windowManager_, SIGTERM);
+        ::waitpid(windowManager_, nullptr, 0);
+      }
+    }
+
+    void Start() {
+      program_.emplace(std::vector<std::string>{"--no-dialogs", "--settings",
+                                                (dir_ / "no-settings.ini").string()},
+                       dir_, true);
+      const std::string id = Shell(
+          "timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n "
+          "1");
+      window_ = std::strtoul(id.c_str(), nullptr, 10);
+      ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err();
+    }
+    // The values of a 32-bit property of the window (atoms, cardinals).
+    std::vector<unsigned long> Property(const char* name) {
+      std::vector<unsigned long> values;
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, rest = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display_, window_, XInternAtom(display_, name, False), 0, 1 << 20,
+                             False, AnyPropertyType, &type, &format, &count, &rest,
+                             &data) == Success &&
+          data) {
+        if (format == 32) {
+          const auto* longs = reinterpret_cast<const unsigned long*>(data);
+          values.assign(longs, longs + count);
+        }
+        XFree(data);
+      }
+      return values;
+    }
+    std::string AtomName(unsigned long atom) {
+      char* n = XGetAtomName(display_, atom);
+      std::string name = n ? n : "";
+      if (n) XFree(n);
+      return name;
+    }
+
+    TempDir dir_;
+    Display* display_ = nullptr;
+    pid_t windowManager_ = 0;
+    std::optional<Program> program_;
+    unsigned long window_ = 0;
+  };
+
+  TEST_F(LiveWindowOnTheDesktop, TheXftDpiResourceSetsTheScale) {
+    const std::string resources = "Xft.dpi:\t144\n";  // 150 %: 2x
+    XChangeProperty(display_, DefaultRootWindow(display_),
+                    XInternAtom(display_, "RESOURCE_MANAGER", False), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display_, False);
+    Start();
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(display_, window_, &a));
+    EXPECT_EQ(a.width, 880);
+    EXPECT_EQ(a.height, 378);
+  }
+
+  TEST_F(LiveWindowOnTheDesktop, UnderOpenboxOnlyCloseAndMoveAndBothIconSizes) {
+    if (Shell("command -v openbox").empty()) GTEST_SKIP() << "openbox is not installed";
+    windowManager_ = ::fork();
+    if (windowManager_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The window manager is up once it names itself on the root window.
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    for (int i = 0; i < 500; ++i) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, rest = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                         &type, &format, &count, &rest, &data);
+      if (data) XFree(data);
+      if (count == 1) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    Start();
+    std::vector<std::string> actions;
+    for (int i = 0; i < 200 && actions.empty(); ++i) {
+      for (unsigned long a : Property("_NET_WM_ALLOWED_ACTIONS")) actions.push_back(AtomName(a));
+      if (actions.empty()) std::this_thread::sleep_for(10ms);
+    }
+    auto has = [&](const char* action) {
+      return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    EXPECT_TRUE(has("_NET_WM_ACTION_CLOSE"));
+    EXPECT_TRUE(has("_NET_WM_ACTION_MOVE"));
+    for (const char* refused :
+         {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+          "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
+      EXPECT_FALSE(has(refused)) << refused;
+
+    // _NET_WM_ICON: width, height and the pixels, for each size in turn.
+    const std::vector<unsigned long> icons = Property("_NET_WM_ICON");
+    std::vector<std::pair<unsigned long, unsigned long>> sizes;
+    for (size_t i = 0; i + 2 <= icons.size();) {
+      const unsigned long w = icons[i], h = icons[i + 1];
+      sizes.emplace_back(w, h);
+      i += 2 + w * h;
+      ASSERT_LE(i, icons.size()) << "an icon runs past the property's end";
+    }
+    const std::vector<std::pair<unsigned long, unsigned long>> expected = {{16, 16}, {32, 32}};
+    EXPECT_EQ(sizes, expected);
+  }
+
+  // A write-back whose save fails: the error leaves the click handler, the shell and the
+  // event loop, and the program ends with the error report.
+  class LiveWindowSavingNowhere : public LiveWindow {
+   protected:
+    std::string SaveName() const override { return "no-such-folder/saved.png"; }
+  };
+
+  TEST_F(LiveWindowSavingNowhere, ErrorInAHandlerEndsTheProgramWithTheReport) {
+    Click(kApplyX, kApplyY);
+    const std::optional<int> status = program_->Wait(10s);
+    window_ = 0;  // gone with the program
+    ASSERT_TRUE(status) << "the program went on after the error";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    const std::string err = program_->Err();
+    EXPECT_EQ(err.rfind("Run-time error '76': ", 0), 0u) << err;
+    EXPECT_NE(err.find(savePath_), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
 
 }  // namespace
 }  // namespace bt

@@ -11,7 +11,9 @@ set -euo pipefail
 apps=$1
 screenshot=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+desktop='HKCU\Control Panel\Desktop'
+# The display's DPI goes back to the prefix's default whatever happens.
+trap 'wine reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 export BT_ERROR_REPORT=stderr
 fail() { echo "FAIL: $*"; echo "--- stand-in log:"; cat "$work/log.txt" 2>/dev/null || true; exit 1; }
 
@@ -60,6 +62,7 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 border=$(( (WIDTH - clientW) / 2 ))
 clientX=$((X + border)) clientY=$((Y + HEIGHT - clientH - border))
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
+import -window root -crop "${clientW}x${clientH}+${clientX}+${clientY}" +repage "$work/client-1x.png"
 
 click() {  # click at the centre of a control given by its client rectangle
   xdotool mousemove $((clientX + $1 + $3 / 2)) $((clientY + $2 + $4 / 2))
@@ -122,5 +125,60 @@ wine reg delete "$settings" /v Shine_Color /f >/dev/null 2>&1
 grep -q "^Run-time error '13': " "$work/report.txt" || { cat "$work/report.txt"; fail "no error report"; }
 wait_for 30 logged end || fail "the stand-in did not end"
 
+# --- at 192 dots per inch: the window at 2x -------------------------------------------
+# Every design pixel shows as 2 x 2: the client area is the 1x one enlarged, and clicks and
+# a drag at 2x positions give the brush that 1x gives.
+wine "$apps/brush-alpha.exe" --center 0,1 "Z:$work/brush.png" "Z:$work/expected-corner.png" >/dev/null
+wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+rm -f "$work/log.txt" "$work/saved.png"
+wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /brush "Z:$work/brush.png" \
+  /save "Z:$work/saved.png" /log "Z:$work/log.txt"
+wine "$apps/BrushTransparency.exe" & plugin=$!
+wait_for 60 logged Pel_WallpaperFilename || fail "the window did not load at 2x"
+wait_for 30 xdotool search --name '^Brush transparency$' || fail "no window at 2x"
+wid=$(xdotool search --name '^Brush transparency$' | head -n 1)
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+clientW=880 clientH=378
+border=$(( (WIDTH - clientW) / 2 ))
+[ $border -ge 0 ] && [ $((HEIGHT - clientH - border)) -gt 0 ] || fail "the window is ${WIDTH}x${HEIGHT} at 2x"
+clientX=$((X + border)) clientY=$((Y + HEIGHT - clientH - border))
+xdotool mousemove 0 0
+sleep 0.3
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "${screenshot%.png}-2x.png"
+import -window root -crop "${clientW}x${clientH}+${clientX}+${clientY}" +repage "$work/client-2x.png"
+convert "$work/client-1x.png" -sample 200% "$work/client-1x-enlarged.png"
+cmp -s <(rgba "$work/client-2x.png") <(rgba "$work/client-1x-enlarged.png") ||
+  fail "the 2x window is not the 1x window enlarged"
+
+at2x() {  # the screen position of a client design pixel at 2x, the last of its 2 x 2 block
+  echo $((clientX + 2 * $1 + 1)) $((clientY + 2 * $2 + 1))
+}
+xdotool mousemove $(at2x 57 177)  # kv_button1, "Apply to brush"
+sleep 0.3
+xdotool click 1
+wait_for 20 test -f "$work/saved.png" || fail "Apply to brush at 2x saved nothing"
+sleep 0.5
+cmp -s <(rgba "$work/saved.png") <(rgba "$work/expected.png") || fail "Apply at 2x differs from 1x"
+
+# Press on the picker and drag out past its bottom-left corner: the centre goes to (0, 1).
+xdotool mousemove $(at2x 137 67) mousedown 1
+sleep 0.2
+xdotool mousemove $(at2x 120 100) mousemove $(at2x 40 150)
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+xdotool mousemove $(at2x 57 177) click 1
+wait_for 20 bash -c "[ \$(grep -c '^pel_SetBrushABuffer' '$work/log.txt') -ge 2 ]" || fail "the second Apply at 2x made no call"
+sleep 0.5
+cmp -s <(rgba "$work/saved.png") <(rgba "$work/expected-corner.png") ||
+  fail "a drag at 2x gives another brush than at 1x"
+
+xdotool key --window "$wid" alt+F4 2>/dev/null
+wait_for 30 bash -c "! kill -0 $plugin" || { kill "$plugin" 2>/dev/null; fail "the plug-in at 2x did not end"; }
+wait "$plugin" || fail "the plug-in at 2x ended with $?"
+wait_for 30 logged end || fail "the stand-in did not end after 2x"
+wine reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
+
 wine "$apps/StandinHost.exe" /unregserver /allusers
-echo "3 passed, 0 failed"
+echo "4 passed, 0 failed"

@@ -81,7 +81,8 @@ TEST(StandinHost, KeepsItsBrushAcrossEmptyBrushAndChannelWrites) {
     ADD_FAILURE() << "accepted";
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.Description(),
-              "pel_SetBrushABuffer: the plug-in sent a plane of bounds (0..1, 0..1) for a brush of "
+              "Subscript out of range: pel_SetBrushABuffer: the plug-in sent a plane of bounds "
+              "(0..1, 0..1) for a brush of "
               "width 2 and height 1, which needs (0..2, 0..1)");
   }
   EXPECT_EQ(changes, 2);

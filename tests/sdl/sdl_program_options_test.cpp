@@ -42,6 +42,12 @@ TEST(ProgramOptions, ParsesEveryForm) {
       {{"--no-brush", "--no-dialogs"}, "", With([](ProgramOptions& o) {
          o.noBrush = o.noDialogs = true;
        })},
+      {{"--scale", "2"}, "", With([](ProgramOptions& o) { o.scale = 2; })},
+      {{"--scale=1"}, "", With([](ProgramOptions& o) { o.scale = 1; })},
+      {{"--scale", "8", "--no-dialogs"}, "", With([](ProgramOptions& o) {
+         o.scale = 8;
+         o.noDialogs = true;
+       })},
       {{"--help"}, "", With([](ProgramOptions& o) { o.help = true; })},
       {{"-h"}, "", With([](ProgramOptions& o) { o.help = true; })},
       // --help ends the parse: what follows is not looked at.
@@ -84,6 +90,15 @@ TEST(ProgramOptions, ParsesEveryForm) {
       {{"--no-brush=yes"}, "option --no-brush takes no value", {}},
       {{"--brush", "a.png", "--no-brush"}, "options --brush and --no-brush exclude each other", {}},
       {{"--bogus", "--help"}, "unknown option \"--bogus\"", {}},
+      {{"--scale"}, "option --scale needs a whole number from 1 to 8", {}},
+      {{"--scale="}, "option --scale needs a whole number from 1 to 8", {}},
+      {{"--scale", "0"}, "option --scale needs a whole number from 1 to 8", {}},
+      {{"--scale", "9"}, "option --scale needs a whole number from 1 to 8", {}},
+      {{"--scale", "12"}, "option --scale needs a whole number from 1 to 8", {}},
+      {{"--scale", "1.5"}, "option --scale needs a whole number from 1 to 8", {}},
+      {{"--scale", "-2"}, "option --scale needs a whole number from 1 to 8", {}},
+      {{"--scale", "--brush"}, "option --scale needs a whole number from 1 to 8", {}},
+      {{"--scale=2", "--scale", "2"}, "option --scale given twice", {}},
       // Control characters in what is quoted keep the error on one line.
       {{"--a\nb"}, "unknown option \"--a\\x0Ab\"", {}},
       {{"x\ty\x7f"}, "unexpected argument \"x\\x09y\\x7F\"", {}},
@@ -108,8 +123,9 @@ TEST(ProgramOptions, ParsesEveryForm) {
 TEST(ProgramOptions, UsageNamesEveryOption) {
   const std::string usage = Usage("brush-transparency");
   EXPECT_EQ(usage.rfind("Usage: brush-transparency [options]\n", 0), 0u);
-  for (const char* option : {"--brush FILE", "--no-brush", "--save FILE", "--wallpaper FILE",
-                             "--settings FILE", "--screenshot FILE", "--no-dialogs", "--help"}) {
+  for (const char* option :
+       {"--brush FILE", "--no-brush", "--save FILE", "--wallpaper FILE", "--settings FILE",
+        "--screenshot FILE", "--scale N", "--no-dialogs", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "automation/automation_error.h"
+#include "ui/form_fixture.h"
+#include "ui/frame_watching_client.h"
+#include "ui/toolkit/display_scale.h"
 
 namespace bt {
 namespace {
@@ -17,7 +20,9 @@ class RecordingClient : public ShellClient {
  public:
   RecordingClient() : frame_(40, 30, Rgb(10, 20, 30)) {}
 
-  std::string Caption() const override { return "Brush transparency"; }
+  void AttachShell(ShellHook* shell) override { hook = shell; }
+  std::string Caption() const override { return caption; }
+  bool Visible() const override { return visible; }
   int32_t ClientWidth() const override { return 40; }
   int32_t ClientHeight() const override { return 30; }
   void MouseDown(int16_t b, int16_t s, int32_t x, int32_t y) override { Log("down", b, s, x, y); }
@@ -33,6 +38,8 @@ class RecordingClient : public ShellClient {
     calls.push_back("key " + std::to_string(static_cast<int>(k)) + " " + std::to_string(s));
   }
   bool TimerWanted() const override { return timerWanted; }
+  bool BlinkWanted() const override { return blinkWanted; }
+  void Blink() override { blinks.push_back(SDL_GetTicks64()); }
   void Tick(uint64_t nowMs) override {
     ticks.push_back(nowMs);
     if (ticks.size() == 5) {
@@ -49,14 +56,21 @@ class RecordingClient : public ShellClient {
   uint64_t FrameSerial() const override { return serial; }
   void Closed() override { calls.push_back("closed"); }
 
-  void Recolour(uint32_t rgb) {
-    frame_.Fill(rgb);
+  void Recolour(uint32_t rgb) { Draw().Fill(rgb); }
+  // The frame to draw on; the serial moves on.
+  Canvas& Draw() {
     ++serial;
+    return frame_;
   }
 
+  ShellHook* hook = nullptr;
+  std::string caption = "Brush transparency";
+  bool visible = true;
   std::vector<std::string> calls;
   std::vector<uint64_t> ticks;
+  std::vector<uint64_t> blinks;
   bool timerWanted = false;
+  bool blinkWanted = false;
   bool throwOnMove = false;
   int frameCalls = 0;
   uint64_t serial = 1;
@@ -69,6 +83,25 @@ class RecordingClient : public ShellClient {
   Canvas frame_;
 };
 
+SDL_Event ButtonEvent(uint32_t windowId, Uint32 type, Uint8 button, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.windowID = windowId;
+  e.button.button = button;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+SDL_Event MotionEvent(uint32_t windowId, Uint32 state, int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = windowId;
+  e.motion.state = state;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
 class SdlShellTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -80,22 +113,10 @@ class SdlShellTest : public testing::Test {
   }
 
   SDL_Event Button(Uint32 type, Uint8 button, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = shell_.WindowId();
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
+    return ButtonEvent(shell_.WindowId(), type, button, x, y);
   }
   SDL_Event Motion(Uint32 state, int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = shell_.WindowId();
-    e.motion.state = state;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
+    return MotionEvent(shell_.WindowId(), state, x, y);
   }
   SDL_Event Window(Uint8 event) {
     SDL_Event e{};
@@ -251,6 +272,146 @@ TEST(SdlShellTimer, WaitBudgetFollowsTheTimer) {
   client.timerWanted = false;
   shell.ProcessTimers(1030);
   EXPECT_EQ(client.ticks.size(), 1u);
+}
+
+TEST_F(SdlShellTest, CaptionAndVisibilityFollowTheClient) {
+  SDL_Window* w = SDL_GetWindowFromID(shell_.WindowId());
+  ASSERT_NE(client_.hook, nullptr) << "the open shell is attached";
+  client_.caption = "Another title";
+  client_.hook->CaptionChanged();
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Another title");
+
+  SDL_SetWindowPosition(w, 31, 17);
+  client_.visible = false;
+  client_.hook->VisibilityChanged();
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  client_.visible = true;
+  client_.hook->VisibilityChanged();
+  EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  EXPECT_EQ(x, 31);
+  EXPECT_EQ(y, 17);
+
+  shell_.Shutdown();
+  EXPECT_EQ(client_.hook, nullptr) << "a closed shell is detached";
+}
+
+TEST_F(SdlShellTest, PresentNowShowsTheNewFrameInsideTheHandler) {
+  client_.Recolour(Rgb(1, 2, 3));
+  client_.hook->PresentNow();
+  EXPECT_EQ(Shown(5, 5), Rgb(1, 2, 3));
+}
+
+// The same client at 2x: a window twice the size, the 1x frame enlarged, and pointer
+// positions halved (rounded down) back to the client's pixels.
+TEST(SdlShellScaled, TwiceTheSizeEveryPixelDoubledAndThePointerHalved) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  RecordingClient client;
+  SdlShell shell(client, 2);
+  shell.Init();
+  EXPECT_EQ(shell.ScaleFactor(), 2);
+  SDL_Window* w = SDL_GetWindowFromID(shell.WindowId());
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  EXPECT_EQ(width, 80);
+  EXPECT_EQ(height, 60);
+
+  // A frame with a different colour in every pixel, so that any shift shows.
+  Canvas& frame = client.Draw();
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      frame.SetPixel(x, y, Rgb(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 77));
+  shell.Present();
+  std::vector<uint32_t> shown(size_t{80} * 60);
+  SDL_Renderer* r = SDL_GetRenderer(w);
+  ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 80 * 4), 0);
+  Canvas expected;
+  Enlarge(frame, 2, expected);
+  for (size_t i = 0; i < shown.size(); ++i)
+    ASSERT_EQ(shown[i] & 0xFFFFFF, expected.Pixels()[i]) << "at " << i % 80 << "," << i / 80;
+
+  client.calls.clear();
+  shell.ProcessEvent(ButtonEvent(shell.WindowId(), SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 79, 1));
+  // Captured outside the window: still rounded down.
+  shell.ProcessEvent(MotionEvent(shell.WindowId(), SDL_BUTTON_LMASK, -1, 45));
+  EXPECT_EQ(client.calls, (std::vector<std::string>{"down 1 0 39,0", "move 1 0 -1,22"}));
+}
+
+TEST(SdlShellForm, ThePickersMarkerIsOnScreenBeforeTheRecomputeStarts) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  FormFixture f;
+  f.StartWithBrush();
+  FrameWatchingClient client(*f.form);
+  SdlShell shell(client);
+  shell.Init();
+  const std::vector<uint32_t> before = FrameWatchingClient::PickerOf(f.form->Frame());
+  const int runs = f.form->PipelineRuns();
+  client.taken.clear();
+
+  const int x = FormFixture::kPickerLeft + 20, y = FormFixture::kPickerTop + 30;
+  shell.ProcessEvent(ButtonEvent(shell.WindowId(), SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y));
+  shell.ProcessEvent(MotionEvent(shell.WindowId(), SDL_BUTTON_LMASK, x, y));
+
+  // Inside the one move event: first the moved marker went to the screen with no recompute
+  // begun, then the recompute ran (and the preview went to the screen).
+  ASSERT_FALSE(client.taken.empty()) << "nothing was put on screen inside the handler";
+  EXPECT_EQ(client.taken.front().pipelineRuns, runs);
+  EXPECT_NE(client.taken.front().picker, before) << "the marker had not moved";
+  EXPECT_EQ(f.form->PipelineRuns(), runs + 1);
+  EXPECT_EQ(client.taken.back().pipelineRuns, runs + 1);
+}
+
+// The host reaches the window by name; what it asks for shows on the platform window.
+TEST(SdlShellForm, TheHostsCaptionHideAndShowChangeWhatIsOnScreen) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  FormFixture f;
+  f.StartWithBrush();
+  SdlShell shell(*f.form);
+  shell.Init();
+  SDL_Window* w = SDL_GetWindowFromID(shell.WindowId());
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Brush transparency");
+  Put(*f.form, "Caption", Variant::Text("Brush transparency - busy"));
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Brush transparency - busy");
+
+  SDL_SetWindowPosition(w, 120, 80);
+  Call(*f.form, "Hide");
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  Put(*f.form, "Visible", Variant::Bool(true));
+  EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  Put(*f.form, "Visible", Variant::Bool(false));
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  Call(*f.form, "Show");
+  EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 80);
+}
+
+TEST(SdlShellTimer, BlinksAtTheBlinkIntervalWithoutTicks) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  RecordingClient client;
+  SdlShell shell(client);
+  shell.Init();
+  client.blinkWanted = true;
+  shell.ProcessTimers(1000);  // starts the blink timer
+  shell.ProcessTimers(1000 + SdlShell::kBlinkIntervalMs - 1);
+  EXPECT_TRUE(client.blinks.empty());
+  EXPECT_EQ(shell.WaitBudgetMs(1000 + SdlShell::kBlinkIntervalMs - 1), 1);
+  shell.ProcessTimers(1000 + SdlShell::kBlinkIntervalMs);
+  EXPECT_EQ(client.blinks.size(), 1u);
+  shell.ProcessTimers(1000 + 2 * SdlShell::kBlinkIntervalMs);
+  EXPECT_EQ(client.blinks.size(), 2u);
+  EXPECT_TRUE(client.ticks.empty()) << "blinking needs no ticks";
+  // With ticks wanted too, the wait is the shorter of the two.
+  client.timerWanted = true;
+  EXPECT_EQ(shell.WaitBudgetMs(1000 + 2 * SdlShell::kBlinkIntervalMs), 5);
+  client.timerWanted = false;
+  client.blinkWanted = false;
+  shell.ProcessTimers(1000 + 4 * SdlShell::kBlinkIntervalMs);
+  EXPECT_EQ(client.blinks.size(), 2u);
+  EXPECT_EQ(shell.WaitBudgetMs(5000), 250);
 }
 
 }  // namespace

@@ -15,22 +15,22 @@ TextSize FakeTextRenderer::Measure(const std::string& utf8) {
   return TextSize{static_cast<int32_t>(n) * kAdvance, kLineHeight};
 }
 
-void FakeTextRenderer::Draw(Canvas& canvas, int32_t x, int32_t y, const std::string& utf8,
-                            uint32_t rgb, const Rect& clip) {
-  ++drawCalls;
-  int32_t penX = x;
+Coverage FakeTextRenderer::Rasterize(const std::string& utf8) {
+  const TextSize size = Measure(utf8);
+  Coverage out{size.width, size.height,
+               std::vector<uint8_t>(static_cast<size_t>(size.width) * size.height)};
+  int32_t penX = 0;
   for (char c : utf8) {
     if (!StartsCodePoint(c)) continue;
     if (c != ' ') {
       for (int32_t gy = 0; gy < kGlyphHeight; ++gy) {
-        for (int32_t gx = 0; gx < kGlyphWidth; ++gx) {
-          const int32_t px = penX + gx, py = y + kGlyphTop + gy;
-          if (clip.Contains(px, py)) canvas.SetPixel(px, py, rgb);
-        }
+        const size_t row = static_cast<size_t>(kGlyphTop + gy) * size.width;
+        std::fill_n(out.levels.begin() + static_cast<ptrdiff_t>(row + penX), kGlyphWidth, 255);
       }
     }
     penX += kAdvance;
   }
+  return out;
 }
 
 }  // namespace bt

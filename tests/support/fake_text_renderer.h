@@ -1,8 +1,8 @@
 #pragma once
 // FakeTextRenderer: a deterministic text service for tests. Every character (UTF-8 code
 // point) advances 6 pixels; each one but a space is a solid 5 x 7 block whose top-left lies
-// 2 pixels below the line box's top. A line box is 6 * characters wide and 11 high. Blocks
-// are cut at the clip rectangle and the canvas. It counts its Draw calls.
+// 2 pixels below the line box's top, at full coverage. A line box is 6 * characters wide and
+// 11 high.
 
 #include "ui/toolkit/text_renderer.h"
 
@@ -17,9 +17,7 @@ class FakeTextRenderer : public TextRenderer {
   static constexpr int32_t kLineHeight = 11;
 
   TextSize Measure(const std::string& utf8) override;
-  void Draw(Canvas& canvas, int32_t x, int32_t y, const std::string& utf8, uint32_t rgb,
-            const Rect& clip) override;
-  int drawCalls = 0;
+  Coverage Rasterize(const std::string& utf8) override;
 };
 
 }  // namespace bt

@@ -28,7 +28,7 @@ std::string KindName(const Guid& iid) {
 
 class FakeCollection : public DispatchObject {
  public:
-  FakeCollection(std::shared_ptr<EventLog> log, std::function<Variant()> count) {
+  FakeCollection(const std::shared_ptr<EventLog>& log, const std::function<Variant()>& count) {
     AddProperty("Count", [log, count](std::span<const Variant>) {
       log->push_back("Count");
       return count();
@@ -38,22 +38,22 @@ class FakeCollection : public DispatchObject {
 
 }  // namespace
 
-FakeControl::FakeControl(ControlSpec spec, std::shared_ptr<EventLog> log)
-    : spec_(std::move(spec)), log_(std::move(log)) {
-  for (const Guid& kind : spec_.kinds) AddInterface(kind);
+FakeControl::FakeControl(FakeControlSetup setup, std::shared_ptr<EventLog> log)
+    : setup_(std::move(setup)), log_(std::move(log)) {
+  for (const Guid& kind : setup_.kinds) AddInterface(kind);
   for (const char* p :
        {"BackColor", "ForeColor", "Highlight", "Shadow", "Gradient", "Borderless"}) {
-    if (!spec_.missing.count(p)) AddSettable(p);
+    if (!setup_.missing.count(p)) AddSettable(p);
   }
-  if (spec_.tag) {
+  if (setup_.tag) {
     AddProperty("Tag", [this](std::span<const Variant>) {
-      log_->push_back(spec_.name + ".Tag?");
-      return Variant::Text(*spec_.tag);
+      log_->push_back(setup_.name + ".Tag?");
+      return Variant::Text(*setup_.tag);
     });
   }
-  if (!spec_.missing.count("Refresh")) {
+  if (!setup_.missing.count("Refresh")) {
     AddMethod("Refresh", [this](std::span<const Variant>) {
-      log_->push_back(spec_.name + ".Refresh");
+      log_->push_back(setup_.name + ".Refresh");
       return Variant();
     });
   }
@@ -64,17 +64,17 @@ void FakeControl::AddSettable(const std::string& property) {
       property,
       [](std::span<const Variant>) -> Variant { throw AutomationError(kErrNotSupported); },
       [this, property](std::span<const Variant>, const Variant& value) {
-        const bool reject = spec_.rejects && spec_.rejects(property, value);
-        log_->push_back(spec_.name + "." + property + " = " + Describe(value) +
+        const bool reject = setup_.rejects && setup_.rejects(property, value);
+        log_->push_back(setup_.name + "." + property + " = " + Describe(value) +
                         (reject ? " !" : ""));
         if (reject) throw AutomationError(kErrInvalidCall);
       });
 }
 
 bool FakeControl::SupportsInterface(const Guid& iid) {
-  log_->push_back(spec_.name + " is " + KindName(iid) + "?");
-  if (std::find(spec_.raisingKinds.begin(), spec_.raisingKinds.end(), iid) !=
-      spec_.raisingKinds.end()) {
+  log_->push_back(setup_.name + " is " + KindName(iid) + "?");
+  if (std::find(setup_.raisingKinds.begin(), setup_.raisingKinds.end(), iid) !=
+      setup_.raisingKinds.end()) {
     throw AutomationError(kErrAutomation);
   }
   return DispatchObject::SupportsInterface(iid);
@@ -106,8 +106,8 @@ FakeWindow::FakeWindow() {
   });
 }
 
-void FakeWindow::Add(ControlSpec spec) {
-  controls_.push_back(std::make_shared<FakeControl>(std::move(spec), log_));
+void FakeWindow::Add(FakeControlSetup setup) {
+  controls_.push_back(std::make_shared<FakeControl>(std::move(setup), log_));
 }
 
 EventLog FakeWindow::Sets() const {

@@ -30,7 +30,7 @@ namespace bt {
 
 using EventLog = std::vector<std::string>;
 
-struct ControlSpec {
+struct FakeControlSetup {
   std::string name{};
   std::vector<Guid> kinds{};         // interfaces it supports
   std::optional<std::string> tag{};  // nothing: no Tag property at all
@@ -42,12 +42,12 @@ struct ControlSpec {
 
 class FakeControl : public DispatchObject {
  public:
-  FakeControl(ControlSpec spec, std::shared_ptr<EventLog> log);
+  FakeControl(FakeControlSetup setup, std::shared_ptr<EventLog> log);
   bool SupportsInterface(const Guid& iid) override;
 
  private:
   void AddSettable(const std::string& property);
-  ControlSpec spec_;
+  FakeControlSetup setup_;
   std::shared_ptr<EventLog> log_;
 };
 
@@ -56,7 +56,7 @@ class FakeWindow : public DispatchObject {
   FakeWindow();
 
   // Adds a control at the next index.
-  void Add(ControlSpec spec);
+  void Add(FakeControlSetup setup);
   // Looking up these indices raises error 9 (the control cannot be reached).
   std::set<int32_t> unreachable;
   // Looking up these indices answers a value that is no object.

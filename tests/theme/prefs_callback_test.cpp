@@ -18,10 +18,10 @@ EventLog Concat(std::initializer_list<EventLog> parts) {
 
 const EventLog kWindowBack = {"window.BackColor = I4 10392975"};
 
-ControlSpec Button(std::string name, std::optional<std::string> tag = "") {
+FakeControlSetup Button(std::string name, std::optional<std::string> tag = "") {
   return {.name = std::move(name), .kinds = {kinds::kKvButton}, .tag = std::move(tag)};
 }
-ControlSpec Of(std::string name, std::vector<Guid> kinds) {
+FakeControlSetup Of(std::string name, std::vector<Guid> kinds) {
   return {.name = std::move(name), .kinds = std::move(kinds)};
 }
 
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Values, BorderlessButtonsTest,
 
 TEST_F(PrefsCallbackTest, FailingToSetBorderlessTrueGoesOnToRefreshNotToFalse) {
   Store("Borderless_Buttons", "1");
-  ControlSpec b = Button("b");
+  FakeControlSetup b = Button("b");
   b.rejects = [](const std::string& property, const Variant& value) {
     return property == "Borderless" && ToBool(value);
   };
@@ -362,7 +362,7 @@ TEST_F(PrefsCallbackTest, ControlThatCannotBeLookedUpIsPassedOver) {
 
 struct MissingCase {
   const char* label;
-  ControlSpec control;
+  FakeControlSetup control;
   EventLog sets;
 };
 
@@ -411,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RaisingKindCase {
   const char* label;
-  ControlSpec control;
+  FakeControlSetup control;
   EventLog sets;
   const char* neverAsked;  // a kind test that must not be made, if any
 };

@@ -72,6 +72,29 @@ TEST(ToolkitCanvas, PicturesBlendByAlpha) {
   EXPECT_EQ(c.At(0, 0), 0x0000FFu);
 }
 
+// Text coverage: one colour blended by level, rounded, within the clip and the canvas.
+TEST(ToolkitCanvas, CoverageBlendsOneColourByLevelInsideTheClip) {
+  const Coverage ink{3, 2, {255, 128, 0, 1, 254, 255}};
+  Canvas c(4, 3, 0x0000FF);
+  c.DrawCoverage(ink, 1, 1, 0xFFFF0000u, Rect{0, 0, 3, 3});  // the top byte is not colour
+  EXPECT_EQ(c.At(1, 1), 0xFF0000u);                          // full: the colour itself
+  EXPECT_EQ(c.At(2, 1), 0x80007Fu);                          // as a picture pixel of alpha 128
+  EXPECT_EQ(c.At(1, 2), 0x0100FEu);  // (255 + 127) / 255 = 1 red, (255*254 + 127)/255 = 254 blue
+  EXPECT_EQ(c.At(2, 2), 0xFE0001u);
+  EXPECT_EQ(c.At(3, 1), 0x0000FFu);  // level 0 and beyond the clip: untouched
+  EXPECT_EQ(c.At(3, 2), 0x0000FFu);
+  EXPECT_EQ(c.At(0, 0), 0x0000FFu);
+
+  // Hanging off the canvas, and a block whose levels do not match its size, change nothing
+  // out of place.
+  Canvas d(2, 2, 0);
+  d.DrawCoverage(ink, -2, -1, 0xFFFFFF, Rect{-10, -10, 20, 20});
+  EXPECT_EQ(d.Pixels(), (std::vector<uint32_t>{0xFFFFFF, 0, 0, 0}));
+  const Canvas before = d;
+  d.DrawCoverage(Coverage{3, 2, {255, 255}}, 0, 0, 0x123456, Rect{0, 0, 2, 2});
+  EXPECT_EQ(d, before);
+}
+
 TEST(ToolkitCanvas, DrawCanvasKeepsToTheClipAndTheTarget) {
   Canvas src(3, 3, 7);
   Canvas dst(4, 4, 0);

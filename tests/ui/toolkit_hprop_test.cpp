@@ -86,6 +86,24 @@ TEST_F(ToolkitHProp, TrackClicksKeysAndWheelStepAndChange) {
                                                "change 0", "change 1", "change 0"}));
 }
 
+// At the top of the 32-bit range a step saturates instead of overflowing, and the tick
+// marks end at Max.
+TEST_F(ToolkitHProp, StepsAndTicksAtTheEndOfTheIntegerRange) {
+  Put(*slider_, "Max", Variant::Int32(INT32_MAX));
+  Put(*slider_, "Min", Variant::Int32(INT32_MAX - 2));
+  window_.SetFocus(slider_.get());
+  for (Key k : {Key::kRight, Key::kEnd, Key::kRight, Key::kUp}) window_.KeyDown(k, 0);
+  window_.MouseWheel(1, 0, kX + 50, kY + 5);
+  EXPECT_EQ(slider_->Value(), INT32_MAX);
+  EXPECT_EQ(events_, (std::vector<std::string>{"change " + std::to_string(INT32_MAX - 2),
+                                               "change " + std::to_string(INT32_MAX - 1),
+                                               "change " + std::to_string(INT32_MAX)}));
+  // Ticks at 2 + {0, 53} + 4 in Shadow, none between; the knob (at 108..116) hides the third.
+  const Canvas& f = window_.Frame();
+  for (int32_t tickX : {6, 59}) EXPECT_EQ(f.At(kX + tickX, kY + 15), 0x808080u) << tickX;
+  EXPECT_EQ(f.At(kX + 30, kY + 15), RgbFromColorRef(0x9E958F));
+}
+
 TEST_F(ToolkitHProp, ColoursSetByNameChangeTheLook) {
   Put(*slider_, "Value", Variant::Int32(4));  // knob at 2 + 53 = 55..63
   const Canvas& f = window_.Frame();

@@ -9,6 +9,8 @@
 #include "support/fake_text_renderer.h"
 #include "ui/toolkit/kv_button.h"
 #include "ui/toolkit/label.h"
+#include "ui/toolkit/picture_box.h"
+#include "ui/toolkit/vscroll_bar.h"
 #include "ui/toolkit/window.h"
 
 namespace bt {
@@ -254,6 +256,155 @@ TEST_F(ToolkitWindow, PictureOfTellsPicturesFromOtherObjects) {
   EXPECT_EQ(PictureOf(Variant::Object(nullptr)), nullptr);
   EXPECT_EQ(ToInt32(Get(*picture, "Width")), 3);
   EXPECT_EQ(ToInt32(Get(*picture, "Height")), 2);
+}
+
+}  // namespace
+}  // namespace bt
+
+namespace bt {
+namespace {
+
+// A shell that writes down what the window asks of it, with the frame as it stood then.
+class RecordingShell : public ShellHook {
+ public:
+  explicit RecordingShell(Window& w) : window_(w) { window_.AttachShell(this); }
+  ~RecordingShell() override { window_.AttachShell(nullptr); }
+  void PresentNow() override {
+    calls.push_back("present");
+    frames.push_back(window_.Frame());
+  }
+  void CaptionChanged() override { calls.push_back("caption " + window_.Caption()); }
+  void VisibilityChanged() override { calls.push_back(window_.Visible() ? "shown" : "hidden"); }
+  std::vector<std::string> calls;
+  std::vector<Canvas> frames;
+
+ private:
+  Window& window_;
+};
+
+TEST_F(ToolkitWindow, CaptionAndVisibilityReachTheShellOnlyWhenTheyChange) {
+  RecordingShell shell(window_);
+  Put(window_, "Caption", Variant::Text("Other title"));
+  window_.Show();
+  window_.Show();  // already shown
+  Put(window_, "Visible", Variant::Bool(false));
+  Call(window_, "Hide");  // already hidden
+  Put(window_, "Visible", Variant::Bool(true));
+  Call(window_, "Hide");
+  Call(window_, "Show");
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"caption Other title", "shown", "hidden",
+                                                   "shown", "hidden", "shown"}));
+  EXPECT_EQ(window_.Caption(), "Other title");
+}
+
+TEST_F(ToolkitWindow, ARefreshPutsTheFrameOnScreenAtOnce) {
+  auto box = std::make_shared<PictureBox>("Box", Rect{10, 10, 20, 20});
+  window_.AddControl(box);
+  window_.Show();
+  RecordingShell shell(window_);
+  box->PSet(3, 4, 0x0000FF);  // drawn, not yet refreshed: nothing asked of the shell
+  EXPECT_TRUE(shell.calls.empty());
+  box->Refresh();
+  ASSERT_EQ(shell.frames.size(), 1u);
+  // What the shell took already holds the new pixel (drawable area at 12, 12).
+  EXPECT_EQ(shell.frames[0].At(12 + 3, 12 + 4), RgbFromColorRef(0x0000FF));
+  Call(*box, "Refresh");
+  Call(window_, "Refresh");
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"present", "present", "present"}));
+}
+
+TEST_F(ToolkitWindow, WithoutAShellARefreshOnlyUpdatesTheModel) {
+  auto box = std::make_shared<PictureBox>("Box", Rect{10, 10, 20, 20});
+  window_.AddControl(box);
+  { RecordingShell shell(window_); }  // detached again
+  box->PSet(0, 0, 0x00FF00);
+  box->Refresh();
+  EXPECT_EQ(window_.Frame().At(12, 12), RgbFromColorRef(0x00FF00));
+}
+
+}  // namespace
+}  // namespace bt
+
+namespace bt {
+namespace {
+
+// Focus cues on the window model; the shell's blink timer is stood in for by calling Blink.
+class ToolkitFocusCue : public ::testing::Test {
+ protected:
+  ToolkitFocusCue() : window_("Test", 120, 130, text_) {
+    bar_ = std::make_shared<VScrollBar>("Bar", Rect{10, 4, 19, 121});
+    bar_->SetRange(0, 255);
+    bar_->SetTabIndex(1);
+    button_ = std::make_shared<KvButton>("Button", Rect{40, 4, 60, 20}, "Go");
+    button_->SetTabIndex(0);
+    box_ = std::make_shared<PictureBox>("Box", Rect{40, 40, 60, 60});
+    box_->SetTabIndex(2);
+    window_.AddControl(bar_);
+    window_.AddControl(button_);
+    window_.AddControl(box_);
+    window_.Show();  // the focus goes to the button, first in tab order
+  }
+  Canvas Shot() { return window_.Frame(); }
+  // The bar's thumb in window pixels (the top stays at the value 0 in these tests).
+  Rect Thumb() const { return Rect{10, 4 + 19, 19, 19}; }
+
+  FakeTextRenderer text_;
+  Window window_;
+  std::shared_ptr<VScrollBar> bar_;
+  std::shared_ptr<KvButton> button_;
+  std::shared_ptr<PictureBox> box_;
+};
+
+TEST_F(ToolkitFocusCue, AFocusedBarBlinksItsThumbOnEachBlinkWithoutTicks) {
+  ASSERT_EQ(window_.FocusedControl(), button_.get());
+  EXPECT_FALSE(window_.BlinkWanted());
+  const Canvas plain = Shot();
+
+  window_.KeyDown(Key::kTab, 0);
+  ASSERT_EQ(window_.FocusedControl(), bar_.get());
+  EXPECT_TRUE(window_.BlinkWanted());
+  EXPECT_FALSE(window_.TimerWanted()) << "a blink needs no continuous ticks";
+  // At once the thumb shows inverted, and only the thumb (and the button's lost cue) changed.
+  const Canvas on = Shot();
+  const Rect thumb = Thumb();
+  for (int32_t y = 0; y < 130; ++y) {
+    for (int32_t x = 0; x < 30; ++x) {
+      const uint32_t expected = thumb.Contains(x, y) ? plain.At(x, y) ^ 0xFFFFFFu : plain.At(x, y);
+      ASSERT_EQ(on.At(x, y), expected) << x << "," << y;
+    }
+  }
+
+  // The off phase is the plain thumb.
+  window_.Blink();
+  const Canvas off = Shot();
+  for (int32_t y = 0; y < 130; ++y)
+    for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(off.At(x, y), plain.At(x, y)) << x << "," << y;
+  window_.Blink();
+  EXPECT_EQ(Shot(), on);
+
+  // Away from the bar: no blinking, and the thumb is plain whatever the phase was.
+  window_.KeyDown(Key::kTab, 0);
+  EXPECT_FALSE(window_.BlinkWanted());
+  EXPECT_FALSE(bar_->ThumbInverted());
+}
+
+TEST_F(ToolkitFocusCue, AKeyThatMovesTheBarShowsTheCueAgain) {
+  window_.KeyDown(Key::kTab, 0);
+  window_.Blink();  // off phase
+  ASSERT_FALSE(bar_->ThumbInverted());
+  window_.KeyDown(Key::kDown, 0);
+  EXPECT_EQ(bar_->Value(), 1);
+  EXPECT_TRUE(bar_->ThumbInverted());
+}
+
+TEST_F(ToolkitFocusCue, APictureBoxShowsNoFocusCue) {
+  window_.KeyDown(Key::kTab, 0);  // the bar
+  window_.KeyDown(Key::kTab, 0);  // the box
+  ASSERT_EQ(window_.FocusedControl(), box_.get());
+  const Canvas focused = Shot();
+  EXPECT_FALSE(window_.BlinkWanted());
+  window_.SetFocus(nullptr);
+  EXPECT_EQ(Shot(), focused);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "automation/conversions.h"
 #include "automation/create_object.h"
 #include "platform/win32/com_client.h"
+#include "platform/win32/com_error.h"
+#include "platform/win32/com_safearray.h"
 #include "platform/win32/com_server.h"
 #include "platform/win32/com_variant.h"
 

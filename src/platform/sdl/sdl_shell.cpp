@@ -7,6 +7,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_owners.h"
 #include "platform/sdl/tool_window_frame.h"
+#include "ui/toolkit/display_scale.h"
 
 namespace bt {
 
@@ -47,6 +48,36 @@ sdl::SubsystemRef OpenVideo(std::string& reason) {
   return video;
 }
 
+// A repeating timer run from the event loop, due every interval while its client wants it.
+struct LoopTimer {
+  uint64_t intervalMs;
+  bool running = false;
+  uint64_t lastMs = 0;
+
+  // Whether it fires now. A timer that was just asked for first fires one interval later.
+  bool Due(bool wanted, uint64_t nowMs) {
+    if (!wanted) {
+      running = false;
+      return false;
+    }
+    if (!running) {
+      running = true;
+      lastMs = nowMs;
+      return false;
+    }
+    if (nowMs - lastMs < intervalMs) return false;
+    lastMs = nowMs;
+    return true;
+  }
+  // How long the event wait may last before it is due.
+  int32_t Budget(bool wanted, uint64_t nowMs) const {
+    if (!wanted) return kIdleWaitMs;
+    if (!running) return static_cast<int32_t>(intervalMs);
+    const uint64_t due = lastMs + intervalMs;
+    return due > nowMs ? static_cast<int32_t>(due - nowMs) : 0;
+  }
+};
+
 }  // namespace
 
 bool DisplayAvailable(std::string* reason) {
@@ -56,25 +87,54 @@ bool DisplayAvailable(std::string* reason) {
   return ok;
 }
 
-struct SdlShell::State {
-  explicit State(ShellClient& c) : client(c) {}
+struct SdlShell::State : ShellHook {
+  State(ShellClient& c, int32_t f) : client(c), factor(f) {}
   ShellClient& client;
+  const int32_t factor;
+  SdlShell* shell = nullptr;
   sdl::SubsystemRef video;
   sdl::WindowPtr window;
   sdl::RendererPtr renderer;
   sdl::TexturePtr texture;
-  int32_t width = 0;
+  int32_t width = 0;  // design pixels
   int32_t height = 0;
   uint32_t windowId = 0;
   uint64_t uploadedSerial = 0;
   bool uploadedOnce = false;
   bool needsPresent = true;
   int16_t heldButtons = 0;
-  uint64_t lastTickMs = 0;
-  bool timerRunning = false;
+  LoopTimer ticks{kTickIntervalMs};
+  LoopTimer blinks{kBlinkIntervalMs};
+  bool shown = false;
+  int hiddenX = 0, hiddenY = 0;  // where the window stood when it was hidden
+
+  int32_t Design(int32_t v) const { return ToDesignPixel(v, factor); }
+
+  // ShellHook
+  void PresentNow() override { shell->Present(); }
+  void CaptionChanged() override {
+    if (window) SDL_SetWindowTitle(window.get(), client.Caption().c_str());
+  }
+  void VisibilityChanged() override {
+    if (!window || client.Visible() == shown) return;
+    shown = client.Visible();
+    if (!shown) {
+      SDL_GetWindowPosition(window.get(), &hiddenX, &hiddenY);
+      SDL_HideWindow(window.get());
+      return;
+    }
+    shell->Present();
+    SDL_ShowWindow(window.get());
+    // A window manager may place a window that maps again anew; it goes back where it was.
+    SDL_SetWindowPosition(window.get(), hiddenX, hiddenY);
+    SDL_RaiseWindow(window.get());
+  }
 };
 
-SdlShell::SdlShell(ShellClient& client) : state_(std::make_unique<State>(client)) {}
+SdlShell::SdlShell(ShellClient& client, int32_t scaleFactor)
+    : state_(std::make_unique<State>(client, std::clamp(scaleFactor, 1, kMaxScaleFactor))) {
+  state_->shell = this;
+}
 
 SdlShell::~SdlShell() {
   Shutdown();
@@ -98,28 +158,34 @@ void SdlShell::Init() {
   const std::string caption = s.client.Caption();
   // Not resizable (no SDL_WINDOW_RESIZABLE); hidden until the first frame is in place.
   const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
+  const int32_t shownWidth = s.width * s.factor, shownHeight = s.height * s.factor;
   s.window.reset(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  s.width, s.height, flags));
+                                  shownWidth, shownHeight, flags));
   if (!s.window) throw ShellError(SdlReason("cannot open the window"));
   s.windowId = SDL_GetWindowID(s.window.get());
   s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, 0));
   if (!s.renderer) s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!s.renderer) throw ShellError(SdlReason("cannot draw into the window"));
-  s.texture.reset(SDL_CreateTexture(s.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, s.width, s.height));
+  // At the shown size: the frame is enlarged here, so no renderer's filtering is involved.
+  // RGB888 ignores the top byte, which the canvas leaves 0.
+  s.texture.reset(SDL_CreateTexture(s.renderer.get(), SDL_PIXELFORMAT_RGB888,
+                                    SDL_TEXTUREACCESS_STREAMING, shownWidth, shownHeight));
   if (!s.texture) throw ShellError(SdlReason("cannot create the window's texture"));
   SDL_SetTextureBlendMode(s.texture.get(), SDL_BLENDMODE_NONE);
 
-  Present();
-  SDL_ShowWindow(s.window.get());
-  // After showing: SDL writes its own frame hints while mapping the window, and window
-  // managers follow later changes of them.
   sdl::ApplyToolWindowFrame(s.window.get());
-  SDL_RaiseWindow(s.window.get());
+  s.client.AttachShell(&s);
+  Present();
+  s.shown = s.client.Visible();
+  if (s.shown) {
+    SDL_ShowWindow(s.window.get());
+    SDL_RaiseWindow(s.window.get());
+  }
 }
 
 void SdlShell::Shutdown() {
   State& s = *state_;
+  if (s.window) s.client.AttachShell(nullptr);
   if (s.heldButtons) SDL_CaptureMouse(SDL_FALSE);
   s.heldButtons = 0;
   s.texture.reset();
@@ -167,7 +233,7 @@ bool SdlShell::ProcessEvent(const SDL_Event& e) {
       if (!button) break;
       if (!s.heldButtons) SDL_CaptureMouse(SDL_TRUE);
       s.heldButtons = static_cast<int16_t>(s.heldButtons | button);
-      c.MouseDown(button, mods(), e.button.x, e.button.y);
+      c.MouseDown(button, mods(), s.Design(e.button.x), s.Design(e.button.y));
       break;
     }
     case SDL_MOUSEBUTTONUP: {
@@ -176,12 +242,13 @@ bool SdlShell::ProcessEvent(const SDL_Event& e) {
       if (!button || !(s.heldButtons & button)) break;
       s.heldButtons = static_cast<int16_t>(s.heldButtons & ~button);
       if (!s.heldButtons) SDL_CaptureMouse(SDL_FALSE);
-      c.MouseUp(button, mods(), e.button.x, e.button.y);
+      c.MouseUp(button, mods(), s.Design(e.button.x), s.Design(e.button.y));
       break;
     }
     case SDL_MOUSEMOTION:
       if (!ours(e.motion.windowID) && !s.heldButtons) break;
-      c.MouseMove(sdl::HeldButtonsFromSdl(e.motion.state), mods(), e.motion.x, e.motion.y);
+      c.MouseMove(sdl::HeldButtonsFromSdl(e.motion.state), mods(), s.Design(e.motion.x),
+                  s.Design(e.motion.y));
       break;
     case SDL_MOUSEWHEEL: {
       if (!ours(e.wheel.windowID)) break;
@@ -190,7 +257,7 @@ bool SdlShell::ProcessEvent(const SDL_Event& e) {
       if (!notches) break;
       int x = 0, y = 0;
       SDL_GetMouseState(&x, &y);
-      c.MouseWheel(notches, mods(), x, y);
+      c.MouseWheel(notches, mods(), s.Design(x), s.Design(y));
       break;
     }
     case SDL_KEYDOWN:
@@ -206,28 +273,14 @@ bool SdlShell::ProcessEvent(const SDL_Event& e) {
 void SdlShell::ProcessTimers(uint64_t nowMs) {
   State& s = *state_;
   if (!s.window) return;
-  if (!s.client.TimerWanted()) {
-    s.timerRunning = false;
-    return;
-  }
-  if (!s.timerRunning) {
-    // A timer that was just asked for first fires one interval later.
-    s.timerRunning = true;
-    s.lastTickMs = nowMs;
-    return;
-  }
-  if (nowMs - s.lastTickMs >= kTickIntervalMs) {
-    s.lastTickMs = nowMs;
-    s.client.Tick(nowMs);
-  }
+  if (s.ticks.Due(s.client.TimerWanted(), nowMs)) s.client.Tick(nowMs);
+  if (s.window && s.blinks.Due(s.client.BlinkWanted(), nowMs)) s.client.Blink();
 }
 
 int32_t SdlShell::WaitBudgetMs(uint64_t nowMs) const {
   const State& s = *state_;
-  if (!s.client.TimerWanted()) return kIdleWaitMs;
-  if (!s.timerRunning) return static_cast<int32_t>(kTickIntervalMs);
-  const uint64_t due = s.lastTickMs + kTickIntervalMs;
-  return due > nowMs ? static_cast<int32_t>(due - nowMs) : 0;
+  return std::min(s.ticks.Budget(s.client.TimerWanted(), nowMs),
+                  s.blinks.Budget(s.client.BlinkWanted(), nowMs));
 }
 
 void SdlShell::Present() {
@@ -239,21 +292,10 @@ void SdlShell::Present() {
     s.uploadedOnce = true;
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(s.texture.get(), nullptr, &pixels, &pitch) == 0) {
-      const int32_t w = std::min(s.width, frame.Width());
-      const int32_t h = std::min(s.height, frame.Height());
-      auto* base = static_cast<uint8_t*>(pixels);
-      for (int32_t y = 0; y < s.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * pitch);
-        if (y >= h) {
-          std::fill(row, row + s.width, 0xFF000000u);
-          continue;
-        }
-        const uint32_t* src = frame.Pixels().data() + static_cast<size_t>(y) * frame.Width();
-        // The canvas leaves the top byte 0; the texture wants it opaque.
-        for (int32_t x = 0; x < w; ++x) row[x] = src[x] | 0xFF000000u;
-        std::fill(row + w, row + s.width, 0xFF000000u);
-      }
+    if (frame.Width() == s.width && frame.Height() == s.height &&
+        SDL_LockTexture(s.texture.get(), nullptr, &pixels, &pitch) == 0) {
+      EnlargeInto(frame, s.factor, static_cast<uint32_t*>(pixels),
+                  static_cast<size_t>(pitch) / sizeof(uint32_t));
       SDL_UnlockTexture(s.texture.get());
     }
     s.needsPresent = true;
@@ -262,6 +304,10 @@ void SdlShell::Present() {
   SDL_RenderCopy(s.renderer.get(), s.texture.get(), nullptr, nullptr);
   SDL_RenderPresent(s.renderer.get());
   s.needsPresent = false;
+}
+
+int32_t SdlShell::ScaleFactor() const {
+  return state_->factor;
 }
 
 int RunShell(SdlShell& shell) {
@@ -278,8 +324,8 @@ int RunShell(SdlShell& shell) {
   return 0;
 }
 
-int RunShell(ShellClient& client) {
-  SdlShell shell(client);
+int RunShell(ShellClient& client, int32_t scaleFactor) {
+  SdlShell shell(client, scaleFactor);
   shell.Init();
   return RunShell(shell);
 }

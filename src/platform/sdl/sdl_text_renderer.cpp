@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "platform/sdl/sdl_owners.h"
 
@@ -58,15 +59,6 @@ std::string MatchFamily(const char* family) {
   const auto ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
   if (ext != ".ttf" && ext != ".otf" && ext != ".TTF") return {};
   return FileExists(path) ? path : std::string();
-}
-
-// Source-over of one colour at coverage a (0..255) on one 0x00RRGGBB pixel, rounded.
-uint32_t Blend(uint32_t dst, uint32_t rgb, uint32_t a) {
-  auto mix = [a](uint32_t d, uint32_t s) { return (s * a + d * (255 - a) + 127) / 255; };
-  const uint32_t r = mix((dst >> 16) & 0xFF, (rgb >> 16) & 0xFF);
-  const uint32_t g = mix((dst >> 8) & 0xFF, (rgb >> 8) & 0xFF);
-  const uint32_t b = mix(dst & 0xFF, rgb & 0xFF);
-  return (r << 16) | (g << 8) | b;
 }
 
 }  // namespace
@@ -123,36 +115,29 @@ TextSize SdlTextRenderer::Measure(const std::string& utf8) {
   return {w, h};
 }
 
-void SdlTextRenderer::Draw(Canvas& canvas, int32_t x, int32_t y, const std::string& utf8,
-                           uint32_t rgb, const Rect& clip) {
-  if (utf8.empty()) return;
-  const SDL_Color colour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                         static_cast<Uint8>(rgb), 255};
-  sdl::SurfacePtr glyphs(TTF_RenderUTF8_Blended(state_->font.get(), utf8.c_str(), colour));
-  if (!glyphs) return;  // text that renders to nothing (only zero-width characters)
+Coverage SdlTextRenderer::Rasterize(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  sdl::SurfacePtr glyphs(
+      TTF_RenderUTF8_Blended(state_->font.get(), utf8.c_str(), SDL_Color{255, 255, 255, 255}));
+  if (!glyphs) return {};  // text that renders to nothing (only zero-width characters)
   // Blended output is 32-bit ARGB; convert anything else rather than misread it.
   if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
     glyphs.reset(SDL_ConvertSurfaceFormat(glyphs.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!glyphs) return;
+    if (!glyphs) return {};
   }
-  const int32_t x0 = std::max({x, clip.x, 0});
-  const int32_t y0 = std::max({y, clip.y, 0});
-  const int32_t x1 = std::min({x + glyphs->w, clip.x + clip.width, canvas.Width()});
-  const int32_t y1 = std::min({y + glyphs->h, clip.y + clip.height, canvas.Height()});
-  if (x0 >= x1 || y0 >= y1) return;
-  if (SDL_MUSTLOCK(glyphs.get()) && SDL_LockSurface(glyphs.get()) != 0) return;
+  if (glyphs->w <= 0 || glyphs->h <= 0) return {};
+  if (SDL_MUSTLOCK(glyphs.get()) && SDL_LockSurface(glyphs.get()) != 0) return {};
+  Coverage out{glyphs->w, glyphs->h,
+               std::vector<uint8_t>(static_cast<size_t>(glyphs->w) * glyphs->h)};
   const auto* base = static_cast<const uint8_t*>(glyphs->pixels);
-  std::vector<uint32_t>& out = canvas.Pixels();
-  for (int32_t py = y0; py < y1; ++py) {
+  for (int32_t y = 0; y < out.height; ++y) {
     const auto* row =
-        reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(py - y) * glyphs->pitch);
-    uint32_t* dst = out.data() + static_cast<size_t>(py) * canvas.Width();
-    for (int32_t px = x0; px < x1; ++px) {
-      const uint32_t a = row[px - x] >> 24;
-      if (a) dst[px] = Blend(dst[px], rgb & 0xFFFFFF, a);
-    }
+        reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * glyphs->pitch);
+    for (int32_t x = 0; x < out.width; ++x)
+      out.levels[static_cast<size_t>(y) * out.width + x] = static_cast<uint8_t>(row[x] >> 24);
   }
   if (SDL_MUSTLOCK(glyphs.get())) SDL_UnlockSurface(glyphs.get());
+  return out;
 }
 
 }  // namespace bt

@@ -10,8 +10,9 @@
 //   TextSize size = text.Measure("Softness");
 //   text.Draw(canvas, 6, 138, "Softness", Rgb(0, 0, 0), clip);
 //
-// Draw blends the glyphs' anti-aliased coverage onto the canvas in the given colour; no
-// pixel outside the glyphs, the clip rectangle or the canvas changes. It needs no display.
+// Rasterize gives the glyphs' anti-aliased coverage (SDL_ttf's blended alpha); Draw paints it
+// in the given colour, and no pixel outside the glyphs, the clip rectangle or the canvas
+// changes. It needs no display.
 
 #include <memory>
 #include <stdexcept>
@@ -42,8 +43,7 @@ class SdlTextRenderer : public TextRenderer {
   const std::string& FontFile() const { return fontFile_; }
 
   TextSize Measure(const std::string& utf8) override;
-  void Draw(Canvas& canvas, int32_t x, int32_t y, const std::string& utf8, uint32_t rgb,
-            const Rect& clip) override;
+  Coverage Rasterize(const std::string& utf8) override;
 
  private:
   struct State;

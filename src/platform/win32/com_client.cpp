@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "automation/create_object.h"
+#include "platform/win32/com_args.h"
+#include "platform/win32/com_error.h"
 #include "platform/win32/com_variant.h"
 #include "platform/win32/utf16.h"
 
@@ -29,8 +31,7 @@ DispatchPtr CreateComObject(std::string_view progId) {
     AutomationError error = ErrorFromHresult(hr);
     // Whatever stopped the creation, the caller learns it could not create the object.
     if (error.Number() == kErrAutomation)
-      throw AutomationError(kErrCannotCreate, StandardDescription(kErrCannotCreate) + " (" +
-                                                  error.Description() + ")");
+      throw AutomationError::WithDetail(kErrCannotCreate, error.Description());
     throw error;
   }
   return std::make_shared<ComDispatch>(std::move(object));

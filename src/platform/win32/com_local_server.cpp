@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "automation/automation_error.h"
+#include "platform/win32/com_error.h"
 #include "platform/win32/com_object.h"
 #include "platform/win32/com_server.h"
-#include "platform/win32/com_variant.h"
 #include "platform/win32/utf16.h"
 
 namespace bt {
@@ -56,15 +56,16 @@ void SetValue(HKEY root, const std::wstring& path, const wchar_t* name, const st
   LONG rc =
       RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr);
   if (rc == ERROR_SUCCESS) {
+    const size_t bytes = (value.size() + 1) * sizeof(wchar_t);  // with the terminating null
     rc = RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+                        static_cast<DWORD>(bytes));
   }
   if (rc != ERROR_SUCCESS) {
-    throw AutomationError(kErrAutomation,
-                          "cannot write " +
-                              std::string(root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER\\"
-                                                                    : "HKEY_LOCAL_MACHINE\\") +
-                              WideToUtf8(path) + " (error " + std::to_string(rc) + ")");
+    throw AutomationError::WithDetail(
+        kErrAutomation, "cannot write " +
+                            std::string(root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER\\"
+                                                                  : "HKEY_LOCAL_MACHINE\\") +
+                            WideToUtf8(path) + " (error " + std::to_string(rc) + ")");
   }
 }
 

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "automation/automation_error.h"
+#include "platform/win32/com_args.h"
+#include "platform/win32/com_error.h"
 #include "platform/win32/com_object.h"
 #include "platform/win32/com_variant.h"
 #include "platform/win32/utf16.h"

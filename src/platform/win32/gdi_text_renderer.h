@@ -4,8 +4,7 @@
 // height, as point sizes mean), 11 pixels at 96 dpi.
 //
 // Text is drawn in white on black into a DIB section, anti-aliased in grey levels; each
-// pixel's level is then the glyph's coverage, and the colour is blended onto the canvas with
-// it (level 255 gives the colour, 0 leaves the canvas), so only the glyphs' pixels change.
+// pixel's level is then the glyph's coverage, which Rasterize returns.
 
 #include <memory>
 
@@ -21,16 +20,12 @@ class GdiTextRenderer : public TextRenderer {
   GdiTextRenderer& operator=(const GdiTextRenderer&) = delete;
 
   TextSize Measure(const std::string& utf8) override;
-  void Draw(Canvas& canvas, int32_t x, int32_t y, const std::string& utf8, uint32_t rgb,
-            const Rect& clip) override;
+  Coverage Rasterize(const std::string& utf8) override;
 
   struct State;
 
  private:
   std::unique_ptr<State> state_;
 };
-
-// The screen's dots per inch (96 unless the system is set otherwise).
-int ScreenDpi();
 
 }  // namespace bt

@@ -1,10 +1,16 @@
 #pragma once
 // Win32Shell: a real window for a ShellClient. A fixed tool window (small caption with a
 // close box, not resizable, no minimise or maximise box, not in the taskbar) whose client
-// area is exactly the client's size, centred on its owner or, without one, on the screen's
-// work area. It blits Frame() as a 32-bit top-down DIB, forwards mouse (captured while a
-// button is held), wheel, keys and a 10 ms timer while the client wants one, calls Paint()
-// on WM_PAINT and Closed() when the user closes it; the message loop then ends.
+// area is exactly the client's size times the whole scale factor of the monitor's DPI
+// (display_scale.h), centred on its owner or, without one, on the screen's work area; a
+// WM_DPICHANGED picks the factor anew. It blits Frame(), enlarged by the factor, as a
+// 32-bit top-down DIB after each message or at once when the client asks
+// (ShellHook::PresentNow), forwards mouse in design pixels (captured while a button is
+// held), wheel, keys, a 10 ms timer while the client wants one and a timer at the caret's
+// blink rate (GetCaretBlinkTime) while it wants blinking, follows the client's
+// caption and visibility, calls Paint() on WM_PAINT and Closed() when the user closes it;
+// the message loop then ends. The program declares per-monitor DPI awareness (v2) in its
+// manifest, so the system leaves the scaling to us.
 //
 //   Win32Shell shell(form, kIconResource);
 //   shell.Open(nullptr);
@@ -33,6 +39,7 @@ class Win32Shell {
   void Open(void* owner);
   bool IsOpen() const;
   void* Handle() const;
+  int32_t ScaleFactor() const;  // display pixels per design pixel
 
   // Pumps messages until WM_QUIT; returns its exit code.
   static int RunMessageLoop();

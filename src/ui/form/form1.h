@@ -4,9 +4,14 @@
 // Softness slider), the preview, and the three commands that exchange the brush with the
 // host; it holds the engine state and feeds the engine its inputs.
 //
-//   auto form = std::make_shared<Form1>(store, text, loader, settings);
-//   form->onShow = [&] { shell.Open(*form); };
-//   StartPlugin(store, [&] { return form; });   // the host calls "Show"
+//   std::shared_ptr<Form1> form;
+//   bool shown = false;
+//   StartPlugin(store, [&] {  // the host calls "Show" on the window it is handed
+//     form = std::make_shared<Form1>(store, text, loader, settings);
+//     form->onShow = [&] { shown = true; };
+//     return form;
+//   });
+//   if (shown) RunShell(*form);  // the platform's shell
 //
 // Every input change runs the pipeline and then the preview, synchronously, before its
 // handler returns; nothing is coalesced. A preset only assigns its bar's value and the bar's

@@ -19,7 +19,7 @@ constexpr uint32_t kLightGrey = 0xFFC0C0C0;
 double Threshold(int32_t x, int32_t y) {
   static constexpr std::array<int, 16> kBayer = {0, 8,  2, 10, 12, 4, 14, 6,
                                                  3, 11, 1, 9,  15, 7, 13, 5};
-  return (kBayer[static_cast<size_t>((y & 3) * 4 + (x & 3))] + 0.5) / 16.0;
+  return (kBayer[static_cast<size_t>(y & 3) * 4 + static_cast<size_t>(x & 3)] + 0.5) / 16.0;
 }
 
 // Picks one colour of a ramp for a position t in 0..ramp.size()-1, dithering between the
@@ -45,8 +45,8 @@ double SphereShade(double dx, double dy, double r) {
   // Half vector of the light and a viewer straight in front.
   const double hx = lx, hy = ly, hz = lz + 1;
   const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-  const double spec = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl), 24);
-  return std::min(2.0, 0.25 + 2.1 * diffuse) + 1.2 * spec;
+  const double highlight = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl), 24);
+  return std::min(2.0, 0.25 + 2.1 * diffuse) + 1.2 * highlight;
 }
 
 constexpr std::array<uint32_t, 4> kSphereRamp = {kBlack, kMaroon, kRed, kWhite};

@@ -3,10 +3,12 @@
 // faces of the six preset buttons. All are opaque and keep to a 16-colour palette, with
 // ordered dithering standing in for the shades between its colours.
 //
-//   imageOf(picture1) = SpherePicture();                    // 120 x 120
+//   picture1.SetPicture(SpherePicture());                          // 120 x 120
 //   kvButton6.SetPicture(PresetPicture(PresetFace::kHalfCentre));  // 43 x 37
 
-#include "ui/toolkit/picture.h"
+#include <cstdint>
+
+#include "engine/picture.h"
 
 namespace bt {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Draw_Pattern: tiles the wallpaper over a surface reached late-bound.
 //
-//   Draw_Pattern(Variant::Object(window), image1.PictureVariant(), image1.Width(),
-//   image1.Height());
+//   const Rect& r = image1.Bounds();
+//   Draw_Pattern(Variant::Object(window), Get(image1, "Picture"), r.width, r.height);
 //
 // The target is used through four members by name: "ScaleWidth" and "ScaleHeight" (taken
 // once, rounded to 32-bit integers), "Visible" (asked before every tile) and "PaintPicture"

@@ -26,9 +26,12 @@ Rect Intersect(const Rect& a, const Rect& b) {
               static_cast<int32_t>(y1 - y0)};
 }
 
-// a * s + b * (255 - s), divided by 255 to the nearest, on one 8-bit channel.
-uint32_t Mix(uint32_t a, uint32_t b, uint32_t s) {
-  return (a * s + b * (255 - s) + 127) / 255;
+// Source-over of src on dst (both 0x00RRGGBB) at level a (1..254): on each channel
+// src * a + dst * (255 - a), divided by 255 to the nearest.
+uint32_t Blend(uint32_t src, uint32_t dst, uint32_t a) {
+  auto mix = [a](uint32_t s, uint32_t d) { return (s * a + d * (255 - a) + 127) / 255; };
+  return (mix((src >> 16) & 0xFF, (dst >> 16) & 0xFF) << 16) |
+         (mix((src >> 8) & 0xFF, (dst >> 8) & 0xFF) << 8) | mix(src & 0xFF, dst & 0xFF);
 }
 
 }  // namespace
@@ -82,8 +85,26 @@ void Canvas::DrawPicture(const Picture& p, int32_t x, int32_t y) {
         dst = src & 0xFFFFFFu;
         continue;
       }
-      dst = (Mix((src >> 16) & 0xFF, (dst >> 16) & 0xFF, a) << 16) |
-            (Mix((src >> 8) & 0xFF, (dst >> 8) & 0xFF, a) << 8) | Mix(src & 0xFF, dst & 0xFF, a);
+      dst = Blend(src, dst, a);
+    }
+  }
+}
+
+void Canvas::DrawCoverage(const Coverage& c, int32_t x, int32_t y, uint32_t rgb, const Rect& clip) {
+  if (c.width <= 0 || c.height <= 0 ||
+      c.levels.size() != static_cast<size_t>(c.width) * static_cast<size_t>(c.height))
+    return;
+  const Rect r = Clipped(Intersect(Rect{x, y, c.width, c.height}, clip), width_, height_);
+  rgb &= 0xFFFFFFu;
+  for (int32_t py = r.y; py < r.y + r.height; ++py) {
+    const uint8_t* levels = c.levels.data() + static_cast<size_t>(py - y) * c.width;
+    uint32_t* row = pixels_.data() + static_cast<size_t>(py) * width_;
+    for (int32_t px = r.x; px < r.x + r.width; ++px) {
+      const uint32_t a = levels[px - x];
+      if (a == 255)
+        row[px] = rgb;
+      else if (a != 0)
+        row[px] = Blend(rgb, row[px], a);
     }
   }
 }

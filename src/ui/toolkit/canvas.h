@@ -18,12 +18,16 @@ constexpr uint32_t RgbFromColorRef(ColorRef c) {
   const auto u = static_cast<uint32_t>(c);
   return ((u & 0xFFu) << 16) | (u & 0xFF00u) | ((u >> 16) & 0xFFu);
 }
-constexpr ColorRef ColorRefFromRgb(uint32_t rgb) {
-  return static_cast<ColorRef>(((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu));
-}
 constexpr uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
   return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
 }
+
+// How much ink covers each pixel of a block, top row first: 0 none, 255 all of it. A text
+// renderer gives a line of text this way and Canvas paints it in a colour.
+struct Coverage {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> levels;  // width * height
+};
 
 struct Rect {
   int32_t x = 0, y = 0, width = 0, height = 0;
@@ -58,6 +62,9 @@ class Canvas {
   // Paints a picture at its own size with its top-left corner at (x, y), blending by its
   // alpha (opaque pictures are copied).
   void DrawPicture(const Picture& p, int32_t x, int32_t y);
+  // Paints rgb over the block with its top-left corner at (x, y), limited to clip: each pixel
+  // by its level (255 gives rgb, 0 leaves the canvas as it was).
+  void DrawCoverage(const Coverage& c, int32_t x, int32_t y, uint32_t rgb, const Rect& clip);
   // Copies another canvas with its top-left corner at (x, y), limited to clip.
   void DrawCanvas(const Canvas& c, int32_t x, int32_t y, const Rect& clip);
 

@@ -1,6 +1,7 @@
 #include "ui/toolkit/control.h"
 
 #include <cmath>
+#include <utility>
 
 #include "automation/automation_error.h"
 #include "automation/conversions.h"
@@ -19,34 +20,22 @@ Control::Control(std::string name, Rect bounds, ControlTraits traits)
     : name_(std::move(name)), bounds_(bounds), traits_(traits) {
   AddProperty("Name", [this](auto) { return Variant::Text(name_); });
   if (traits_.hasRectMembers) {
-    AddProperty(
-        "Left", [this](auto) { return Variant::Single(static_cast<float>(bounds_.x)); },
-        [this](auto, const Variant& v) {
-          Rect r = bounds_;
-          r.x = PixelOf(v);
-          SetBounds(r);
-        });
-    AddProperty(
-        "Top", [this](auto) { return Variant::Single(static_cast<float>(bounds_.y)); },
-        [this](auto, const Variant& v) {
-          Rect r = bounds_;
-          r.y = PixelOf(v);
-          SetBounds(r);
-        });
-    AddProperty(
-        "Width", [this](auto) { return Variant::Single(static_cast<float>(bounds_.width)); },
-        [this](auto, const Variant& v) {
-          Rect r = bounds_;
-          r.width = PixelOf(v);
-          SetBounds(r);
-        });
-    AddProperty(
-        "Height", [this](auto) { return Variant::Single(static_cast<float>(bounds_.height)); },
-        [this](auto, const Variant& v) {
-          Rect r = bounds_;
-          r.height = PixelOf(v);
-          SetBounds(r);
-        });
+    using Side = int32_t Rect::*;
+    for (const std::pair<const char*, Side>& member :
+         {std::pair<const char*, Side>{"Left", &Rect::x},
+          {"Top", &Rect::y},
+          {"Width", &Rect::width},
+          {"Height", &Rect::height}}) {
+      const Side side = member.second;
+      AddProperty(
+          member.first,
+          [this, side](auto) { return Variant::Single(static_cast<float>(bounds_.*side)); },
+          [this, side](auto, const Variant& v) {
+            Rect r = bounds_;
+            r.*side = PixelOf(v);
+            SetBounds(r);
+          });
+    }
   }
   AddProperty(
       "Visible", [this](auto) { return Variant::Bool(visible_); },
@@ -82,6 +71,7 @@ void Control::OnMouseWheel(int32_t, int16_t) {}
 void Control::OnKeyDown(Key, int16_t) {}
 void Control::OnFocusChanged() {}
 void Control::OnTick(uint64_t) {}
+void Control::OnBlink() {}
 void Control::OnWindowPaint() {}
 
 void Control::Invalidate() {

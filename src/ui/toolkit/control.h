@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "automation/dispatch.h"
 #include "ui/toolkit/canvas.h"
@@ -65,6 +66,10 @@ class Control : public DispatchObject {
   virtual void OnFocusChanged();  // after the control gained or lost the focus
   virtual bool WantsTimer() const { return false; }
   virtual void OnTick(uint64_t nowMs);
+  // A focus cue that blinks at the platform's caret blink rate: OnBlink turns it over once
+  // per blink interval while WantsBlink().
+  virtual bool WantsBlink() const { return false; }
+  virtual void OnBlink();
   // The window's paint cycle runs (the platform repaints): persistent controls show what
   // they hold, non-persistent ones raise their paint event.
   virtual void OnWindowPaint();
@@ -77,6 +82,12 @@ class Control : public DispatchObject {
   virtual void OnResized() {}
   // Colour properties take a 32-bit integer ColorRef; an empty value is 0 (black).
   void AddColorProperty(const std::string& name, ColorRef& field);
+  // Stores a new value of something the look depends on, and invalidates.
+  template <typename T, typename V>
+  void SetAndInvalidate(T& field, V&& value) {
+    field = std::forward<V>(value);
+    Invalidate();
+  }
 
  private:
   friend class Window;

@@ -7,47 +7,34 @@
 // raised block in ForeColor. Highlight and Shadow colour the 3-D edges (light top-left,
 // dark bottom-right).
 //
-// Input: dragging the knob (grab offset kept) raises onScroll for each new whole value and
-// onChange at the release when the value differs from the one at the press; a press on the
-// track beside the knob moves one step towards the pointer and raises onChange; Left/Right
-// (one step), Home/End (Min/Max) when focused, and the wheel (one step a notch, away from the
-// user = up) raise onChange. SetValue clamps to the range and raises onChange when the value
-// changes.
+// Input (the value core is SliderBase's): dragging the knob raises onScroll for each new
+// whole value and onChange at the release; a press on the track beside the knob moves one
+// step towards the pointer; Left/Right (one step), Home/End (Min/Max) when focused, and the
+// wheel (one step a notch, away from the user = up) raise onChange.
 //
-// Automation members: "Value" (dispatch identifier kinds::kHPropValueDispId, get/put),
-// "Min", "Max" (put converts text such as "8"), "BackColor", "ForeColor", "Highlight",
+// Automation members: SliderBase's "Value" (dispatch identifier kinds::kHPropValueDispId),
+// "Min", "Max" (put converts text such as "8"), then "BackColor", "ForeColor", "Highlight",
 // "Shadow", "Refresh".
 
-#include <functional>
-
-#include "ui/toolkit/control.h"
+#include "ui/toolkit/slider_base.h"
 
 namespace bt {
 
-class HProp : public Control {
+class HProp : public SliderBase {
  public:
   static constexpr int32_t kKnobWidth = 9;
 
   HProp(std::string name, Rect bounds);
 
-  int32_t Value() const { return value_; }
-  void SetValue(int32_t v);
-  int32_t Min() const { return min_; }
-  int32_t Max() const { return max_; }
-  void SetMin(int32_t v);
-  void SetMax(int32_t v);
   ColorRef BackColor() const { return backColor_; }
   ColorRef ForeColor() const { return foreColor_; }
   ColorRef Highlight() const { return highlight_; }
   ColorRef Shadow() const { return shadow_; }
-  void SetBackColor(ColorRef c);
-  void SetForeColor(ColorRef c);
-  void SetHighlight(ColorRef c);
-  void SetShadow(ColorRef c);
+  void SetBackColor(ColorRef c) { SetAndInvalidate(backColor_, c); }
+  void SetForeColor(ColorRef c) { SetAndInvalidate(foreColor_, c); }
+  void SetHighlight(ColorRef c) { SetAndInvalidate(highlight_, c); }
+  void SetShadow(ColorRef c) { SetAndInvalidate(shadow_, c); }
   void Refresh() { Invalidate(); }
-
-  std::function<void()> onChange;
-  std::function<void()> onScroll;
 
   void Render(Canvas& frame, TextRenderer& text) override;
   void OnMouseDown(int16_t button, int16_t shift, int32_t x, int32_t y) override;
@@ -58,20 +45,15 @@ class HProp : public Control {
   void OnFocusChanged() override { Invalidate(); }
 
  private:
+  int32_t TrackStart() const override { return TrackRect().x; }
+  int32_t Travel() const override;
   Rect TrackRect() const;  // local pixels the knob moves in
   Rect KnobRect() const;   // local pixels
-  int32_t KnobLeftOf(int32_t value) const;
-  int32_t ValueAtKnobLeft(int32_t knobLeft) const;
-  int32_t Clamp(int32_t v) const;
 
-  int32_t min_ = 0, max_ = 10, value_ = 0;
   ColorRef backColor_ = 0x9E958F;
   ColorRef foreColor_ = 0xE0E0E0;
   ColorRef highlight_ = 0xFFFFFF;
   ColorRef shadow_ = 0x808080;
-  bool dragging_ = false;
-  int32_t grabOffset_ = 0;
-  int32_t valueAtPress_ = 0;
 };
 
 }  // namespace bt

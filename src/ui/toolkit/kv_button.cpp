@@ -39,35 +39,6 @@ KvButton::KvButton(std::string name, Rect bounds, std::string caption)
   });
 }
 
-void KvButton::SetCaption(std::string caption) {
-  caption_ = std::move(caption);
-  Invalidate();
-}
-void KvButton::SetPicture(Picture picture) {
-  picture_ = std::move(picture);
-  Invalidate();
-}
-void KvButton::SetBackColor(ColorRef c) {
-  backColor_ = c;
-  Invalidate();
-}
-void KvButton::SetHighlight(ColorRef c) {
-  highlight_ = c;
-  Invalidate();
-}
-void KvButton::SetShadow(ColorRef c) {
-  shadow_ = c;
-  Invalidate();
-}
-void KvButton::SetGradient(double g) {
-  gradient_ = g;
-  Invalidate();
-}
-void KvButton::SetBorderless(bool b) {
-  borderless_ = b;
-  Invalidate();
-}
-
 // Row 0 is BackColor with each channel times Gradient (nearest, within 0..255); the last row
 // is BackColor; the rows between run linearly, each channel to the nearest.
 uint32_t KvButton::FaceRgb(int32_t y, int32_t h) const {

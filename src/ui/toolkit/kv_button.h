@@ -28,8 +28,8 @@ class KvButton : public Control {
   KvButton(std::string name, Rect bounds, std::string caption = "");
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string caption);
-  void SetPicture(Picture picture);
+  void SetCaption(std::string caption) { SetAndInvalidate(caption_, std::move(caption)); }
+  void SetPicture(Picture picture) { SetAndInvalidate(picture_, std::move(picture)); }
   bool HasPicture() const { return picture_.has_value(); }
   ColorRef BackColor() const { return backColor_; }
   ColorRef Highlight() const { return highlight_; }
@@ -37,11 +37,11 @@ class KvButton : public Control {
   double Gradient() const { return gradient_; }
   bool Borderless() const { return borderless_; }
   const std::string& Tag() const { return tag_; }
-  void SetBackColor(ColorRef c);
-  void SetHighlight(ColorRef c);
-  void SetShadow(ColorRef c);
-  void SetGradient(double g);
-  void SetBorderless(bool b);
+  void SetBackColor(ColorRef c) { SetAndInvalidate(backColor_, c); }
+  void SetHighlight(ColorRef c) { SetAndInvalidate(highlight_, c); }
+  void SetShadow(ColorRef c) { SetAndInvalidate(shadow_, c); }
+  void SetGradient(double g) { SetAndInvalidate(gradient_, g); }
+  void SetBorderless(bool b) { SetAndInvalidate(borderless_, b); }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   void Refresh() { Invalidate(); }
   bool Pressed() const { return held_ && inside_; }

@@ -25,21 +25,6 @@ Label::Label(std::string name, Rect bounds, std::string caption, Alignment align
       });
 }
 
-void Label::SetCaption(std::string caption) {
-  caption_ = std::move(caption);
-  Invalidate();
-}
-
-void Label::SetAlignment(Alignment a) {
-  alignment_ = a;
-  Invalidate();
-}
-
-void Label::SetForeColor(ColorRef c) {
-  foreColor_ = c;
-  Invalidate();
-}
-
 void Label::Render(Canvas& frame, TextRenderer& text) {
   if (caption_.empty()) return;
   const Rect& b = Bounds();

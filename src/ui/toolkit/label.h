@@ -18,11 +18,11 @@ class Label : public Control {
         Alignment alignment = Alignment::kLeft);
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string caption);
+  void SetCaption(std::string caption) { SetAndInvalidate(caption_, std::move(caption)); }
   Alignment GetAlignment() const { return alignment_; }
-  void SetAlignment(Alignment a);
+  void SetAlignment(Alignment a) { SetAndInvalidate(alignment_, a); }
   ColorRef ForeColor() const { return foreColor_; }
-  void SetForeColor(ColorRef c);
+  void SetForeColor(ColorRef c) { SetAndInvalidate(foreColor_, c); }
   ColorRef BackColor() const { return backColor_; }
 
   void Render(Canvas& frame, TextRenderer& text) override;

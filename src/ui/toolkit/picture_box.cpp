@@ -6,6 +6,7 @@
 
 #include "automation/conversions.h"
 #include "ui/toolkit/sunken_border.h"
+#include "ui/toolkit/window.h"
 
 namespace bt {
 
@@ -93,6 +94,8 @@ void PictureBox::OnResized() {
 void PictureBox::Refresh() {
   shown_ = backing_;
   Invalidate();
+  // As the platform's Refresh: on screen now, not when the handler has returned.
+  if (Window* w = Owner()) w->PresentNow();
 }
 
 void PictureBox::OnWindowPaint() {

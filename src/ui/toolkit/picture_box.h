@@ -4,7 +4,8 @@
 //
 // Drawing is persistent: PSet, Box and Cls write into a backing image of the drawable area,
 // and the frame shows the image as it stood at the last Refresh() (or the last paint cycle
-// of the window, when the platform repaints it), so nothing shows half-drawn. A renderer
+// of the window, when the platform repaints it), so nothing shows half-drawn. Refresh() puts
+// the box on screen before it returns, as the platform's does. A renderer
 // that writes every pixel may write Backing() directly and call Refresh() once.
 //
 // Coordinates are pixels of the drawable area, origin top-left. Real coordinates go to the
@@ -39,8 +40,9 @@ class PictureBox : public Control {
   void PSet(float x, float y, ColorRef color);
   // A one-pixel outline through both corners (both included).
   void Box(float x0, float y0, float x1, float y1, ColorRef color);
-  void Cls();      // backing image := BackColor, then the background picture
-  void Refresh();  // the shown image := the backing image
+  void Cls();  // backing image := BackColor, then the background picture
+  // The shown image := the backing image, put on screen at once when a shell shows the window.
+  void Refresh();
   Canvas& Backing() { return backing_; }
   const Canvas& Shown() const { return shown_; }
 

@@ -1,9 +1,12 @@
 #pragma once
 // ShellClient: everything a platform shell (SDL2 on Linux, Win32 on Windows) needs of the
 // window model. A shell opens a fixed-size tool window of ClientWidth() x ClientHeight()
-// pixels titled Caption(), forwards input in client coordinates, calls Paint() whenever the
-// platform asks for a repaint, and shows Frame() whenever FrameSerial() has moved on.
-// The model decides everything; the shell only adapts.
+// design pixels, times its display's whole scale factor (display_scale.h), titled Caption()
+// and shown while Visible(); it forwards input in design pixels of the client area, calls
+// Paint() whenever the platform asks for a repaint, and shows Frame() whenever FrameSerial()
+// has moved on. Between events the client reaches its shell through the ShellHook that the
+// shell attaches while its window is open. The model decides everything; the shell only
+// adapts.
 
 #include <cstdint>
 #include <string>
@@ -32,11 +35,28 @@ enum class Key {
   kOther
 };
 
+// What a client asks of its shell while one of its handlers runs (or a host call comes in).
+class ShellHook {
+ public:
+  virtual ~ShellHook() = default;
+  // Puts the current Frame() on screen before returning, as the platform's Refresh paints
+  // at once: a handler that shows something first and then works long is seen in order.
+  virtual void PresentNow() = 0;
+  // Caption() changed: the title bar follows.
+  virtual void CaptionChanged() = 0;
+  // Visible() changed: the window is hidden, or shown again where it stood.
+  virtual void VisibilityChanged() = 0;
+};
+
 class ShellClient {
  public:
   virtual ~ShellClient() = default;
 
+  // The shell that shows this client, while its window is open; nullptr detaches.
+  virtual void AttachShell(ShellHook* shell) = 0;
+
   virtual std::string Caption() const = 0;
+  virtual bool Visible() const = 0;
   virtual int32_t ClientWidth() const = 0;
   virtual int32_t ClientHeight() const = 0;
 
@@ -53,6 +73,11 @@ class ShellClient {
   // every 10 ms while TimerWanted() is true, with a monotonic millisecond clock.
   virtual bool TimerWanted() const = 0;
   virtual void Tick(uint64_t nowMs) = 0;
+  // A blinking focus cue: while BlinkWanted() is true the shell calls Blink once every caret
+  // blink interval of the platform (one phase: on, or off), from a timer of that interval,
+  // not from the ticks above.
+  virtual bool BlinkWanted() const = 0;
+  virtual void Blink() = 0;
 
   // The platform asks for a repaint of the window's own (non-persistent) surface.
   virtual void Paint() = 0;

@@ -11,14 +11,15 @@ inline constexpr uint32_t kEdgeGrey = 0x808080;
 inline constexpr uint32_t kEdgeWhite = 0xFFFFFF;
 inline constexpr uint32_t kEdgeBlack = 0x000000;
 
-// A raised or sunken one-pixel edge of r: light on the top and left, dark on the bottom and
-// right (the corners top-right and bottom-left go to the dark side).
-inline void DrawEdge(Canvas& c, const Rect& r, uint32_t light, uint32_t dark) {
+// A one-pixel edge of r: topLeft on the top and left sides, bottomRight on the bottom and
+// right (the corners top-right and bottom-left go to bottomRight). Light over dark looks
+// raised, dark over light sunken.
+inline void DrawEdge(Canvas& c, const Rect& r, uint32_t topLeft, uint32_t bottomRight) {
   if (r.width <= 0 || r.height <= 0) return;
-  c.FillRect(Rect{r.x, r.y, r.width, 1}, light);
-  c.FillRect(Rect{r.x, r.y, 1, r.height}, light);
-  c.FillRect(Rect{r.x, r.y + r.height - 1, r.width, 1}, dark);
-  c.FillRect(Rect{r.x + r.width - 1, r.y, 1, r.height}, dark);
+  c.FillRect(Rect{r.x, r.y, r.width, 1}, topLeft);
+  c.FillRect(Rect{r.x, r.y, 1, r.height}, topLeft);
+  c.FillRect(Rect{r.x, r.y + r.height - 1, r.width, 1}, bottomRight);
+  c.FillRect(Rect{r.x + r.width - 1, r.y, 1, r.height}, bottomRight);
 }
 
 inline void DrawSunkenBorder(Canvas& c, const Rect& r) {

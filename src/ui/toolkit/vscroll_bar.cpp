@@ -21,6 +21,12 @@ void FillTrack(Canvas& c, const Rect& r, bool held) {
                  ((x + y) & 1) ? (held ? kEdgeBlack : kEdgeWhite) : (held ? kEdgeGrey : kFaceGrey));
 }
 
+// The blink's "on" phase: every pixel of r turned over, as the platform inverts the thumb.
+void InvertRect(Canvas& c, const Rect& r) {
+  for (int32_t y = r.y; y < r.y + r.height; ++y)
+    for (int32_t x = r.x; x < r.x + r.width; ++x) c.SetPixel(x, y, c.At(x, y) ^ 0xFFFFFFu);
+}
+
 // A black triangle of four rows, pointing up or down, centred in r (pushed one pixel right
 // and down when the arrow is held).
 void DrawArrow(Canvas& c, const Rect& r, bool up, bool held) {
@@ -33,17 +39,7 @@ void DrawArrow(Canvas& c, const Rect& r, bool up, bool held) {
 }
 }  // namespace
 
-VScrollBar::VScrollBar(std::string name, Rect bounds)
-    : Control(std::move(name), bounds, ControlTraits{.windowless = false, .canFocus = true}) {
-  AddProperty(
-      "Value", [this](auto) { return Variant::Int32(value_); },
-      [this](auto, const Variant& v) { SetValue(ToInt32(v)); });
-  AddProperty(
-      "Min", [this](auto) { return Variant::Int32(min_); },
-      [this](auto, const Variant& v) { SetRange(ToInt32(v), max_); });
-  AddProperty(
-      "Max", [this](auto) { return Variant::Int32(max_); },
-      [this](auto, const Variant& v) { SetRange(min_, ToInt32(v)); });
+VScrollBar::VScrollBar(std::string name, Rect bounds) : SliderBase(std::move(name), bounds, 32767) {
   AddProperty(
       "SmallChange", [this](auto) { return Variant::Int32(smallChange_); },
       [this](auto, const Variant& v) { SetSmallChange(ToInt32(v)); });
@@ -52,40 +48,19 @@ VScrollBar::VScrollBar(std::string name, Rect bounds)
       [this](auto, const Variant& v) { SetLargeChange(ToInt32(v)); });
 }
 
-int32_t VScrollBar::Clamp(int32_t v) const {
-  return std::clamp(v, std::min(min_, max_), std::max(min_, max_));
-}
-
-void VScrollBar::SetValue(int32_t v) {
-  v = Clamp(v);
-  if (v == value_) return;
-  value_ = v;
-  Invalidate();
-  if (onChange) onChange();
-}
-
-void VScrollBar::SetRange(int32_t min, int32_t max) {
-  min_ = min;
-  max_ = max;
-  Invalidate();
-  SetValue(value_);
-}
-
 void VScrollBar::SetSmallChange(int32_t v) {
-  if (v < 1) throw AutomationError(kErrInvalidPropertyValue, "Invalid property value");
+  if (v < 1) throw AutomationError(kErrInvalidPropertyValue);
   smallChange_ = v;
 }
 
 void VScrollBar::SetLargeChange(int32_t v) {
-  if (v < 1) throw AutomationError(kErrInvalidPropertyValue, "Invalid property value");
+  if (v < 1) throw AutomationError(kErrInvalidPropertyValue);
   largeChange_ = v;
   Invalidate();
 }
 
 void VScrollBar::Step(int32_t delta) {
-  const int64_t towardsMax = max_ >= min_ ? delta : -int64_t{delta};
-  const int64_t v = std::clamp<int64_t>(int64_t{value_} + towardsMax, INT32_MIN, INT32_MAX);
-  SetValue(static_cast<int32_t>(v));
+  StepBy(Max() >= Min() ? delta : -int64_t{delta});
 }
 
 int32_t VScrollBar::ArrowSize() const {
@@ -99,30 +74,18 @@ Rect VScrollBar::TrackRect() const {
 
 // The thumb's length follows LargeChange against the range (the visible share of a page),
 // never less than the bar's width nor more than the track. No thumb for an empty range.
+int32_t VScrollBar::ThumbLength() const {
+  const int32_t track = TrackRect().height;
+  const int64_t range = std::abs(int64_t{Max()} - Min());
+  if (range == 0 || track <= 0) return 0;
+  const int64_t proportional = int64_t{track} * largeChange_ / (range + largeChange_);
+  return static_cast<int32_t>(
+      std::min<int64_t>(track, std::max<int64_t>(proportional, Bounds().width)));
+}
+
 Rect VScrollBar::ThumbRect() const {
-  const Rect track = TrackRect();
-  const int64_t range = std::abs(int64_t{max_} - min_);
-  if (range == 0 || track.height <= 0) return Rect{};
-  const int64_t proportional = int64_t{track.height} * largeChange_ / (range + largeChange_);
-  const int32_t length = static_cast<int32_t>(
-      std::min<int64_t>(track.height, std::max<int64_t>(proportional, Bounds().width)));
-  const int32_t travel = track.height - length;
-  const double share =
-      static_cast<double>(int64_t{value_} - min_) / static_cast<double>(int64_t{max_} - min_);
-  const int32_t top = track.y + static_cast<int32_t>(std::nearbyint(share * travel));
-  return Rect{0, top, track.width, length};
-}
-
-int32_t VScrollBar::ThumbTravel() const {
-  return TrackRect().height - ThumbRect().height;
-}
-
-int32_t VScrollBar::ValueAtThumbTop(int32_t thumbTop) const {
-  const int32_t travel = ThumbTravel();
-  if (travel <= 0) return value_;
-  const int32_t pos = std::clamp(thumbTop - TrackRect().y, 0, travel);
-  const double span = static_cast<double>(int64_t{max_} - min_);
-  return Clamp(static_cast<int32_t>(min_ + std::nearbyint(pos * span / travel)));
+  if (Max() == Min() || TrackRect().height <= 0) return Rect{};
+  return Rect{0, KnobStartOf(Value()), Bounds().width, ThumbLength()};
 }
 
 VScrollBar::Part VScrollBar::PartAt(int32_t x, int32_t y) const {
@@ -165,8 +128,7 @@ void VScrollBar::OnMouseDown(int16_t button, int16_t, int32_t x, int32_t y) {
   overPart_ = true;
   pointerY_ = y;
   tickStarted_ = false;
-  valueAtPress_ = value_;
-  grabOffset_ = y - ThumbRect().y;
+  if (part_ == Part::kThumb) BeginDrag(y);
   Invalidate();
   StepPart();
 }
@@ -175,11 +137,7 @@ void VScrollBar::OnMouseMove(int16_t, int16_t, int32_t x, int32_t y) {
   if (part_ == Part::kNone) return;
   pointerY_ = y;
   if (part_ == Part::kThumb) {
-    const int32_t v = ValueAtThumbTop(y - grabOffset_);
-    if (v == value_) return;
-    value_ = v;
-    Invalidate();
-    if (onScroll) onScroll();
+    DragTo(y);
     return;
   }
   const Part under = PartAt(x, y);
@@ -196,10 +154,9 @@ void VScrollBar::OnMouseMove(int16_t, int16_t, int32_t x, int32_t y) {
 
 void VScrollBar::OnMouseUp(int16_t button, int16_t, int32_t, int32_t) {
   if (button != kLeftButton || part_ == Part::kNone) return;
-  const bool dragged = part_ == Part::kThumb;
   part_ = Part::kNone;
   Invalidate();
-  if (dragged && value_ != valueAtPress_ && onChange) onChange();
+  EndDrag();
 }
 
 // The first tick after a press starts the repeat clock, so the shell's clock needs no
@@ -215,12 +172,28 @@ void VScrollBar::OnTick(uint64_t nowMs) {
   StepPart();
 }
 
+void VScrollBar::OnFocusChanged() {
+  // Gaining the focus shows at once; losing it ends the blink.
+  blinkOn_ = Focused();
+  Invalidate();
+}
+
+void VScrollBar::OnBlink() {
+  blinkOn_ = !blinkOn_;
+  Invalidate();
+}
+
 void VScrollBar::OnMouseWheel(int32_t notches, int16_t) {
   const int64_t delta = -int64_t{notches} * smallChange_;
   Step(static_cast<int32_t>(std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX)));
 }
 
-void VScrollBar::OnKeyDown(Key key, int16_t) {
+void VScrollBar::OnKeyDown(Key key, int16_t shift) {
+  // The cue shows while the keys move the bar, as a caret does while typing.
+  if (!blinkOn_) {
+    blinkOn_ = true;
+    Invalidate();
+  }
   switch (key) {
     case Key::kUp:
     case Key::kLeft:
@@ -236,13 +209,8 @@ void VScrollBar::OnKeyDown(Key key, int16_t) {
     case Key::kPageDown:
       Step(largeChange_);
       break;
-    case Key::kHome:
-      SetValue(min_);
-      break;
-    case Key::kEnd:
-      SetValue(max_);
-      break;
     default:
+      SliderBase::OnKeyDown(key, shift);
       break;
   }
 }
@@ -262,6 +230,7 @@ void VScrollBar::Render(Canvas& frame, TextRenderer&) {
           true);
     c.FillRect(thumb, kFaceGrey);
     DrawRaisedBorder(c, thumb);
+    if (ThumbInverted()) InvertRect(c, thumb);
   }
   const int32_t a = ArrowSize();
   for (bool up : {true, false}) {

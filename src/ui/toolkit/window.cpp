@@ -125,6 +125,7 @@ void Window::RegisterMembers() {
       "Refresh",
       [this](auto) {
         Paint();
+        PresentNow();
         return Variant();
       },
       id++);
@@ -153,18 +154,27 @@ void Window::SetBackColor(ColorRef c) {
 
 void Window::SetCaption(std::string caption) {
   caption_ = std::move(caption);
+  if (shell_) shell_->CaptionChanged();
 }
 
 void Window::Show() {
+  const bool was = visible_;
   visible_ = true;
   paintPending_ = true;
   if (!focused_) MoveFocus(false);
   Invalidate();
+  if (shell_ && !was) shell_->VisibilityChanged();
 }
 
 void Window::Hide() {
+  const bool was = visible_;
   visible_ = false;
   Invalidate();
+  if (shell_ && was) shell_->VisibilityChanged();
+}
+
+void Window::PresentNow() {
+  if (shell_) shell_->PresentNow();
 }
 
 void Window::PaintPicture(const Picture& picture, int32_t x, int32_t y) {
@@ -256,6 +266,18 @@ void Window::Tick(uint64_t nowMs) {
   for (size_t i = 0; i < controls_.size(); ++i) {
     Control& c = *controls_[i];
     if (c.Visible() && c.WantsTimer()) c.OnTick(nowMs);
+  }
+}
+
+bool Window::BlinkWanted() const {
+  return std::any_of(controls_.begin(), controls_.end(),
+                     [](const auto& c) { return c->Visible() && c->WantsBlink(); });
+}
+
+void Window::Blink() {
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    Control& c = *controls_[i];
+    if (c.Visible() && c.WantsBlink()) c.OnBlink();
   }
 }
 

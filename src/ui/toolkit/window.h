@@ -11,7 +11,8 @@
 //    outside it; moves with no button held go to the control under the pointer;
 //  - a click on a focusable control focuses it; Tab and Shift+Tab cycle the focus by
 //    TabIndex among visible focusable controls; other keys go to the focused control;
-//  - the wheel goes to the control under the pointer; Tick goes to controls that want it.
+//  - the wheel goes to the control under the pointer; Tick goes to controls that want it,
+//    and so does Blink (the focused scroll bar's blinking thumb).
 // Frame() composes: the surface of the last paint cycle (BackColor where nothing was
 // painted), windowless controls, then windowed controls. FrameSerial() moves on whenever
 // anything visible changed.
@@ -21,9 +22,9 @@
 // with an index the control at that index, counted from 0; out of range is error 9),
 // "ScaleWidth", "ScaleHeight" (client size in pixels, Single), "Visible" (Boolean),
 // "PaintPicture"(picture, x, y) (onto the surface, at the picture's own size), "Show", "Hide"
-// and "Refresh" (runs a paint cycle now). These carry fixed dispatch identifiers of their own
-// (kWindowDispIdBase and up), so a derived window's own members, added with the default
-// numbering, are numbered from the first identifier of its interface.
+// and "Refresh" (runs a paint cycle now and puts the frame on screen). These carry fixed dispatch
+// identifiers of their own (kWindowDispIdBase and up), so a derived window's own members, added
+// with the default numbering, are numbered from the first identifier of its interface.
 //
 //   class Form1 : public Window {
 //    public:
@@ -77,10 +78,10 @@ class Window : public DispatchObject, public ShellClient {
 
   ColorRef BackColor() const { return backColor_; }
   void SetBackColor(ColorRef c);  // clears the surface; a paint cycle follows before the next frame
-  void SetCaption(std::string caption);
-  bool Visible() const { return visible_; }
+  void SetCaption(std::string caption);  // the shell's title bar follows
   // Visible; the focus goes to the first control in tab order if none has it. A window that
-  // must load before it first shows overrides Show and calls this one.
+  // must load before it first shows overrides Show and calls this one. The shell shows or
+  // hides its platform window with it.
   virtual void Show();
   void Hide();
 
@@ -93,9 +94,13 @@ class Window : public DispatchObject, public ShellClient {
 
   // Moves the frame serial on (controls call it through Control::Invalidate).
   void Invalidate() { ++serial_; }
+  // Puts the frame on screen at once when a shell shows the window (a picture box's Refresh).
+  void PresentNow();
 
   // ShellClient
+  void AttachShell(ShellHook* shell) override { shell_ = shell; }
   std::string Caption() const override { return caption_; }
+  bool Visible() const override { return visible_; }
   int32_t ClientWidth() const override { return clientWidth_; }
   int32_t ClientHeight() const override { return clientHeight_; }
   void MouseDown(int16_t button, int16_t shift, int32_t x, int32_t y) override;
@@ -105,6 +110,8 @@ class Window : public DispatchObject, public ShellClient {
   void KeyDown(Key key, int16_t shift) override;
   bool TimerWanted() const override;
   void Tick(uint64_t nowMs) override;
+  bool BlinkWanted() const override;
+  void Blink() override;
   // One paint cycle: the surface is cleared to BackColor, OnPaint runs, controls repaint.
   void Paint() override;
   const Canvas& Frame() override;  // runs a pending paint cycle first
@@ -125,6 +132,7 @@ class Window : public DispatchObject, public ShellClient {
   int32_t clientWidth_;
   int32_t clientHeight_;
   TextRenderer& text_;
+  ShellHook* shell_ = nullptr;
   ColorRef backColor_ = 0x808080;
   bool visible_ = false;
   std::vector<std::shared_ptr<Control>> controls_;
