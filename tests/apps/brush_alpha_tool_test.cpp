@@ -104,7 +104,6 @@ Picture RandomBrush(int32_t width, int32_t height, uint32_t seed) {
 }
 
 // The engine run directly on the picture's alpha plane.
-using Fixed = FixedEngineInputs;
 
 std::vector<std::vector<int>> EngineAlpha(const Picture& p, const BrushAlphaSettings& s) {
   BrushPlane origA(p.width - 1, p.height - 1), brushA(p.width - 1, p.height - 1);
@@ -114,7 +113,7 @@ std::vector<std::vector<int>> EngineAlpha(const Picture& p, const BrushAlphaSett
   EngineState state;
   state.CenterX = s.centerX;
   state.CenterY = s.centerY;
-  Fixed inputs(255 - s.edgeLevel, 255 - s.centerLevel, s.softness);
+  FixedEngineInputs inputs(255 - s.edgeLevel, 255 - s.centerLevel, s.softness);
   DoTransparency(state, inputs, p.width - 1, p.height - 1, origA, brushA);
   std::vector<std::vector<int>> rows(p.height, std::vector<int>(p.width));
   for (int32_t y = 0; y < p.height; ++y) {
