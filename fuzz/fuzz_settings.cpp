@@ -1,5 +1,6 @@
 // Settings file text: parsing either succeeds, and every key then reads back as a theme
-// value or a conversion error, or fails with one AutomationError naming the file and line.
+// value or a conversion error of one short line, or fails with one AutomationError naming
+// the file and line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,9 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bt::ReadThemeSettings(store);
     } catch (const bt::AutomationError& e) {
       if (e.Number() != bt::kErrTypeMismatch && e.Number() != bt::kErrOverflow) std::abort();
+      // The bad value is shown quoted, escaped and cut at 200 bytes (four characters each
+      // at most), whatever it holds.
+      const std::string& line = e.Description();
+      if (line.size() > 1000 || line.find_first_of(std::string("\n\r\0", 3)) != std::string::npos) {
+        std::abort();
+      }
     }
   } catch (const bt::AutomationError& e) {
-    if (e.Description().find("fuzz.ini, line ") == std::string::npos) std::abort();
+    if (e.Description().find("\"fuzz.ini\", line ") == std::string::npos) std::abort();
   }
   return 0;
 }

@@ -1,30 +1,11 @@
 #include "apps/brush_alpha_options.h"
 
 #include <charconv>
-#include <cstdio>
+
+#include "automation/quoted.h"
 
 namespace bt {
 namespace {
-
-// A value as it appears in a message: quoted, control bytes escaped so the message stays
-// on one line, long values cut short.
-std::string Quoted(const std::string& text) {
-  constexpr size_t kShown = 60;
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      if (c == '"' || c == '\\') out += '\\';
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
-}
 
 std::optional<int32_t> ParseWhole(const std::string& text, int32_t max) {
   if (text.empty() || text.size() > 9) return std::nullopt;  // nine digits cannot overflow
@@ -154,8 +135,13 @@ std::string BrushAlphaHelp() {
          "Gives each brush picture a new alpha channel that follows its own shape: the\n"
          "opacity runs from the edge level at the border of the shape to the centre level\n"
          "at the centre point, is softened by the softness radius and is scaled by the\n"
-         "picture's own alpha. The colour channels are kept as they are. Every output is\n"
-         "written as a PNG, whole or not at all.\n"
+         "picture's own alpha. The colour channels are kept as they are.\n"
+         "\n"
+         "Every output is written as a PNG, whole or not at all: the picture goes to a new\n"
+         "file that then replaces the old one. An output that is a symbolic link stays one\n"
+         "and the file it leads to is replaced; other hard links of an old output keep\n"
+         "the old content; an output that exists and is no regular file (a device, a\n"
+         "FIFO) is refused.\n"
          "\n"
          "Options (defaults in brackets):\n"
          "  --center-level N  opacity at the centre point, 0 (clear) to 255 (opaque) [255]\n"
@@ -173,15 +159,19 @@ std::string BrushAlphaHelp() {
          "Output: the last argument. It is a folder when there are two or more inputs,\n"
          "when it ends with '/', or when it names an existing folder; the folder must exist.\n"
          "Each picture is then written into it under its own name with the extension\n"
-         "replaced by .png (brushes/round.gif -> OUTDIR/round.png); of two inputs that\n"
-         "would write the same file (a/round.png, b/round.gif) the later one is refused.\n"
-         "Otherwise the output is the file to write, as a PNG whatever its name.\n"
+         "replaced by .png (brushes/round.gif -> OUTDIR/round.png). Otherwise the output\n"
+         "is the file to write, as a PNG whatever its name.\n"
+         "\n"
+         "Nothing is written when two inputs would write the same file (a/round.png,\n"
+         "b/round.gif) or when one input's output is another input, also through a\n"
+         "symbolic link: the command line is refused with status 2. An input may be\n"
+         "written over itself (brush-alpha lib/*.png lib/).\n"
          "\n"
          "A file that cannot be read or written is reported on one line and the others\n"
          "are still done; a summary follows when writing into a folder.\n"
          "\n"
          "Exit status: 0 when every picture was written, 1 when any failed, 2 for a bad\n"
-         "command line.\n";
+         "or conflicting command line.\n";
 }
 
 }  // namespace bt

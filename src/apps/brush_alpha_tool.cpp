@@ -1,10 +1,13 @@
 #include "apps/brush_alpha_tool.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <new>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
 #include "engine/engine.h"
 #include "engine/grid.h"
 
@@ -54,20 +57,86 @@ Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings
 
 std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, bool toFolder) {
   std::vector<BrushAlphaJob> jobs;
-  if (!toFolder) {
-    for (const std::string& in : options.inputs) jobs.push_back({in, options.output});
-    return jobs;
-  }
-  std::map<std::string, bool> taken;
   for (const std::string& in : options.inputs) {
+    if (!toFolder) {
+      jobs.push_back({in, options.output});
+      continue;
+    }
     fs::path name = fs::path(in).filename();
     name.replace_extension(".png");
-    std::string out = (fs::path(options.output) / name).lexically_normal().string();
-    if (taken[out]) out.clear();
-    if (!out.empty()) taken[out] = true;
-    jobs.push_back({in, std::move(out)});
+    jobs.push_back({in, (fs::path(options.output) / name).lexically_normal().string()});
   }
   return jobs;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  if (ec) p = path;
+  // A loop of links ends somewhere; the system gives up after 40 as well.
+  for (int hops = 0; hops < 40; ++hops) {
+    fs::path folder = fs::weakly_canonical(p.parent_path(), ec);
+    if (ec) folder = p.parent_path().lexically_normal();
+    fs::path full = folder / p.filename();
+    if (p.filename() == "." || p.filename() == "..") {
+      const fs::path whole = fs::weakly_canonical(full, ec);
+      return ec ? full.lexically_normal().string() : whole.string();
+    }
+    if (!fs::is_symlink(full, ec)) return full.string();
+    const fs::path target = fs::read_symlink(full, ec);
+    if (ec) return full.string();
+    p = target.is_absolute() ? target : folder / target;
+  }
+  return p.lexically_normal().string();
+}
+
+std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs) {
+  const auto key = [](const std::string& path) {
+    std::string resolved = ResolvedPath(path);
+#ifdef _WIN32
+    // Names differing only in case are one file there.
+    for (char& c : resolved) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+#endif
+    return resolved;
+  };
+  std::multimap<std::string, size_t> readers;
+  std::vector<std::string> outputs;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    readers.emplace(key(jobs[i].input), i);
+    outputs.push_back(key(jobs[i].output));
+  }
+  std::map<std::string, size_t> writers;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const auto [range, last] = readers.equal_range(outputs[i]);
+    for (auto r = range; r != last; ++r) {
+      if (r->second == i) continue;
+      return "writing " + Quoted(jobs[i].input) + " to " + Quoted(jobs[i].output) +
+             " would overwrite the input " + Quoted(jobs[r->second].input) +
+             "; nothing was written";
+    }
+    const auto [earlier, fresh] = writers.emplace(outputs[i], i);
+    if (!fresh) {
+      return Quoted(jobs[earlier->second].input) + " and " + Quoted(jobs[i].input) +
+             " would both be written to " + Quoted(jobs[i].output) + "; nothing was written";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
+                                            const BrushAlphaSettings& settings, BrushAlphaIo& io) {
+  try {
+    io.save(job.output, ApplyBrushAlpha(io.loader.Load(job.input), settings));
+    return std::nullopt;
+  } catch (const AutomationError& e) {
+    return e.Description();
+  } catch (const std::bad_alloc&) {
+    return Quoted(job.input) + ": not enough memory";
+  } catch (const std::exception& e) {
+    return Quoted(job.input) + ": " + e.what();
+  }
 }
 
 int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
@@ -79,7 +148,10 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   const BrushAlphaOptions& options = *parse.options;
   if (options.help) {
     std::fputs(BrushAlphaHelp().c_str(), io.out);
-    std::fflush(io.out);
+    if (std::fflush(io.out) != 0 || std::ferror(io.out)) {
+      Line(io.err, std::string("cannot write the help text: ") + std::strerror(errno));
+      return kBrushAlphaFailed;
+    }
     return kBrushAlphaOk;
   }
 
@@ -88,12 +160,16 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   if (toFolder && !fs::is_directory(options.output, ec)) {
     fs::path named(options.output);  // "x/" names x
     if (!named.has_filename()) named = named.parent_path();
-    Line(io.err, "output folder " + options.output +
+    Line(io.err, "output folder " + Quoted(options.output) +
                      (fs::exists(named, ec) ? " is not a folder" : " does not exist"));
     return kBrushAlphaFailed;
   }
 
   const std::vector<BrushAlphaJob> jobs = PlanBrushAlphaJobs(options, toFolder);
+  if (const std::optional<std::string> conflict = FindBrushAlphaConflict(jobs)) {
+    Line(io.err, *conflict);
+    return kBrushAlphaUsage;
+  }
   const bool showProgress = io.progress && jobs.size() > 1;
   std::vector<std::string> failed;
   size_t written = 0;
@@ -105,38 +181,25 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
     if (showProgress) {
       const std::string line = "\r\x1b[K[" + std::to_string(i + 1) + "/" +
                                std::to_string(jobs.size()) + "] " +
-                               fs::path(job.input).filename().string();
+                               Quoted(fs::path(job.input).filename().string());
       std::fputs(line.c_str(), io.err);
       std::fflush(io.err);
     }
-    std::string error;
-    if (job.output.empty()) {
-      error = job.input + ": its output name is that of an earlier input";
-    } else {
-      try {
-        io.save(job.output, ApplyBrushAlpha(io.loader.Load(job.input), options.settings));
-        ++written;
-      } catch (const AutomationError& e) {
-        error = e.Description();
-      } catch (const std::bad_alloc&) {
-        error = job.input + ": not enough memory";
-      } catch (const std::exception& e) {
-        error = job.input + ": " + e.what();
-      }
-    }
-    if (!error.empty()) {
+    if (const std::optional<std::string> error = RunBrushAlphaJob(job, options.settings, io)) {
       clearProgress();
-      Line(io.err, error);
+      Line(io.err, *error);
       failed.push_back(job.input);
+    } else {
+      ++written;
     }
   }
   clearProgress();
   if (toFolder) {
     Line(io.err, "wrote " + std::to_string(written) + " of " + std::to_string(jobs.size()) +
-                     " pictures into " + options.output);
+                     " pictures into " + Quoted(options.output));
     if (!failed.empty()) {
       std::string names;
-      for (const std::string& f : failed) names += (names.empty() ? "" : ", ") + f;
+      for (const std::string& f : failed) names += (names.empty() ? "" : ", ") + Quoted(f);
       Line(io.err, "failed: " + names);
     }
   }

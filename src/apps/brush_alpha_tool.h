@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,13 +31,23 @@ Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings
 
 struct BrushAlphaJob {
   std::string input;
-  std::string output;  // empty: the same output as an earlier input, refused
+  std::string output;
   bool operator==(const BrushAlphaJob&) const = default;
 };
 
 // Where each input goes: with a folder, the input's file name with its extension replaced
-// by .png inside it; otherwise the single output as given.
+// by .png inside it; otherwise the single output as given. Names only, no files touched.
 std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, bool toFolder);
+
+// The file a path stands for once every symlink on the way is followed (the folder's and
+// the file's own, which a save replaces through): two names of one file give the same result.
+// Parts that do not exist yet are kept as written.
+std::string ResolvedPath(const std::string& path);
+
+// Why these jobs cannot run together, as one line naming both jobs, or nothing: two jobs
+// would write one file, or a job would write a file that another job reads (its own input
+// is fine). Checked on resolved paths, before anything is written.
+std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs);
 
 struct BrushAlphaIo {
   PictureLoader& loader;
@@ -45,6 +56,11 @@ struct BrushAlphaIo {
   std::FILE* err;  // errors, progress and the summary
   bool progress;   // err is a terminal: show "[3/10] name.png" on one line as it goes
 };
+
+// One picture: loaded, given its new alpha and saved. Returns the error line for a failure,
+// or nothing. Uses only io.loader and io.save, so it prints nothing itself.
+std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
+                                            const BrushAlphaSettings& settings, BrushAlphaIo& io);
 
 // The whole program; args are the arguments after its name.
 int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io);

@@ -4,7 +4,9 @@
 // plug-in's start-up creates it exactly as it would create the host program's object. The
 // host's Pel_SendFormObject calls the window's Show, which loads it; Show asks this program
 // to open the platform window, and the event loop runs once start-up has returned.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "apps/program_options.h"
 #include "automation/automation_error.h"
 #include "automation/create_object.h"
+#include "automation/quoted.h"
 #include "host/startup.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/picture_io.h"
@@ -48,7 +51,7 @@ std::string ConfigureBrush(const bt::ProgramOptions& options, bt::PictureLoader&
   try {
     host.SetBrush(loader.Load(options.brush));
   } catch (const bt::AutomationError& e) {
-    return "cannot use '" + options.brush + "' as the brush: " + e.Description();
+    return "cannot use " + bt::Quoted(options.brush) + " as the brush: " + e.Description();
   }
   return {};
 }
@@ -121,6 +124,9 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(bt::Usage(kProgram).c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      return Fail(std::string("cannot write the help text: ") + std::strerror(errno), 1);
+    }
     return 0;
   }
   const bt::Dialogs dialogs = options.noDialogs ? bt::Dialogs::kNone : bt::Dialogs::kShow;

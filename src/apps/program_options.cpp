@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "automation/quoted.h"
+
 namespace bt {
 
 namespace {
@@ -28,24 +30,6 @@ constexpr std::array<FlagOption, 2> kFlagOptions = {{
     {"--no-brush", &ProgramOptions::noBrush},
     {"--no-dialogs", &ProgramOptions::noDialogs},
 }};
-
-// An argument as the error line shows it: quoted, with control characters written as \xNN
-// so that the message stays on one line whatever was typed.
-std::string Quoted(std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "'";
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out += ch;
-    }
-  }
-  return out + "'";
-}
 
 }  // namespace
 
@@ -107,7 +91,13 @@ std::string Usage(std::string_view program) {
          "  --screenshot FILE  render the window after loading to this PNG and exit,\n"
          "                     without a display\n"
          "  --no-dialogs       report on standard error only, without message boxes\n"
-         "  --help             this text\n";
+         "  --help             this text\n"
+         "\n"
+         "--save and --screenshot write a new file that then replaces the old one, so a\n"
+         "reader sees the old picture or the new one, never a part. A symbolic link stays\n"
+         "one and the file it leads to is replaced; other hard links of the old file keep\n"
+         "the old content; a file that exists and is no regular file (a device, a FIFO) is\n"
+         "refused.\n";
 }
 
 }  // namespace bt

@@ -1,6 +1,7 @@
 #include "theme/ini_settings.h"
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
 
 namespace bt {
 
@@ -27,7 +28,7 @@ std::string Fold(std::string_view s) {
 }
 
 [[noreturn]] void Malformed(const std::string& fileName, int line, const std::string& what) {
-  throw AutomationError(kErrInvalidCall, "settings file " + fileName + ", line " +
+  throw AutomationError(kErrInvalidCall, "settings file " + Quoted(fileName) + ", line " +
                                              std::to_string(line) + ": " + what);
 }
 

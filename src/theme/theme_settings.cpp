@@ -4,6 +4,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/conversions.h"
+#include "automation/quoted.h"
 
 namespace bt {
 
@@ -32,8 +33,8 @@ ThemeSettings ReadThemeSettings(SettingsStore& store) {
     } catch (const AutomationError& e) {
       // The bare "Type mismatch" would leave the user guessing which of twelve values is bad.
       throw AutomationError(e.Number(), StandardDescription(e.Number()) + ": setting " +
-                                            kThemeSection + "\\" + key.name + " is \"" + text +
-                                            "\"");
+                                            kThemeSection + "\\" + key.name + " is " +
+                                            Quoted(text));
     }
   }
   return theme;

@@ -111,6 +111,12 @@ TEST(AppsOptions, BadValuesGiveOneLineNamingTheOption) {
       {{"--center", "1e999,0"}, centre + "\"1e999,0\""},
       // Control bytes are shown escaped so the message stays on one line.
       {{"--softness", "1\n2\""}, soft + "\"1\\x0A2\\\"\""},
+      // A NUL is shown, not the end of the message; a long value is cut at 200 bytes.
+      {{"--softness", std::string("1\0"
+                                  "2",
+                                  3)},
+       soft + "\"1\\x002\""},
+      {{"--center", std::string(100'000, '7')}, centre + "\"" + std::string(200, '7') + "...\""},
   };
   for (const BadCase& c : cases) {
     Args args = c.args;

@@ -9,14 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
 #include "engine/engine.h"
 #include "platform/sdl/picture_io.h"
+#include "support/scratch_folder.h"
 
 namespace bt {
 namespace {
@@ -24,33 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using Lines = std::vector<std::string>;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() / ("bt_brush_alpha_" + std::to_string(::getpid()) + "_" +
-                                         info->test_suite_name() + "_" + info->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::vector<std::string> Names(const std::string& sub = "") const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_ / sub)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string{std::istreambuf_iterator<char>(in), {}};
-}
 
 Lines SplitLines(const std::string& text) {
   Lines lines;
@@ -218,11 +194,8 @@ TEST(AppsPlan, FolderOutputsAreInputNamesWithPng) {
         {"noext", "out/noext.png"},
         {"pack.tar.gz", "out/pack.tar.png"},
         {".hidden", "out/.hidden.png"}}},
-      // The same output twice: the later input is refused (empty output).
-      {{"a/r.png", "b/r.jpg", "a/r.png", "s.png"},
-       "o/",
-       true,
-       {{"a/r.png", "o/r.png"}, {"b/r.jpg", ""}, {"a/r.png", ""}, {"s.png", "o/s.png"}}},
+      // Names only: two inputs of one name plan one output twice, which the run refuses.
+      {{"a/r.png", "b/r.jpg"}, "o/", true, {{"a/r.png", "o/r.png"}, {"b/r.jpg", "o/r.png"}}},
   };
   for (const PlanCase& c : cases) {
     BrushAlphaOptions options;
@@ -280,9 +253,9 @@ TEST(AppsRun, BatchWithABadFileWritesTheOthersAndFails) {
   ASSERT_EQ(lines.size(), 4u) << r.err;
   EXPECT_EQ(lines[0].rfind("brush-alpha: Invalid picture: " + dir.File("notes.txt") + ": ", 0), 0u);
   EXPECT_EQ(lines[1], "brush-alpha: File not found: " + dir.File("missing.png"));
-  EXPECT_EQ(lines[2], "brush-alpha: wrote 2 of 4 pictures into " + outDir);
-  EXPECT_EQ(lines[3],
-            "brush-alpha: failed: " + dir.File("notes.txt") + ", " + dir.File("missing.png"));
+  EXPECT_EQ(lines[2], "brush-alpha: wrote 2 of 4 pictures into " + Quoted(outDir));
+  EXPECT_EQ(lines[3], "brush-alpha: failed: " + Quoted(dir.File("notes.txt")) + ", " +
+                          Quoted(dir.File("missing.png")));
 
   EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"a.png", "b.png"}));
   BrushAlphaSettings s;
@@ -301,11 +274,11 @@ TEST(AppsRun, ProgressOnATerminalStaysOnOneLine) {
               /*terminal=*/true);
   EXPECT_EQ(r.status, 1);
   const std::string clear = "\r\x1b[K";
-  EXPECT_EQ(r.err, clear + "[1/3] a.png" + clear + "[2/3] gone.png" + clear +
+  EXPECT_EQ(r.err, clear + "[1/3] \"a.png\"" + clear + "[2/3] \"gone.png\"" + clear +
                        "brush-alpha: File not found: " + dir.File("gone.png") + "\n" + clear +
-                       "[3/3] b.png" + clear + "brush-alpha: wrote 2 of 3 pictures into " +
-                       dir.File("out/") + "\n" + "brush-alpha: failed: " + dir.File("gone.png") +
-                       "\n");
+                       "[3/3] \"b.png\"" + clear + "brush-alpha: wrote 2 of 3 pictures into " +
+                       Quoted(dir.File("out/")) + "\n" +
+                       "brush-alpha: failed: " + Quoted(dir.File("gone.png")) + "\n");
 }
 
 TEST(AppsRun, AnExistingFolderAsTheOnlyOutputTakesThePictureByName) {
@@ -314,23 +287,109 @@ TEST(AppsRun, AnExistingFolderAsTheOnlyOutputTakesThePictureByName) {
   fs::create_directory(dir.File("dest"));
   const ToolRun r = RunTool({dir.File("in.gif.png"), dir.File("dest")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "brush-alpha: wrote 1 of 1 pictures into " + dir.File("dest") + "\n");
+  EXPECT_EQ(r.err, "brush-alpha: wrote 1 of 1 pictures into " + Quoted(dir.File("dest")) + "\n");
   EXPECT_EQ(dir.Names("dest"), std::vector<std::string>{"in.gif.png"});
 }
 
-TEST(AppsRun, SameOutputNameTwiceRefusesTheLaterInput) {
+// Every file under a folder: its bytes, or where it links to.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = e.path().lexically_relative(root).string();
+    if (e.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(e.path()).string();
+    } else if (e.is_regular_file()) {
+      files[name] = ReadFileText(e.path().string());
+    }
+  }
+  return files;
+}
+
+TEST(AppsRun, JobsThatWouldWriteAnotherJobsFilesAreRefusedWhole) {
+  struct Case {
+    const char* what;
+    Args args;         // relative to the scratch folder; the last is the output folder
+    std::string line;  // the one error line, with D for the scratch folder
+  };
+  const std::vector<Case> cases = {
+      {"the first job's output is the second job's input",
+       {"a/x.png", "out/x.png", "out/"},
+       "writing \"D/a/x.png\" to \"D/out/x.png\" would overwrite the input \"D/out/x.png\""},
+      {"the same through a symlinked alias of the folder",
+       {"a/x.png", "alias/x.png", "out"},
+       "writing \"D/a/x.png\" to \"D/out/x.png\" would overwrite the input \"D/alias/x.png\""},
+      {"the earlier job's input is the later job's output",
+       {"out/x.png", "a/x.png", "out"},
+       "writing \"D/a/x.png\" to \"D/out/x.png\" would overwrite the input \"D/out/x.png\""},
+      {"an output that is a symlink to another input",
+       {"a/y.png", "b/y.png", "out/"},
+       "writing \"D/a/y.png\" to \"D/out/y.png\" would overwrite the input \"D/b/y.png\""},
+      {"two inputs of one name",
+       {"a/x.png", "b/x.gif", "out"},
+       "\"D/a/x.png\" and \"D/b/x.gif\" would both be written to \"D/out/x.png\""},
+      {"one input twice",
+       {"a/x.png", "a/x.png", "out"},
+       "\"D/a/x.png\" and \"D/a/x.png\" would both be written to \"D/out/x.png\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    for (const char* sub : {"a", "b", "out"}) fs::create_directory(dir.File(sub));
+    fs::create_directory_symlink("out", dir.File("alias"));
+    SavePng(dir.File("a/x.png"), RandomBrush(5, 5, 1));
+    SavePng(dir.File("a/y.png"), RandomBrush(5, 5, 2));
+    SavePng(dir.File("b/x.gif"), RandomBrush(5, 5, 3));
+    SavePng(dir.File("b/y.png"), RandomBrush(5, 5, 4));
+    SavePng(dir.File("out/x.png"), RandomBrush(5, 5, 5));
+    fs::create_symlink("../b/y.png", dir.File("out/y.png"));
+    const auto before = Snapshot(dir.File(""));
+
+    Args args;
+    for (const std::string& a : c.args) args.push_back(dir.File(a));
+    const ToolRun r = RunTool(args);
+    EXPECT_EQ(r.status, 2);
+    std::string line = "brush-alpha: " + c.line + "; nothing was written\n";
+    for (size_t at; (at = line.find("\"D/")) != std::string::npos;) {
+      line.replace(at + 1, 2, dir.File(""));
+    }
+    EXPECT_EQ(r.err, line);
+    EXPECT_EQ(Snapshot(dir.File("")), before);
+  }
+}
+
+TEST(AppsRun, AJobMayWriteOverItsOwnInput) {
   ScratchFolder dir;
-  fs::create_directories(dir.File("x"));
-  fs::create_directories(dir.File("y"));
-  fs::create_directories(dir.File("out"));
-  const Picture first = RandomBrush(5, 5, 11);
-  SavePng(dir.File("x/r.png"), first);
-  SavePng(dir.File("y/r.png"), RandomBrush(5, 5, 12));
-  const ToolRun r = RunTool({dir.File("x/r.png"), dir.File("y/r.png"), dir.File("out")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(SplitLines(r.err)[0], "brush-alpha: " + dir.File("y/r.png") +
-                                      ": its output name is that of an earlier input");
-  EXPECT_EQ(SdlPictureLoader().Load(dir.File("out/r.png")), ApplyBrushAlpha(first, {}));
+  fs::create_directories(dir.File("lib"));
+  fs::create_directory_symlink("lib", dir.File("alias"));
+  const Picture x = RandomBrush(6, 5, 21), y = RandomBrush(4, 7, 22);
+  SavePng(dir.File("lib/x.png"), x);
+  SavePng(dir.File("lib/y.png"), y);
+  const ToolRun r = RunTool({dir.File("lib/x.png"), dir.File("alias/y.png"), dir.File("lib/")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(SdlPictureLoader().Load(dir.File("lib/x.png")), ApplyBrushAlpha(x, {}));
+  EXPECT_EQ(SdlPictureLoader().Load(dir.File("lib/y.png")), ApplyBrushAlpha(y, {}));
+}
+
+TEST(AppsPlan, ResolvedPathsFollowLinksOfFoldersAndFiles) {
+  ScratchFolder dir;
+  fs::create_directories(dir.File("real/sub"));
+  fs::create_directory_symlink("real", dir.File("alias"));
+  fs::create_symlink("sub/f.png", dir.File("real/link.png"));
+  fs::create_symlink("loop2", dir.File("loop1"));
+  fs::create_symlink("loop1", dir.File("loop2"));
+  const std::string real = fs::canonical(dir.File("real")).string();
+  struct Case {
+    std::string path;
+    std::string resolved;
+  };
+  const std::vector<Case> cases = {
+      {dir.File("alias/new.png"), real + "/new.png"},     // a file that does not exist yet
+      {dir.File("alias/sub/../f.png"), real + "/f.png"},  // dot-dot after the link
+      {dir.File("alias/link.png"), real + "/sub/f.png"},  // a dangling link to be written through
+      {dir.File("real/./sub"), real + "/sub"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvedPath(c.path), c.resolved) << c.path;
+  EXPECT_FALSE(ResolvedPath(dir.File("loop1")).empty());  // a loop of links ends
 }
 
 TEST(AppsRun, OutputsThatCannotBeWrittenFailOnOneLine) {
@@ -344,9 +403,9 @@ TEST(AppsRun, OutputsThatCannotBeWrittenFailOnOneLine) {
       {{dir.File("a.png"), dir.File("nowhere/b.png")},
        "brush-alpha: Path not found: " + dir.File("nowhere/b.png") + ": "},
       {{dir.File("a.png"), dir.File("a.png"), dir.File("nowhere")},
-       "brush-alpha: output folder " + dir.File("nowhere") + " does not exist"},
+       "brush-alpha: output folder " + Quoted(dir.File("nowhere")) + " does not exist"},
       {{dir.File("a.png"), dir.File("a.png") + "/"},
-       "brush-alpha: output folder " + dir.File("a.png") + "/ is not a folder"},
+       "brush-alpha: output folder " + Quoted(dir.File("a.png") + "/") + " is not a folder"},
   };
   for (const Case& c : cases) {
     const ToolRun r = RunTool(c.args);
@@ -394,8 +453,8 @@ Process RunProgram(const ScratchFolder& dir, const Args& args) {
   const int raw = std::system(cmd.c_str());
   Process p;
   p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  p.out = ReadText(dir.File("stdout.txt"));
-  p.err = ReadText(dir.File("stderr.txt"));
+  p.out = ReadFileText(dir.File("stdout.txt"));
+  p.err = ReadFileText(dir.File("stderr.txt"));
   fs::remove(dir.File("stdout.txt"));
   fs::remove(dir.File("stderr.txt"));
   return p;
@@ -471,6 +530,17 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(p.out, BrushAlphaHelp());
   }
+}
+
+TEST(AppsEndToEnd, HelpThatCannotBeWrittenIsAFailure) {
+  ScratchFolder dir;
+  const int raw = std::system(
+      (ShellQuoted(BRUSH_ALPHA_EXE) + " --help >/dev/full 2>" + ShellQuoted(dir.File("err.txt")))
+          .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadFileText(dir.File("err.txt")),
+            "brush-alpha: cannot write the help text: No space left on device\n");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -264,7 +265,7 @@ TEST_F(Headless, BadBrushFilesGiveOneClearLine) {
     const std::string path = (dir_ / name).string();
     const Finished f = Run({"--brush", path});
     EXPECT_EQ(f.exitCode, 2);
-    const std::string prefix = "brush-transparency: cannot use '" + path + "' as the brush: ";
+    const std::string prefix = "brush-transparency: cannot use \"" + path + "\" as the brush: ";
     EXPECT_EQ(f.err.rfind(prefix, 0), 0u) << f.err;
     EXPECT_EQ(std::count(f.err.begin(), f.err.end(), '\n'), 1) << f.err;
     EXPECT_GT(f.err.size(), prefix.size() + 1) << "the line says why";
@@ -289,6 +290,17 @@ TEST_F(Headless, NoBrushEndsAtOnceWithTheHostsMessage) {
   const Finished thin = Run({"--brush", (dir_ / "thin.png").string()});
   EXPECT_EQ(thin.exitCode, 0);
   EXPECT_EQ(thin.err, "No brush\n");
+}
+
+TEST_F(Headless, HelpThatCannotBeWrittenIsAFailure) {
+  const std::string err = (dir_ / "err.txt").string();
+  const int raw = std::system(
+      ("'" + std::string(BT_PROGRAM_PATH) + "' --help >/dev/full 2>'" + err + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  std::ifstream in(err);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(text, "brush-transparency: cannot write the help text: No space left on device\n");
 }
 
 TEST_F(Headless, OptionErrorsAndHelp) {

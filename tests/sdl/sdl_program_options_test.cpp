@@ -21,6 +21,8 @@ struct Case {
   ProgramOptions expected;  // compared on success
 };
 
+const std::string kLong(100'000, 'L');
+
 TEST(ProgramOptions, ParsesEveryForm) {
   const std::vector<Case> cases = {
       {{}, "", {}},
@@ -45,10 +47,10 @@ TEST(ProgramOptions, ParsesEveryForm) {
       // --help ends the parse: what follows is not looked at.
       {{"--help", "--bogus"}, "", With([](ProgramOptions& o) { o.help = true; })},
 
-      {{"--bogus"}, "unknown option '--bogus'", {}},
-      {{"--bogus=1"}, "unknown option '--bogus'", {}},
-      {{"-b"}, "unexpected argument '-b'", {}},
-      {{"brush.png"}, "unexpected argument 'brush.png'", {}},
+      {{"--bogus"}, "unknown option \"--bogus\"", {}},
+      {{"--bogus=1"}, "unknown option \"--bogus\"", {}},
+      {{"-b"}, "unexpected argument \"-b\"", {}},
+      {{"brush.png"}, "unexpected argument \"brush.png\"", {}},
       {{"--brush"}, "option --brush needs a file name", {}},
       {{"--brush="}, "option --brush needs a file name", {}},
       {{"--brush", "--save", "x.png"}, "option --brush needs a file name", {}},
@@ -57,10 +59,13 @@ TEST(ProgramOptions, ParsesEveryForm) {
       {{"--no-brush", "--no-brush"}, "option --no-brush given twice", {}},
       {{"--no-brush=yes"}, "option --no-brush takes no value", {}},
       {{"--brush", "a.png", "--no-brush"}, "options --brush and --no-brush exclude each other", {}},
-      {{"--bogus", "--help"}, "unknown option '--bogus'", {}},
+      {{"--bogus", "--help"}, "unknown option \"--bogus\"", {}},
       // Control characters in what is quoted keep the error on one line.
-      {{"--a\nb"}, "unknown option '--a\\x0ab'", {}},
-      {{"x\ty\x7f"}, "unexpected argument 'x\\x09y\\x7f'", {}},
+      {{"--a\nb"}, "unknown option \"--a\\x0Ab\"", {}},
+      {{"x\ty\x7f"}, "unexpected argument \"x\\x09y\\x7F\"", {}},
+      {{std::string_view("x\0y", 3)}, "unexpected argument \"x\\x00y\"", {}},
+      // A long argument is cut short, not echoed whole.
+      {{kLong}, "unexpected argument \"" + std::string(200, 'L') + "...\"", {}},
   };
   for (const Case& c : cases) {
     std::string joined;

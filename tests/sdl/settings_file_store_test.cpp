@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
 #include "theme/theme_settings.h"
 
 namespace bt {
@@ -114,22 +117,107 @@ TEST_F(SettingsFileStoreTest, MalformedFileIsReportedWithItsNameAndLineEveryTime
       FAIL() << "expected an error";
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Number(), kErrInvalidCall);
-      EXPECT_EQ(e.Description(), "settings file " + file.string() + ", line 3: expected Key=Value");
+      EXPECT_EQ(e.Description(),
+                "settings file " + Quoted(file.string()) + ", line 3: expected Key=Value");
     }
   }
   // Another application has no file and is not affected.
   EXPECT_EQ(store.Find("other", "Startup", "Shine_Color"), std::nullopt);
 }
 
-TEST_F(SettingsFileStoreTest, UnreadableFileIsReportedWithItsName) {
-  fs::create_directories(file);  // a directory where the file should be
+struct RefusedCase {
+  const char* what;
+  std::function<fs::path(const fs::path& folder)> make;  // returns the settings file
+  std::string reason;
+};
+
+TEST_F(SettingsFileStoreTest, WhatIsNoSmallRegularFileIsRefusedAtOnceNamingIt) {
+  const std::vector<RefusedCase> cases = {
+      {"a directory",
+       [](const fs::path& d) {
+         fs::create_directories(d / "settings.ini");
+         return d / "settings.ini";
+       },
+       "is a directory"},
+      {"an endless device", [](const fs::path&) { return fs::path("/dev/zero"); },
+       "not a regular file"},
+      {"a FIFO that nobody writes",
+       [](const fs::path& d) {
+         EXPECT_EQ(::mkfifo((d / "fifo.ini").c_str(), 0600), 0);
+         return d / "fifo.ini";
+       },
+       "not a regular file"},
+      {"one byte over 1 MiB",
+       [](const fs::path& d) {
+         Write(d / "big.ini", "[Startup]\n" + std::string((1 << 20) - 9, ';'));
+         return d / "big.ini";
+       },
+       "larger than 1 MiB (1048577 bytes)"},
+      {"50 MB, all of it in one value",
+       [](const fs::path& d) {
+         Write(d / "huge.ini", "[Startup]\nShine_Color=");
+         fs::resize_file(d / "huge.ini", 50'000'000);
+         return d / "huge.ini";
+       },
+       "larger than 1 MiB (50000000 bytes)"},
+      {"a name with control characters",
+       [](const fs::path& d) {
+         fs::create_directories(d / "new\nline\x1b[31m");
+         return d / "new\nline\x1b[31m";
+       },
+       "is a directory"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    const fs::path path = c.make(folder.Path());
+    SettingsFileStore store(path);
+    try {
+      store.Find("pelmora", "Startup", "Shine_Color");
+      ADD_FAILURE() << "expected an error";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrPathFileAccess);
+      EXPECT_EQ(e.Description(),
+                "Path/File access error: settings file " + Quoted(path.string()) + ": " + c.reason);
+    }
+  }
+}
+
+TEST_F(SettingsFileStoreTest, AFileOfExactly1MiBIsRead) {
+  const std::string head = "[Startup]\nShine_Color=7\n";
+  Write(file, head + std::string((1 << 20) - head.size(), ';'));
+  ASSERT_EQ(fs::file_size(file), 1u << 20);
   SettingsFileStore store(file);
-  try {
-    store.Find("pelmora", "Startup", "Shine_Color");
-    FAIL() << "expected an error";
-  } catch (const AutomationError& e) {
-    EXPECT_EQ(e.Number(), kErrPathFileAccess);
-    EXPECT_EQ(e.Description(), "settings file " + file.string() + ": is a directory");
+  EXPECT_EQ(store.Find("pelmora", "Startup", "Shine_Color"), "7");
+}
+
+TEST_F(SettingsFileStoreTest, ABadValueIsShownEscapedAndCutShort) {
+  struct Case {
+    const char* what;
+    std::string value;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"a NUL does not end the message",
+       std::string("12\0"
+                   "34",
+                   5),
+       "\"12\\x0034\""},
+      {"control characters stay on the line", "1\x1b[2J\x07x", "\"1\\x1B[2J\\x07x\""},
+      {"a long value is cut at 200 bytes", std::string(900'000, '9') + "x",
+       "\"" + std::string(200, '9') + "...\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(file, "[Startup]\nShadow_Color=" + c.value + "\n");
+    SettingsFileStore store(file);
+    try {
+      ReadThemeSettings(store);
+      ADD_FAILURE() << "expected an error";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Description(),
+                StandardDescription(e.Number()) + ": setting Startup\\Shadow_Color is " + c.shown);
+    }
   }
 }
 

@@ -79,25 +79,25 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, IniMalformedTest,
     ::testing::Values(
         MalformedCase{"[Startup]\n; fine\nShine_Color 14737632\n",
-                      "settings file /home/u/.config/pelmora/settings.ini, line 3: expected "
+                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 3: expected "
                       "Key=Value"},
         MalformedCase{"[Startup\nShine_Color=1\n",
-                      "settings file /home/u/.config/pelmora/settings.ini, line 1: unterminated "
+                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 1: unterminated "
                       "section header, expected [Section]"},
         MalformedCase{"\r\n[Startup] ; theme\r\n",
-                      "settings file /home/u/.config/pelmora/settings.ini, line 2: unterminated "
+                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 2: unterminated "
                       "section header, expected [Section]"},
         MalformedCase{"\n\nShine_Color=1\n[Startup]\n",
-                      "settings file /home/u/.config/pelmora/settings.ini, line 3: Key=Value "
+                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 3: Key=Value "
                       "before any [Section]"},
         MalformedCase{"[Startup]\n=5\n",
-                      "settings file /home/u/.config/pelmora/settings.ini, line 2: empty key "
+                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 2: empty key "
                       "before '='"},
         MalformedCase{"[ ]\n",
-                      "settings file /home/u/.config/pelmora/settings.ini, line 1: empty "
+                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 1: empty "
                       "section name"},
         MalformedCase{"[Startup]\nA=1\n[",
-                      "settings file /home/u/.config/pelmora/settings.ini, line 3: unterminated "
+                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 3: unterminated "
                       "section header, expected [Section]"}));
 
 }  // namespace

@@ -1,82 +1,297 @@
 #include "platform/sdl/safe_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <optional>
+#include <mutex>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
+#include "platform/sdl/errno_text.h"
 
 namespace bt {
 namespace {
 
+// As many as the system follows in a path.
+constexpr int kMaxLinks = 40;
 
-// A new file beside the target, removed again unless Committed.
+void (*gPauseForTests)() = nullptr;
+
+[[noreturn]] void Fail(const std::string& path, int err) {
+  const int32_t number = (err == ENOENT || err == ENOTDIR) ? kErrPathNotFound : kErrPathFileAccess;
+  throw AutomationError::WithDetail(number, Quoted(path) + ": " + ErrnoText(err));
+}
+
+std::string Folder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that a write to path lands in: a symlink in the last part of the path is followed,
+// even when it leads to no file yet, so that the link itself stays. exists tells whether that
+// file exists, and st then describes it.
+std::string WrittenFile(const std::string& path, struct stat& st, bool& exists) {
+  std::string file = path;
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    if (::lstat(file.c_str(), &st) != 0) {
+      if (errno != ENOENT) Fail(path, errno);
+      exists = false;
+      return file;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      return file;
+    }
+    std::array<char, PATH_MAX> link;
+    const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
+    if (n < 0) Fail(path, errno);
+    if (static_cast<size_t>(n) >= link.size()) Fail(path, ENAMETOOLONG);
+    const std::string target(link.data(), static_cast<size_t>(n));
+    file = target.starts_with('/') ? target : Folder(file) + "/" + target;
+  }
+  Fail(path, ELOOP);
+}
+
+// --- Removing the temporary file when SIGINT or SIGTERM ends the program ---------------------
+//
+// Each write in progress holds a slot with its temporary file's name, written before the file
+// is created. The handler only reads armed slots, unlinks those names and raises the signal
+// again with its default action, all of which is safe in a signal handler.
+
+static_assert(std::atomic<int>::is_always_lock_free);
+
+enum SlotState : int { kFree, kFilling, kArmed };
+
+struct TempSlot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+
+// Enough for every thread a program like ours runs; a write without a slot is unguarded.
+std::array<TempSlot, 64> gSlots;
+
+constexpr std::array<int, 2> kSignals = {SIGINT, SIGTERM};
+
+extern "C" void RemoveTempFilesAndRaise(int signal) {
+  for (TempSlot& slot : gSlots) {
+    if (slot.state.load() == kArmed) ::unlink(slot.path);
+  }
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signal, &byDefault, nullptr);
+  ::raise(signal);  // delivered as this handler returns
+}
+
+// The handler is installed while any write is in progress, for each signal that is at its
+// default action: a program that handles or ignores a signal itself does not die of it, and
+// the write then cleans up after itself as usual.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    std::lock_guard lock(mutex_);
+    if (writers_++ > 0) return;
+    for (size_t i = 0; i < kSignals.size(); ++i) {
+      struct sigaction current {};
+      installed_[i] = false;
+      if (::sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+          (current.sa_flags & SA_SIGINFO) != 0) {
+        continue;
+      }
+      struct sigaction ours {};
+      ours.sa_handler = RemoveTempFilesAndRaise;
+      sigemptyset(&ours.sa_mask);
+      for (int s : kSignals) sigaddset(&ours.sa_mask, s);
+      installed_[i] = ::sigaction(kSignals[i], &ours, nullptr) == 0;
+    }
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+  ~SignalGuard() {
+    std::lock_guard lock(mutex_);
+    if (--writers_ > 0) return;
+    for (size_t i = 0; i < kSignals.size(); ++i) {
+      if (!installed_[i]) continue;
+      struct sigaction current {};
+      // Put the default back unless someone has installed a handler of their own meanwhile.
+      if (::sigaction(kSignals[i], nullptr, &current) == 0 &&
+          current.sa_handler == RemoveTempFilesAndRaise) {
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(kSignals[i], &byDefault, nullptr);
+      }
+    }
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline int writers_ = 0;
+  static inline std::array<bool, kSignals.size()> installed_{};
+};
+
+// SIGINT and SIGTERM held back for a moment, so that a name is armed exactly while its file
+// exists and the handler never unlinks a name it does not own.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kSignals) sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
+// The temporary file: its name is armed for the signal handler before the file exists, and
+// the file is removed again unless it was renamed into place.
 class TempFile {
  public:
-  explicit TempFile(std::string path) : path_(std::move(path)) {}
+  TempFile() = default;
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    HeldSignals held;
     if (!path_.empty()) ::unlink(path_.c_str());
+    Disarm();
   }
-  const std::string& Path() const { return path_; }
-  void Committed() { path_.clear(); }
 
- private:
-  std::string path_;
-};
-
-[[noreturn]] void ThrowSave(const std::string& path, int err) {
-  const int32_t number = (err == ENOENT || err == ENOTDIR) ? kErrPathNotFound : kErrPathFileAccess;
-  const std::string title =
-      number == kErrPathNotFound ? "Path not found" : "Path/File access error";
-  throw AutomationError(number, title + ": " + path + ": " + std::strerror(err));
-}
-
-}  // namespace
-
-void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::filesystem::path target(path);
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
-
-  int fd = -1;
-  std::optional<TempFile> temp;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    const std::string candidate =
-        (folder / (stem + "." + std::to_string(attempt) + ".tmp")).string();
-    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      temp.emplace(candidate);
-    } else if (errno != EEXIST || attempt >= 1000) {
-      ThrowSave(path, errno);
+  // Creates a new file of a unique short name in folder; mode as for open().
+  void Create(const std::string& folder, mode_t mode, const std::string& target) {
+    static std::atomic<uint32_t> counter{0};
+    for (int attempt = 0;; ++attempt) {
+      timespec now{};
+      ::clock_gettime(CLOCK_REALTIME, &now);
+      const uint64_t mix = (static_cast<uint64_t>(::getpid()) << 32) ^
+                           (static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^
+                           (counter.fetch_add(1) * 0xC2B2AE3D27D4EB4Full);
+      char name[32];
+      std::snprintf(name, sizeof name, "/.bt%08x.tmp", static_cast<uint32_t>(mix ^ (mix >> 32)));
+      const std::string candidate = folder + name;
+      int err = 0;
+      {
+        HeldSignals held;
+        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd_ >= 0) {
+          path_ = candidate;
+          Arm(candidate);
+          return;
+        }
+        err = errno;
+      }
+      if (err != EEXIST || attempt >= 100) Fail(target, err);
     }
   }
+
+  int Fd() const { return fd_; }
+
+  // Closes the file, reporting a failure of the close itself.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+  // Renames the file over target, after which there is nothing to remove; returns errno
+  // when it fails.
+  int RenameTo(const std::string& target) {
+    HeldSignals held;
+    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    path_.clear();
+    Disarm();
+    return 0;
+  }
+
+ private:
+  void Arm(const std::string& path) {
+    if (path.size() >= PATH_MAX) return;
+    for (TempSlot& s : gSlots) {
+      int expected = kFree;
+      if (s.state.compare_exchange_strong(expected, kFilling)) {
+        std::memcpy(s.path, path.c_str(), path.size() + 1);
+        s.state.store(kArmed);
+        slot_ = &s;
+        return;
+      }
+    }
+  }
+  void Disarm() {
+    if (slot_ != nullptr) slot_->state.store(kFree);
+    slot_ = nullptr;
+  }
+
+  int fd_ = -1;
+  std::string path_;
+  TempSlot* slot_ = nullptr;
+};
+
+void WriteAll(int fd, const std::vector<uint8_t>& bytes, const std::string& target) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      ::close(fd);
-      ThrowSave(path, err);
-    }
+    if (n < 0) Fail(target, errno);
+    if (n == 0) Fail(target, EIO);
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ThrowSave(path, err);
+}
+
+}  // namespace
+
+void SetReplaceFilePauseForTests(void (*pause)()) {
+  gPauseForTests = pause;
+}
+
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (path.empty()) throw AutomationError::WithDetail(kErrPathNotFound, "\"\": no file name");
+  struct stat st {};
+  bool exists = false;
+  const std::string file = WrittenFile(path, st, exists);
+  if (exists && !S_ISREG(st.st_mode)) {
+    std::string detail = Quoted(path);
+    if (file != path) detail += " (which leads to " + Quoted(file) + ")";
+    throw AutomationError::WithDetail(kErrPathFileAccess, detail + ": not a regular file");
   }
-  if (::close(fd) != 0) ThrowSave(path, errno);
-  if (std::rename(temp->Path().c_str(), path.c_str()) != 0) ThrowSave(path, errno);
-  temp->Committed();
+  const std::string folder = Folder(file);
+
+  SignalGuard guard;
+  TempFile temp;
+  // A new file gets the usual mode; a replacement starts private and takes the old file's
+  // owner and mode before any byte is written.
+  temp.Create(folder, exists ? 0600 : 0666, path);
+  if (exists) {
+    // Only a privileged caller may give a file away; anyone else's new file is their own.
+    if (::fchown(temp.Fd(), st.st_uid, st.st_gid) != 0 && errno != EPERM) Fail(path, errno);
+    if (::fchmod(temp.Fd(), st.st_mode & 07777) != 0) Fail(path, errno);
+  }
+  WriteAll(temp.Fd(), bytes, path);
+  if (gPauseForTests != nullptr) gPauseForTests();
+  if (::fsync(temp.Fd()) != 0) Fail(path, errno);
+  if (temp.Close() != 0) Fail(path, errno);
+  if (const int err = temp.RenameTo(file); err != 0) Fail(path, err);
+  // The rename itself reaches the disk with the folder; a folder that cannot be synced
+  // still holds the complete file.
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
 }
 
 }  // namespace bt

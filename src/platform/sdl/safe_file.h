@@ -1,12 +1,21 @@
 #pragma once
 // ReplaceFile: writes a whole file so that a reader sees either the old content or the new,
-// never a partial write. The bytes go to a new file in the target's folder, which is then
-// renamed over the target.
+// never a partial write, and writes only the file it was asked to.
 //
 //   ReplaceFile("out/brush.png", EncodePng(picture));
 //
-// Errors (AutomationError): 76 "Path not found: PATH: why" when the folder does not exist,
-// 75 "Path/File access error: PATH: why" for every other failure; nothing is left behind.
+// The bytes go to a new file with a short unique name, created exclusively in the target's
+// folder, are flushed to the disk and the file is then renamed over the target:
+//   - an existing target keeps its mode (and its owner, where the caller may set it);
+//   - a symlink stays a link: the file it points to is replaced, in that file's folder;
+//   - a target with other hard links becomes a new file: the other names keep the old content;
+//   - an existing target that is not a regular file (a device, a FIFO, a folder) is refused;
+//   - the temporary file is removed on failure, and on SIGINT or SIGTERM while the program
+//     leaves those at their default action; the signal then ends the program as it would have.
+//
+// Errors (AutomationError), the path shown through Quoted: 76 "Path not found: PATH: why"
+// when the folder does not exist, 75 "Path/File access error: PATH: why" for every other
+// failure; nothing is left behind and the target is untouched.
 
 #include <cstdint>
 #include <string>
@@ -15,5 +24,9 @@
 namespace bt {
 
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Tests only: called once the temporary file holds the bytes, before it is flushed and
+// renamed, so that a test can stop the program there. nullptr (the default) calls nothing.
+void SetReplaceFilePauseForTests(void (*pause)());
 
 }  // namespace bt

@@ -1,14 +1,17 @@
 #include "platform/sdl/settings_file_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "automation/automation_error.h"
 #include "automation/dispatch.h"
+#include "automation/quoted.h"
+#include "platform/sdl/errno_text.h"
 
 namespace bt {
 
@@ -22,9 +25,27 @@ std::filesystem::path FromEnvironment(const char* name) {
   return std::filesystem::path(value);
 }
 
+// A settings file is a few hundred bytes; anything near this is not one.
+constexpr off_t kMaxSettingsBytes = off_t{1} << 20;
+
 [[noreturn]] void Unreadable(const std::filesystem::path& path, const std::string& why) {
-  throw AutomationError(kErrPathFileAccess, "settings file " + path.string() + ": " + why);
+  throw AutomationError::WithDetail(kErrPathFileAccess,
+                                    "settings file " + Quoted(path.string()) + ": " + why);
 }
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -61,18 +82,33 @@ std::optional<std::string> SettingsFileStore::Find(const std::string& app,
 
 void SettingsFileStore::Load() {
   if (path_.empty()) return;
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path_, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return;
-  if (ec) Unreadable(path_, ec.message());
-  if (std::filesystem::is_directory(status)) Unreadable(path_, "is a directory");
-
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) Unreadable(path_, std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) Unreadable(path_, "read failed");
-  settings_ = IniSettings::Parse(text.str(), path_.string());
+  // Non-blocking, so that opening a FIFO returns at once; what was opened is then checked
+  // before a byte is read.
+  const Descriptor file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.Get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    Unreadable(path_, ErrnoText(errno));
+  }
+  struct stat st {};
+  if (::fstat(file.Get(), &st) != 0) Unreadable(path_, ErrnoText(errno));
+  if (S_ISDIR(st.st_mode)) Unreadable(path_, "is a directory");
+  if (!S_ISREG(st.st_mode)) Unreadable(path_, "not a regular file");
+  if (st.st_size > kMaxSettingsBytes) {
+    Unreadable(path_, "larger than 1 MiB (" + std::to_string(st.st_size) + " bytes)");
+  }
+  // One byte more than its size shows a file that grew meanwhile.
+  std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::read(file.Get(), text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Unreadable(path_, ErrnoText(errno));
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done == text.size()) Unreadable(path_, "changed while it was read");
+  text.resize(done);
+  settings_ = IniSettings::Parse(text, path_.string());
 }
 
 }  // namespace bt

@@ -8,9 +8,11 @@
 //   ThemeSettings theme = ReadThemeSettings(store);
 //
 // The file is read once, at the first Find, and never written. A missing file means that
-// nothing is stored: every key reads as absent. A file that exists but cannot be read, or
-// that does not parse, is an AutomationError naming the file (raised by that Find and by
-// every later one). Other applications have no file and read as absent.
+// nothing is stored: every key reads as absent. The file must be a regular file of at most
+// 1 MiB: anything else (a folder, a device, a FIFO, a larger file) or a file that cannot be
+// read is error 75 "Path/File access error: settings file PATH: why", and a file that does
+// not parse is error 5 naming the file and the line; either is raised by that Find and by
+// every later one. Other applications have no file and read as absent.
 
 #include <exception>
 #include <filesystem>
@@ -21,8 +23,6 @@
 #include "theme/settings_store.h"
 
 namespace bt {
-
-// "Path/File access error", for a settings file that exists but cannot be read.
 
 class SettingsFileStore : public SettingsStore {
  public:
