@@ -62,6 +62,28 @@ inline uint8_t Masked(uint8_t value, uint8_t mask) {
   return static_cast<uint8_t>((uint32_t{value} * mask) / 255u);
 }
 
+// The row loops take plain pointers and counts: a byte store may alias anything, so values
+// reached through references would be reloaded at every entry.
+void MaskRow(const uint8_t* mask, uint8_t* out, size_t count) {
+  for (size_t x = 0; x < count; ++x) out[x] = Masked(out[x], mask[x]);
+}
+
+void ComposeMaskRow(const uint8_t* table, const uint8_t* indexH, const uint8_t* indexV,
+                    const uint8_t* mask, uint8_t* out, size_t count) {
+  for (size_t x = 0; x < count; ++x)
+    out[x] = Masked(table[(uint32_t{indexH[x]} << 8) | indexV[x]], mask[x]);
+}
+
+template <typename Sums>
+void MeanRow(const typename Sums::Acc* sums, uint8_t* out, size_t count) {
+  for (size_t x = 0; x < count; ++x) out[x] = Sums::Mean(sums[x]);
+}
+
+template <typename Sums>
+void MeanMaskRow(const typename Sums::Acc* sums, const uint8_t* mask, uint8_t* out, size_t count) {
+  for (size_t x = 0; x < count; ++x) out[x] = Masked(Sums::Mean(sums[x]), mask[x]);
+}
+
 // The clamped window sums of one row: running prefix sums (which may wrap; the window sums,
 // differences of two of them, never overflow their fields) and, away from the two edges,
 // one subtraction per entry. Near an edge the missing positions read the edge entry.
@@ -206,8 +228,7 @@ void BlurBands(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY, B
       };
       BlurBand<Sums>(rows.first, rows.end, maxX, maxY, r, scratch, source,
                      [&](int32_t y, const typename Sums::Acc* sumsOfRow) {
-                       uint8_t* out = plane.Row(y);
-                       for (size_t x = 0; x < columns; ++x) out[x] = Sums::Mean(sumsOfRow[x]);
+                       MeanRow<Sums>(sumsOfRow, plane.Row(y), columns);
                      });
     });
   });
@@ -250,9 +271,7 @@ void DoRespect(EngineState& state, int32_t brushWidth, int32_t brushHeight, cons
   const int32_t maxY = std::min({brushHeight, brushA.MaxY(), origA.MaxY()});
   if (maxX < 0 || maxY < 0) return;
   ForRowsInBands(state, maxY, [&](int32_t y, BandScratch&) {
-    const uint8_t* mask = origA.Row(y);
-    uint8_t* out = brushA.Row(y);
-    for (int32_t x = 0; x <= maxX; ++x) out[x] = Masked(out[x], mask[x]);
+    MaskRow(origA.Row(y), brushA.Row(y), static_cast<size_t>(maxX) + 1);
   });
 }
 
@@ -262,16 +281,13 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
   const size_t columns = static_cast<size_t>(maxX) + 1;
   if (radius <= 0) {
     // Radius 0 leaves the composed row as it is, a negative one empties every window.
-    ForRowsInBands(state, maxY, [&](int32_t y, BandScratch& scratch) {
+    ForRowsInBands(state, maxY, [&](int32_t y, BandScratch&) {
       uint8_t* out = brushA.Row(y);
       if (radius < 0) {
         std::fill_n(out, columns, uint8_t{0});
         return;
       }
-      scratch.Row.resize(columns);
-      ComposeRow(table, state.RampH.Row(y), state.RampV.Row(y), scratch.Row.data(), maxX + 1);
-      const uint8_t* mask = origA.Row(y);
-      for (size_t x = 0; x < columns; ++x) out[x] = Masked(scratch.Row[x], mask[x]);
+      ComposeMaskRow(table, state.RampH.Row(y), state.RampV.Row(y), origA.Row(y), out, columns);
     });
     return;
   }
