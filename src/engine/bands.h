@@ -24,4 +24,14 @@ void RunBands(EngineState& state, int32_t bands, Body&& body) {
   RunTasks(bands, bands, [&](int32_t band) { body(band, scratch[static_cast<size_t>(band)]); });
 }
 
+// body(y) for every row y of 0..maxY, the rows cut into bands.
+template <typename Body>
+void ForRowsInBands(EngineState& state, int32_t maxY, Body&& body) {
+  const int32_t bands = BandCount(state, maxY + 1);
+  RunBands(state, bands, [&](int32_t band, BandScratch&) {
+    const int32_t end = PartStart(maxY + 1, bands, band + 1);
+    for (int32_t y = PartStart(maxY + 1, bands, band); y < end; ++y) body(y);
+  });
+}
+
 }  // namespace bt

@@ -10,8 +10,8 @@
 //
 // The vertical pass keeps only the row sums of the last 2r + 2 rows, and takes each row
 // before it writes it, so one band of rows can be rewritten in place. Bands run at once;
-// the rows a band reads beyond its own (r above, r below) come from a source no band
-// writes: copies taken before the bands start, or, in the pipeline, the ramps themselves.
+// the rows a band reads beyond its own (r above, r below), which its neighbours rewrite, are
+// copied before any band starts.
 
 #include "engine/blur.h"
 
@@ -58,8 +58,12 @@ struct WideSums {
   static std::vector<Acc>& Prefix(BandScratch& s) { return s.WidePrefix; }
 };
 
+// (value * mask) / 255 with the remainder dropped, in 16 bits so that the row loops
+// vectorise: for every product p of two bytes, p / 255 = (p + 1 + (p >> 8)) >> 8, and the
+// sum stays below 2^16 (the mask tests check all 65 536 pairs).
 inline uint8_t Masked(uint8_t value, uint8_t mask) {
-  return static_cast<uint8_t>((uint32_t{value} * mask) / 255u);
+  const uint16_t p = static_cast<uint16_t>(value * mask);
+  return static_cast<uint8_t>(static_cast<uint16_t>(p + 1 + (p >> 8)) >> 8);
 }
 
 // The row loops take plain pointers and counts: a byte store may alias anything, so values
@@ -68,10 +72,11 @@ void MaskRow(const uint8_t* mask, uint8_t* out, size_t count) {
   for (size_t x = 0; x < count; ++x) out[x] = Masked(out[x], mask[x]);
 }
 
+// The lookups do not vectorise and the mask does: two passes over the row.
 void ComposeMaskRow(const uint8_t* table, const uint8_t* indexH, const uint8_t* indexV,
                     const uint8_t* mask, uint8_t* out, size_t count) {
-  for (size_t x = 0; x < count; ++x)
-    out[x] = Masked(table[(uint32_t{indexH[x]} << 8) | indexV[x]], mask[x]);
+  ComposeRow(table, indexH, indexV, out, static_cast<int32_t>(count));
+  MaskRow(mask, out, count);
 }
 
 template <typename Sums>
@@ -81,7 +86,8 @@ void MeanRow(const typename Sums::Acc* sums, uint8_t* out, size_t count) {
 
 template <typename Sums>
 void MeanMaskRow(const typename Sums::Acc* sums, const uint8_t* mask, uint8_t* out, size_t count) {
-  for (size_t x = 0; x < count; ++x) out[x] = Masked(Sums::Mean(sums[x]), mask[x]);
+  MeanRow<Sums>(sums, out, count);
+  MaskRow(mask, out, count);
 }
 
 // The clamped window sums of one row: running prefix sums (which may wrap; the window sums,
@@ -188,7 +194,9 @@ void WithSums(int32_t radius, Body&& body) {
   }
 }
 
-void BlurBands(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY, BrushPlane& plane) {
+// The blur of plane in place; with a mask, each blurred entry is masked on its way out.
+void BlurBands(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY, BrushPlane& plane,
+               const BrushPlane* mask) {
   const int32_t bands = BandCount(state, maxY + 1);
   const size_t columns = static_cast<size_t>(maxX) + 1;
   WithSums(radius, [&](auto sums, int64_t r) {
@@ -228,20 +236,13 @@ void BlurBands(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY, B
       };
       BlurBand<Sums>(rows.first, rows.end, maxX, maxY, r, scratch, source,
                      [&](int32_t y, const typename Sums::Acc* sumsOfRow) {
-                       MeanRow<Sums>(sumsOfRow, plane.Row(y), columns);
+                       if (mask != nullptr) {
+                         MeanMaskRow<Sums>(sumsOfRow, mask->Row(y), plane.Row(y), columns);
+                       } else {
+                         MeanRow<Sums>(sumsOfRow, plane.Row(y), columns);
+                       }
                      });
     });
-  });
-}
-
-template <typename Body>
-void ForRowsInBands(EngineState& state, int32_t maxY, Body&& body) {
-  const int32_t bands = BandCount(state, maxY + 1);
-  RunBands(state, bands, [&](int32_t band, BandScratch& scratch) {
-    for (int32_t y = PartStart(maxY + 1, bands, band); y < PartStart(maxY + 1, bands, band + 1);
-         ++y) {
-      body(y, scratch);
-    }
   });
 }
 
@@ -256,13 +257,12 @@ void BlurMap(EngineState& state, EngineInputs& inputs, int32_t brushWidth, int32
 
   if (radius < 0) {
     // Every window is empty.
-    ForRowsInBands(state, maxY, [&](int32_t y, BandScratch&) {
-      std::fill_n(brushA.Row(y), maxX + 1, uint8_t{0});
-    });
+    ForRowsInBands(state, maxY,
+                   [&](int32_t y) { std::fill_n(brushA.Row(y), maxX + 1, uint8_t{0}); });
     return;
   }
   if (radius == 0) return;  // each entry is its own window: the plane stays as it is
-  BlurBands(state, radius, maxX, maxY, brushA);
+  BlurBands(state, radius, maxX, maxY, brushA, nullptr);
 }
 
 void DoRespect(EngineState& state, int32_t brushWidth, int32_t brushHeight, const BrushPlane& origA,
@@ -270,45 +270,32 @@ void DoRespect(EngineState& state, int32_t brushWidth, int32_t brushHeight, cons
   const int32_t maxX = std::min({brushWidth, brushA.MaxX(), origA.MaxX()});
   const int32_t maxY = std::min({brushHeight, brushA.MaxY(), origA.MaxY()});
   if (maxX < 0 || maxY < 0) return;
-  ForRowsInBands(state, maxY, [&](int32_t y, BandScratch&) {
+  ForRowsInBands(state, maxY, [&](int32_t y) {
     MaskRow(origA.Row(y), brushA.Row(y), static_cast<size_t>(maxX) + 1);
   });
 }
 
 void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
                         const BrushPlane& origA, BrushPlane& brushA) {
-  const uint8_t* table = state.Scratch.Levels.data();
   const size_t columns = static_cast<size_t>(maxX) + 1;
-  if (radius <= 0) {
-    // Radius 0 leaves the composed row as it is, a negative one empties every window.
-    ForRowsInBands(state, maxY, [&](int32_t y, BandScratch&) {
-      uint8_t* out = brushA.Row(y);
-      if (radius < 0) {
-        std::fill_n(out, columns, uint8_t{0});
-        return;
-      }
-      ComposeMaskRow(table, state.RampH.Row(y), state.RampV.Row(y), origA.Row(y), out, columns);
+  if (radius < 0) {
+    // Every window is empty.
+    ForRowsInBands(state, maxY,
+                   [&](int32_t y) { std::fill_n(brushA.Row(y), columns, uint8_t{0}); });
+  } else if (radius == 0) {
+    // Each entry is its own window: composed and masked at once.
+    BuildLevelTable(state, state.Scratch.Levels);
+    const uint8_t* table = state.Scratch.Levels.data();
+    ForRowsInBands(state, maxY, [&](int32_t y) {
+      ComposeMaskRow(table, state.RampH.Row(y), state.RampV.Row(y), origA.Row(y), brushA.Row(y),
+                     columns);
     });
-    return;
+  } else {
+    // Composing each row only as the blur takes it measured slower than composing the plane
+    // first (the level table and the blur's rows then compete for the cache).
+    DoFinalMap(state, maxX, maxY, brushA);
+    BlurBands(state, radius, maxX, maxY, brushA, &origA);
   }
-  const int32_t bands = BandCount(state, maxY + 1);
-  WithSums(radius, [&](auto sums, int64_t r) {
-    using Sums = decltype(sums);
-    RunBands(state, bands, [&](int32_t band, BandScratch& scratch) {
-      scratch.Row.resize(columns);
-      auto source = [&](int32_t k) -> const uint8_t* {
-        ComposeRow(table, state.RampH.Row(k), state.RampV.Row(k), scratch.Row.data(), maxX + 1);
-        return scratch.Row.data();
-      };
-      BlurBand<Sums>(PartStart(maxY + 1, bands, band), PartStart(maxY + 1, bands, band + 1), maxX,
-                     maxY, r, scratch, source, [&](int32_t y, const typename Sums::Acc* sumsOfRow) {
-                       const uint8_t* mask = origA.Row(y);
-                       uint8_t* out = brushA.Row(y);
-                       for (size_t x = 0; x < columns; ++x)
-                         out[x] = Masked(Sums::Mean(sumsOfRow[x]), mask[x]);
-                     });
-    });
-  });
 }
 
 }  // namespace bt

@@ -1,8 +1,8 @@
 #pragma once
-// The last three stages in one pass, for the pipeline: each row is composed from the ramps
-// through the level table as the blur needs it, blurred, and masked by OrigA on its way
-// into BrushA. The bytes are those of DoFinalMap, BlurMap and DoRespect run one after
-// another; the composed plane itself is never stored.
+// The last three stages for the pipeline, with the mask taken on the way out: with a radius
+// of 0 each row is composed and masked at once; otherwise the plane is composed, then
+// blurred, each blurred row masked as it is written. The bytes are those of DoFinalMap,
+// BlurMap and DoRespect run one after another.
 
 #include <cstdint>
 
@@ -10,7 +10,7 @@
 
 namespace bt {
 
-// The ramps and the level table (state.Scratch.Levels) must cover 0..maxX x 0..maxY.
+// The ramps must cover 0..maxX x 0..maxY.
 void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
                         const BrushPlane& origA, BrushPlane& brushA);
 

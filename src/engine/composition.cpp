@@ -95,12 +95,8 @@ void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, Bru
 
   BuildLevelTable(state, state.Scratch.Levels);
   const uint8_t* table = state.Scratch.Levels.data();
-  const int32_t bands = BandCount(state, maxY + 1);
-  RunBands(state, bands, [&](int32_t band, BandScratch&) {
-    for (int32_t y = PartStart(maxY + 1, bands, band); y < PartStart(maxY + 1, bands, band + 1);
-         ++y) {
-      ComposeRow(table, state.RampH.Row(y), state.RampV.Row(y), brushA.Row(y), maxX + 1);
-    }
+  ForRowsInBands(state, maxY, [&](int32_t y) {
+    ComposeRow(table, state.RampH.Row(y), state.RampV.Row(y), brushA.Row(y), maxX + 1);
   });
 }
 

@@ -1,13 +1,12 @@
 // DoTransparency: the six stages in order, over the reported size clipped to both planes.
 // The profiles and the ramps are built as the stages build them; the last three stages run
-// as one pass over the rows (blur.h), after the radius has been read, as BlurMap reads it.
+// together (blur.h), once the radius has been read at the point where BlurMap reads it.
 
 #include "engine/engine.h"
 
 #include <algorithm>
 
 #include "engine/blur.h"
-#include "engine/composition.h"
 
 namespace bt {
 
@@ -21,7 +20,6 @@ void DoTransparency(EngineState& state, EngineInputs& inputs, int32_t brushWidth
   DoTransparencyMap(state, maxX, maxY, origA, origGeneration);
   const int32_t radius = inputs.SoftnessRadius();
   if (maxX < 0 || maxY < 0) return;
-  BuildLevelTable(state, state.Scratch.Levels);
   ComposeBlurRespect(state, radius, maxX, maxY, origA, brushA);
 }
 
