@@ -168,7 +168,8 @@ void RunInOrder(size_t count, int32_t workers, uint64_t budget,
                 const std::function<uint64_t(size_t)>& weight,
                 const std::function<std::optional<std::string>(size_t)>& run,
                 const std::function<void(size_t)>& starting,
-                const std::function<void(size_t, const std::optional<std::string>&)>& report) {
+                const std::function<void(size_t, const std::optional<std::string>&)>& report,
+                const std::function<void()>& threadEnd) {
   if (workers <= 1 || count <= 1) {
     for (size_t i = 0; i < count; ++i) {
       starting(i);
@@ -185,7 +186,7 @@ void RunInOrder(size_t count, int32_t workers, uint64_t budget,
   size_t next = 0;
   size_t running = 0;
   uint64_t inFlight = 0;
-  const auto work = [&] {
+  const auto takeJobs = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     while (next < count) {
       const size_t i = next;
@@ -208,6 +209,10 @@ void RunInOrder(size_t count, int32_t workers, uint64_t budget,
       results[i] = std::move(result);
       changed.notify_all();
     }
+  };
+  const auto work = [&] {
+    takeJobs();
+    if (threadEnd) threadEnd();
   };
   std::vector<std::thread> threads;
   const size_t threadCount = std::min<size_t>(static_cast<size_t>(workers), count);
@@ -292,7 +297,8 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
         } else {
           ++written;
         }
-      });
+      },
+      io.threadEnd);
   clearProgress();
   if (toFolder) {
     Line(io.err, "wrote " + std::to_string(written) + " of " + std::to_string(jobs.size()) +

@@ -58,6 +58,8 @@ struct BrushAlphaIo {
   std::FILE* out;  // --help
   std::FILE* err;  // errors, progress and the summary
   bool progress;   // err is a terminal: show "[3/10] name.png" on one line as it goes
+  // Runs on each thread that worked on pictures, before it ends (may be empty).
+  std::function<void()> threadEnd = {};
 };
 
 // One picture: loaded, given its new alpha and saved. Returns the error line for a failure,
@@ -80,12 +82,14 @@ inline constexpr uint64_t kBatchMemoryBudget =
 // Runs run(i) for i in 0..count - 1 on up to `workers` threads and calls report(i, result) on
 // the calling thread in order of i, each as soon as job i is done; before waiting for job i
 // it calls starting(i). A job starts only when its weight fits beside the weights of the
-// jobs in flight within `budget` (alone, any weight fits); jobs start in order of i.
+// jobs in flight within `budget` (alone, any weight fits); jobs start in order of i. Each
+// thread it starts calls threadEnd (unless empty) before it ends.
 void RunInOrder(size_t count, int32_t workers, uint64_t budget,
                 const std::function<uint64_t(size_t)>& weight,
                 const std::function<std::optional<std::string>(size_t)>& run,
                 const std::function<void(size_t)>& starting,
-                const std::function<void(size_t, const std::optional<std::string>&)>& report);
+                const std::function<void(size_t, const std::optional<std::string>&)>& report,
+                const std::function<void()>& threadEnd = {});
 
 // The whole program; args are the arguments after its name.
 int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io);

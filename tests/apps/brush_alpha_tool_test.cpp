@@ -231,7 +231,7 @@ std::string Drain(std::FILE* f) {
 ToolRun RunTool(const Args& args, bool terminal = false) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
   SdlPictureLoader loader;
-  BrushAlphaIo io{loader, SavePng, out.get(), err.get(), terminal};
+  BrushAlphaIo io{loader, SavePng, out.get(), err.get(), terminal, EndPictureThread};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
