@@ -4,8 +4,9 @@
 //   window with the stand-in host: the key event, the pipeline, the preview and the composed
 //   frame. Threads 0 is the default count. Compare with BM_CopyPlane/<side>, a memcpy of one
 //   brush plane. Counters: the heap's peak during a step and during a fetch, per brush entry
-//   (everything live: the host's planes, the store's eight, the engine's), and the bytes a
-//   step allocates (no whole-brush array may be among them).
+//   (all that the running window holds: the host's four planes, the store's eight, the
+//   engine's, the window), and the bytes a step allocates (no whole-brush array may be among
+//   them).
 // BM_Pipeline/<side>/<softness>/<threads> and the stages on brushes of 128, 512 and 2048
 //   entries square, each against the direct form of the same work and against a plain copy
 //   of the planes it touches, both timed in the same process:
@@ -234,6 +235,7 @@ void BM_CopyPlane(benchmark::State& bench) {
 void BM_WindowStep(benchmark::State& bench) {
   const int32_t side = static_cast<int32_t>(bench.range(0));
   const double entries = static_cast<double>(side) * side;
+  const size_t liveBefore = gAllocations.live;  // what other benchmarks keep is not counted
   RunningWindow window(side);
   Form1& form = *window.form;
   form.SetEngineThreads(static_cast<int32_t>(bench.range(2)));
@@ -269,8 +271,8 @@ void BM_WindowStep(benchmark::State& bench) {
   form.Button(3).onClick();
   const size_t fetchPeak = gAllocations.peak;
 
-  bench.counters["step_peak_B_per_entry"] = static_cast<double>(stepPeak) / entries;
-  bench.counters["fetch_peak_B_per_entry"] = static_cast<double>(fetchPeak) / entries;
+  bench.counters["step_peak_B_per_entry"] = static_cast<double>(stepPeak - liveBefore) / entries;
+  bench.counters["fetch_peak_B_per_entry"] = static_cast<double>(fetchPeak - liveBefore) / entries;
   bench.counters["step_alloc_B"] = static_cast<double>(stepAllocated);
   bench.counters["x_copy_plane"] = TimesSlower(CopySeconds(static_cast<size_t>(entries)));
 }

@@ -246,6 +246,11 @@ void BlurBands(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY, B
   });
 }
 
+// A negative radius: every window is empty, so every entry becomes 0.
+void ClearRows(EngineState& state, int32_t maxX, int32_t maxY, BrushPlane& plane) {
+  ForRowsInBands(state, maxY, [&](int32_t y) { std::fill_n(plane.Row(y), maxX + 1, uint8_t{0}); });
+}
+
 }  // namespace
 
 void BlurMap(EngineState& state, EngineInputs& inputs, int32_t brushWidth, int32_t brushHeight,
@@ -255,12 +260,7 @@ void BlurMap(EngineState& state, EngineInputs& inputs, int32_t brushWidth, int32
   const int32_t maxY = std::min(brushHeight, brushA.MaxY());
   if (maxX < 0 || maxY < 0) return;
 
-  if (radius < 0) {
-    // Every window is empty.
-    ForRowsInBands(state, maxY,
-                   [&](int32_t y) { std::fill_n(brushA.Row(y), maxX + 1, uint8_t{0}); });
-    return;
-  }
+  if (radius < 0) return ClearRows(state, maxX, maxY, brushA);
   if (radius == 0) return;  // each entry is its own window: the plane stays as it is
   BlurBands(state, radius, maxX, maxY, brushA, nullptr);
 }
@@ -279,9 +279,7 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
                         const BrushPlane& origA, BrushPlane& brushA) {
   const size_t columns = static_cast<size_t>(maxX) + 1;
   if (radius < 0) {
-    // Every window is empty.
-    ForRowsInBands(state, maxY,
-                   [&](int32_t y) { std::fill_n(brushA.Row(y), columns, uint8_t{0}); });
+    ClearRows(state, maxX, maxY, brushA);
   } else if (radius == 0) {
     // Each entry is its own window: composed and masked at once.
     BuildLevelTable(state, state.Scratch.Levels);
