@@ -323,6 +323,30 @@ TEST(EngineFastMatchesDirect, OperationsOneByOneLeaveWhatTheDirectFormsLeave) {
   }
 }
 
+TEST(EngineFastMatchesDirect, KeptRampsFollowTheAreaAndThePlaneWithinOneGeneration) {
+  // The size the host reports can change without a new plane (a fetch that found no brush),
+  // and another plane may come with the same count: the ramps must follow both.
+  std::mt19937 rng(21);
+  const BrushPlane first = RandomBrush(rng, 30, 20, Shape::Blobs);
+  const BrushPlane second = RandomBrush(rng, 30, 20, Shape::Noise);
+  EngineState fast;
+  fast.Threads = 3;
+  const struct {
+    const BrushPlane* plane;
+    int32_t width, height;
+  } runs[] = {{&first, 30, 20}, {&first, 17, 9}, {&first, 30, 20}, {&second, 30, 20}};
+  for (const auto& run : runs) {
+    FixedEngineInputs inputs(0, 200, 2);
+    reference::State direct;
+    BrushPlane brushA(30, 20, 7);
+    BrushPlane brushDirect(30, 20, 7);
+    DoTransparency(fast, inputs, run.width, run.height, *run.plane, brushA, 4);
+    reference::DoTransparency(direct, inputs, run.width, run.height, *run.plane, brushDirect);
+    ASSERT_EQ(FirstDifference(brushA, brushDirect), "") << run.width << " x " << run.height;
+    ExpectSameState(fast, direct);
+  }
+}
+
 // Records each read of the inputs with the thread it came from.
 class RecordingInputs : public EngineInputs {
  public:
