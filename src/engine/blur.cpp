@@ -16,6 +16,7 @@
 #include "engine/blur.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -33,7 +34,14 @@ namespace {
 struct PackedSums {
   using Acc = uint32_t;
   static constexpr int64_t kMaxRadius = 10;
-  static Acc Entry(uint8_t s) { return (Acc{s != 0} << 17) | s; }
+  // The row prefix sum is one long chain of adds: a table lookup in place of the packing
+  // keeps the chain's other work short.
+  static constexpr std::array<Acc, 256> kPacked = [] {
+    std::array<Acc, 256> table{};
+    for (Acc s = 0; s < 256; ++s) table[s] = (Acc{s != 0} << 17) | s;
+    return table;
+  }();
+  static Acc Entry(uint8_t s) { return kPacked[s]; }
   static uint8_t Mean(Acc acc) {
     return RoundedMean(static_cast<int32_t>(acc & 0x1FFFFu), static_cast<int32_t>(acc >> 17));
   }
