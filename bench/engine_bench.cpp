@@ -1,11 +1,21 @@
-// The alpha-map engine: the whole pipeline and each stage on brushes of 128, 512 and 2048
-// entries square, each reported against the direct form of the same work and against a
-// plain copy of the planes it touches, both timed in the same run:
-//   x_direct  direct time / engine time (how many times faster the engine is)
-//   x_copy    engine time / copy time (how many copies of the touched planes a run costs)
-// The pipeline benchmarks also count the bytes allocated: a first run on a fresh state,
-// a repeated run at the same size (nothing whole-brush may be allocated there), and the peak
-// of store planes plus engine storage per brush entry.
+// The alpha-map engine and the window around it.
+//
+// BM_WindowStep/<side>/<softness>/<threads>: one step of the centre-level bar on the real
+//   window with the stand-in host: the key event, the pipeline, the preview and the composed
+//   frame. Threads 0 is the default count. Compare with BM_CopyPlane/<side>, a memcpy of one
+//   brush plane. Counters: the heap's peak during a step and during a fetch, per brush entry
+//   (all that the running window holds: the host's four planes, the store's eight, the
+//   engine's, the window), and the bytes a step allocates (no whole-brush array may be among
+//   them).
+// BM_Pipeline/<side>/<softness>/<threads> and the stages on brushes of 128, 512 and 2048
+//   entries square, each against the direct form of the same work and against a plain copy
+//   of the planes it touches, both timed in the same process:
+//     x_direct  direct time / engine time (how many times faster the engine is)
+//     x_copy    engine time / copy time (how many copies of the touched planes a run costs)
+//   The pipeline runs as the window runs it, its ramps kept from one step to the next.
+//
+// Run with real time, repetitions interleaved at random, medians reported (the defaults of
+// this program's main).
 
 #include <benchmark/benchmark.h>
 
@@ -15,12 +25,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
+#include <string>
 #include <tuple>
 #include <vector>
 
+#include "automation/automation_error.h"
+#include "automation/create_object.h"
 #include "engine/engine.h"
 #include "engine/reference_engine.h"
+#include "host/startup.h"
+#include "standin/standin_host.h"
+#include "theme/settings_store.h"
+#include "ui/form/form1.h"
 
 // ---- Allocation counting for the whole binary -------------------------------------------
 
@@ -97,8 +115,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-using Inputs = FixedEngineInputs;
-
 // A brush as painting programs make them: a soft round dab with a few holes and a notch,
 // so that rows and columns have several runs.
 BrushPlane MakeBrush(int32_t side) {
@@ -114,17 +130,6 @@ BrushPlane MakeBrush(int32_t side) {
   }
   return plane;
 }
-
-struct Store {
-  explicit Store(int32_t side)
-      : origA(MakeBrush(side)),
-        brushA(side - 1, side - 1),
-        colour(6, BrushPlane(side - 1, side - 1, 128)) {}
-  BrushPlane origA;
-  BrushPlane brushA;
-  std::vector<BrushPlane> colour;  // R, G, B and their originals: part of what a brush holds
-  int32_t MaxX() const { return origA.MaxX(); }
-};
 
 template <typename F>
 double SecondsPerRun(F&& run, int minRuns, double minSeconds) {
@@ -157,20 +162,144 @@ double CopySeconds(size_t bytes) {
   return seconds;
 }
 
+// Ratios against the time per iteration, which the library divides by (real time here):
+// other / engine, and engine / other.
+benchmark::Counter TimesFaster(double otherSeconds) {
+  return benchmark::Counter(otherSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+benchmark::Counter TimesSlower(double otherSeconds) {
+  return benchmark::Counter(
+      otherSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// ---- The window --------------------------------------------------------------------------
+
+// Text for the benchmark's window: measured as 6 pixels a character, drawn as nothing.
+class BenchTextRenderer : public TextRenderer {
+ public:
+  TextSize Measure(const std::string& utf8) override {
+    return {static_cast<int32_t>(6 * utf8.size()), 11};
+  }
+  Coverage Rasterize(const std::string&) override { return {}; }
+};
+
+class NoPictures : public PictureLoader {
+ public:
+  Picture Load(const std::string&) override { throw AutomationError(kErrFileNotFound); }
+};
+
+Picture BrushImage(int32_t side) {
+  const BrushPlane alpha = MakeBrush(side);
+  Picture image{side, side, std::vector<uint32_t>(static_cast<size_t>(side) * side)};
+  for (int32_t y = 0; y < side; ++y) {
+    for (int32_t x = 0; x < side; ++x) {
+      const uint32_t rgb = static_cast<uint32_t>((x * 7) & 0xFF) << 16 |
+                           static_cast<uint32_t>((y * 5) & 0xFF) << 8 | 0x40u;
+      image.pixels[static_cast<size_t>(y) * side + x] = uint32_t{alpha(x, y)} << 24 | rgb;
+    }
+  }
+  return image;
+}
+
+// The plug-in started on the stand-in host, as brush-transparency starts it.
+struct RunningWindow {
+  explicit RunningWindow(int32_t side) {
+    host->SetBrush(BrushImage(side));
+    StartPlugin(store, [this] {
+      form = std::make_shared<Form1>(store, text, pictures, settings);
+      return form;
+    });
+    form->SetFocus(&form->VScroll1());
+  }
+  std::shared_ptr<StandinHost> host = std::make_shared<StandinHost>();
+  ScopedClass registration{kHostProgId, [this] { return host; }};
+  BrushStore store;
+  BenchTextRenderer text;
+  NoPictures pictures;
+  MemorySettingsStore settings;
+  std::shared_ptr<Form1> form;
+};
+
+void BM_CopyPlane(benchmark::State& bench) {
+  const size_t bytes = static_cast<size_t>(bench.range(0)) * static_cast<size_t>(bench.range(0));
+  std::vector<uint8_t> from(bytes, 1);
+  std::vector<uint8_t> to(bytes);
+  for (auto _ : bench) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  bench.SetBytesProcessed(bench.iterations() * static_cast<int64_t>(bytes));
+}
+
+void BM_WindowStep(benchmark::State& bench) {
+  const int32_t side = static_cast<int32_t>(bench.range(0));
+  const double entries = static_cast<double>(side) * side;
+  const size_t liveBefore = gAllocations.live;  // what other benchmarks keep is not counted
+  RunningWindow window(side);
+  Form1& form = *window.form;
+  form.SetEngineThreads(static_cast<int32_t>(bench.range(2)));
+  form.HProp1().SetValue(static_cast<int32_t>(bench.range(1)));
+
+  // Each step moves the centre-level bar one notch, down and back up.
+  bool down = true;
+  auto step = [&] {
+    form.KeyDown(down ? Key::kDown : Key::kUp, 0);
+    down = !down;
+    benchmark::DoNotOptimize(form.Frame().Pixels().data());
+  };
+  step();
+  const int runsBefore = form.PipelineRuns();
+  gAllocations.allocated = 0;
+  gAllocations.peak = gAllocations.live;
+  step();
+  const size_t stepAllocated = gAllocations.allocated;
+  const size_t stepPeak = gAllocations.peak;
+  if (form.PipelineRuns() != runsBefore + 1) {
+    bench.SkipWithError("a step did not run the pipeline once");
+    return;
+  }
+  if (stepAllocated >= entries) {
+    bench.SkipWithError("a step at an unchanged size allocated a whole brush");
+    return;
+  }
+
+  for (auto _ : bench) step();
+
+  // A fetch ("Get current brush") of the same brush, with its pipeline and preview.
+  gAllocations.peak = gAllocations.live;
+  form.Button(3).onClick();
+  const size_t fetchPeak = gAllocations.peak;
+
+  bench.counters["step_peak_B_per_entry"] = static_cast<double>(stepPeak - liveBefore) / entries;
+  bench.counters["fetch_peak_B_per_entry"] = static_cast<double>(fetchPeak - liveBefore) / entries;
+  bench.counters["step_alloc_B"] = static_cast<double>(stepAllocated);
+  bench.counters["x_copy_plane"] = TimesSlower(CopySeconds(static_cast<size_t>(entries)));
+}
+
+// ---- The engine against its direct forms -------------------------------------------------
+
+struct Store {
+  explicit Store(int32_t side) : origA(MakeBrush(side)), brushA(side - 1, side - 1) {}
+  BrushPlane origA;
+  BrushPlane brushA;
+  int32_t MaxX() const { return origA.MaxX(); }
+};
+
 enum class Stage { Pipeline, Grad, RampMap, FinalMap, Blur, Respect };
 
 // Bytes of the planes a stage reads or writes, per brush entry: OrigA and BrushA one byte
-// each, the two ramps four each.
+// each, the two ramps (profile indices) one each.
 size_t TouchedBytesPerEntry(Stage stage) {
   switch (stage) {
     case Stage::Pipeline:
-      return 1 + 1 + 4 + 4;
+      return 1 + 1 + 1 + 1;
     case Stage::Grad:
       return 0;
     case Stage::RampMap:
-      return 1 + 4 + 4;
+      return 1 + 1 + 1;
     case Stage::FinalMap:
-      return 4 + 4 + 1;
+      return 1 + 1 + 1;
     case Stage::Blur:
       return 1;
     case Stage::Respect:
@@ -179,149 +308,154 @@ size_t TouchedBytesPerEntry(Stage stage) {
   return 0;
 }
 
-// Sets up engine state for a stage as the pipeline leaves it just before that stage.
-void Prepare(EngineState& state, Inputs& inputs, Store& store, Stage stage, bool direct) {
-  const int32_t m = store.MaxX();
-  if (stage == Stage::Pipeline) return;  // a run on a fresh state, as after the load
-  if (direct) {
-    reference::GenerateGrad_H(state, inputs);
-    reference::GenerateGrad_V(state, inputs);
-  } else {
-    GenerateGrad_H(state, inputs);
-    GenerateGrad_V(state, inputs);
+// The shipped stages and the direct ones behind one face, each with its own state.
+struct Shipped {
+  EngineState state;
+  static constexpr uint64_t kGeneration = 1;  // one brush throughout: the ramps are kept
+  void Grad(EngineInputs& in) {
+    GenerateGrad_H(state, in);
+    GenerateGrad_V(state, in);
   }
+  void Run(Stage stage, EngineInputs& in, Store& s) {
+    const int32_t m = s.MaxX();
+    switch (stage) {
+      case Stage::Pipeline:
+        return DoTransparency(state, in, m, m, s.origA, s.brushA, kGeneration);
+      case Stage::Grad:
+        return Grad(in);
+      case Stage::RampMap:
+        return DoTransparencyMap(state, m, m, s.origA);  // no generation: always rebuilt
+      case Stage::FinalMap:
+        return DoFinalMap(state, m, m, s.brushA);
+      case Stage::Blur:
+        return BlurMap(state, in, m, m, s.brushA);
+      case Stage::Respect:
+        return DoRespect(state, m, m, s.origA, s.brushA);
+    }
+  }
+  void MapAndCompose(Store& s) {
+    DoTransparencyMap(state, s.MaxX(), s.MaxX(), s.origA);
+    DoFinalMap(state, s.MaxX(), s.MaxX(), s.brushA);
+  }
+};
+
+struct Direct {
+  reference::State state;
+  void Grad(EngineInputs& in) {
+    reference::GenerateGrad_H(state, in);
+    reference::GenerateGrad_V(state, in);
+  }
+  void Run(Stage stage, EngineInputs& in, Store& s) {
+    const int32_t m = s.MaxX();
+    switch (stage) {
+      case Stage::Pipeline:
+        return reference::DoTransparency(state, in, m, m, s.origA, s.brushA);
+      case Stage::Grad:
+        return Grad(in);
+      case Stage::RampMap:
+        return reference::DoTransparencyMap(state, m, m, s.origA);
+      case Stage::FinalMap:
+        return reference::DoFinalMap(state, m, m, s.brushA);
+      case Stage::Blur:
+        return reference::BlurMap(in, m, m, s.brushA);
+      case Stage::Respect:
+        return reference::DoRespect(m, m, s.origA, s.brushA);
+    }
+  }
+  void MapAndCompose(Store& s) {
+    reference::DoTransparencyMap(state, s.MaxX(), s.MaxX(), s.origA);
+    reference::DoFinalMap(state, s.MaxX(), s.MaxX(), s.brushA);
+  }
+};
+
+// Sets up engine state for a stage as the pipeline leaves it just before that stage.
+template <typename Engine>
+void Prepare(Engine& engine, EngineInputs& inputs, Store& store, Stage stage) {
+  if (stage == Stage::Pipeline) return;  // a run on a fresh state, as after the load
+  engine.Grad(inputs);
   if (stage == Stage::Grad || stage == Stage::RampMap) return;
-  DoTransparencyMap(state, m, m, store.origA);
-  DoFinalMap(state, m, m, store.brushA);
+  engine.MapAndCompose(store);
+}
+
+// The direct form's time and result for one case, measured once per process: its slowest
+// case (the 2048 x 2048 blur of radius 8) takes seconds.
+struct DirectRun {
+  double seconds;
+  BrushPlane result;
+};
+const DirectRun& DirectFor(Stage stage, int32_t side, int32_t radius) {
+  static std::map<std::tuple<Stage, int32_t, int32_t>, DirectRun> cache;
+  const auto key = std::tuple{stage, side, radius};
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  FixedEngineInputs inputs(255, 0, radius);
+  Store store(side);
+  Direct direct;
+  Prepare(direct, inputs, store, stage);
+  const BrushPlane composed = store.brushA;
+  const double seconds = SecondsPerRun(
+      [&] {
+        store.brushA = composed;
+        direct.Run(stage, inputs, store);
+        benchmark::DoNotOptimize(store.brushA.Data().data());
+      },
+      1, 0.2);
+  return cache.emplace(key, DirectRun{seconds, store.brushA}).first->second;
 }
 
 // The timed loops run a stage over its own previous output: the work of every stage is the
 // same whatever values BrushA holds.
-void RunStage(EngineState& state, Inputs& inputs, Store& store, Stage stage, bool direct) {
-  const int32_t m = store.MaxX();
-  switch (stage) {
-    case Stage::Pipeline:
-      if (direct) {
-        reference::DoTransparency(state, inputs, m, m, store.origA, store.brushA);
-      } else {
-        DoTransparency(state, inputs, m, m, store.origA, store.brushA);
-      }
-      break;
-    case Stage::Grad:
-      if (direct) {
-        reference::GenerateGrad_H(state, inputs);
-        reference::GenerateGrad_V(state, inputs);
-      } else {
-        GenerateGrad_H(state, inputs);
-        GenerateGrad_V(state, inputs);
-      }
-      break;
-    case Stage::RampMap:
-      if (direct) {
-        reference::DoTransparencyMap(state, m, m, store.origA);
-      } else {
-        DoTransparencyMap(state, m, m, store.origA);
-      }
-      break;
-    case Stage::FinalMap:
-      if (direct) {
-        reference::DoFinalMap(state, m, m, store.brushA);
-      } else {
-        DoFinalMap(state, m, m, store.brushA);
-      }
-      break;
-    case Stage::Blur:
-      if (direct) {
-        reference::BlurMap(inputs, m, m, store.brushA);
-      } else {
-        BlurMap(state, inputs, m, m, store.brushA);
-      }
-      break;
-    case Stage::Respect:
-      if (direct) {
-        reference::DoRespect(m, m, store.origA, store.brushA);
-      } else {
-        DoRespect(m, m, store.origA, store.brushA);
-      }
-      break;
-  }
-  benchmark::DoNotOptimize(store.brushA.Data().data());
-  benchmark::ClobberMemory();
-}
-
 void BenchStage(benchmark::State& bench, Stage stage) {
   const int32_t side = static_cast<int32_t>(bench.range(0));
   const int32_t radius = static_cast<int32_t>(bench.range(1));
   const size_t entries = static_cast<size_t>(side) * side;
-  Inputs inputs(255, 0, radius);  // edge level 0, centre level 255
+  FixedEngineInputs inputs(255, 0, radius);  // edge level 0, centre level 255
+  const DirectRun& direct = DirectFor(stage, side, radius);
+
   Store store(side);
-
-  // The direct form, timed once or a few times; its slowest case (the 2048 x 2048 blur of
-  // radius 8) takes seconds.
-  EngineState directState;
-  Prepare(directState, inputs, store, stage, true);
-  const BrushPlane composed = store.brushA;
-  auto restore = [&] {
-    std::memcpy(store.brushA.Data().data(), composed.Data().data(), composed.Size());
-  };
-  const double directSeconds = SecondsPerRun(
-      [&] {
-        restore();
-        RunStage(directState, inputs, store, stage, true);
-      },
-      1, 0.2);
-  const BrushPlane directResult = store.brushA;
-
-  EngineState state;
-  Prepare(state, inputs, store, stage, false);
-  restore();
-
-  // Allocation figures of a first run on a fresh state and of a repeated run.
-  gAllocations.allocated = 0;
-  gAllocations.peak = gAllocations.live;
-  const size_t liveBefore = gAllocations.live;
-  RunStage(state, inputs, store, stage, false);
-  const size_t firstRunBytes = gAllocations.allocated;
-  const size_t firstRunPeak = gAllocations.peak - liveBefore;
-  if (stage != Stage::Grad && store.brushA != directResult) {
+  Shipped shipped;
+  shipped.state.Threads = bench.range(2);
+  Prepare(shipped, inputs, store, stage);
+  shipped.Run(stage, inputs, store);
+  if (stage != Stage::Grad && store.brushA != direct.result) {
     bench.SkipWithError("engine result differs from the direct form");
     return;
   }
-  gAllocations.allocated = 0;
-  RunStage(state, inputs, store, stage, false);
-  const size_t repeatRunBytes = gAllocations.allocated;
+  const BrushPlane start = store.brushA;
+  Prepare(shipped, inputs, store, stage);
+  store.brushA = start;
 
-  double engineSeconds = 0;
   for (auto _ : bench) {
-    const auto start = Clock::now();
-    RunStage(state, inputs, store, stage, false);
-    engineSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    shipped.Run(stage, inputs, store);
+    benchmark::DoNotOptimize(store.brushA.Data().data());
+    benchmark::ClobberMemory();
   }
-  engineSeconds /= static_cast<double>(bench.iterations());
-
-  bench.counters["x_direct"] = directSeconds / engineSeconds;
+  bench.counters["direct_ms"] = direct.seconds * 1e3;
+  bench.counters["x_direct"] = TimesFaster(direct.seconds);
   const size_t touched = TouchedBytesPerEntry(stage) * entries;
-  if (touched > 0) bench.counters["x_copy"] = engineSeconds / CopySeconds(touched);
-  bench.counters["direct_ms"] = directSeconds * 1e3;
-  if (stage == Stage::Pipeline) {
-    // The store's eight planes (as fetched and working copies) plus what the engine holds
-    // at its peak during a first run; then what a repeated run at that size allocates.
-    const double storeBytes = 8.0 * entries;
-    const double engineHeld = static_cast<double>(firstRunPeak);
-    bench.counters["bytes_per_entry"] = (storeBytes + engineHeld) / entries;
-    bench.counters["first_run_alloc_B"] = static_cast<double>(firstRunBytes);
-    bench.counters["repeat_run_alloc_B"] = static_cast<double>(repeatRunBytes);
-  }
+  if (touched > 0) bench.counters["x_copy"] = TimesSlower(CopySeconds(touched));
   bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(entries));
 }
 
+void SizesSoftnessThreads(benchmark::internal::Benchmark* b) {
+  for (int64_t side : {128, 512, 2048}) {
+    for (int64_t radius : {0, 1, 4, 8}) b->Args({side, radius, 1});
+  }
+  for (int64_t radius : {0, 8}) b->Args({2048, radius, 0});
+}
 void SizesAndSoftness(benchmark::internal::Benchmark* b) {
   for (int64_t side : {128, 512, 2048}) {
-    for (int64_t radius : {0, 1, 4, 8}) b->Args({side, radius});
+    for (int64_t radius : {0, 1, 4, 8}) b->Args({side, radius, 1});
   }
 }
 void SizesOnly(benchmark::internal::Benchmark* b) {
-  for (int64_t side : {128, 512, 2048}) b->Args({side, 1});
+  for (int64_t side : {128, 512, 2048}) b->Args({side, 1, 1});
+}
+void WindowCases(benchmark::internal::Benchmark* b) {
+  for (int64_t side : {512, 2048, 4096}) {
+    for (int64_t softness : {0, 8}) {
+      for (int64_t threads : {1, 0}) b->Args({side, softness, threads});
+    }
+  }
 }
 
 void BM_Pipeline(benchmark::State& s) {
@@ -343,14 +477,73 @@ void BM_DoRespect(benchmark::State& s) {
   BenchStage(s, Stage::Respect);
 }
 
-BENCHMARK(BM_Pipeline)->Apply(SizesAndSoftness)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_GenerateGrad)->Args({1, 0})->Unit(benchmark::kMicrosecond)->MinTime(0.1);
-BENCHMARK(BM_DoTransparencyMap)->Apply(SizesOnly)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_DoFinalMap)->Apply(SizesOnly)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_BlurMap)->Apply(SizesAndSoftness)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_DoRespect)->Apply(SizesOnly)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+constexpr int kRepetitions = 5;
+
+BENCHMARK(BM_CopyPlane)
+    ->Arg(512)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->MinTime(0.1);
+BENCHMARK(BM_WindowStep)
+    ->Apply(WindowCases)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->MinTime(0.2);
+BENCHMARK(BM_Pipeline)
+    ->Apply(SizesSoftnessThreads)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->MinTime(0.1);
+BENCHMARK(BM_GenerateGrad)
+    ->Args({1, 0, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->MinTime(0.05);
+BENCHMARK(BM_DoTransparencyMap)
+    ->Apply(SizesOnly)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->MinTime(0.1);
+BENCHMARK(BM_DoFinalMap)
+    ->Apply(SizesOnly)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->MinTime(0.1);
+BENCHMARK(BM_BlurMap)
+    ->Apply(SizesAndSoftness)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->MinTime(0.1);
+BENCHMARK(BM_DoRespect)
+    ->Apply(SizesOnly)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->MinTime(0.1);
 
 }  // namespace
 }  // namespace bt
 
-BENCHMARK_MAIN();
+// Repetitions interleaved at random and only their aggregates shown, unless the command
+// line says otherwise.
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string aggregates = "--benchmark_display_aggregates_only=true";
+  args.insert(args.begin() + 1, {interleave.data(), aggregates.data()});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     bt::SdlPictureLoader loader;
-    bt::BrushAlphaIo io{
-        loader, {bt::SavePng, bt::ReplaceFile}, stdout, stderr, ::isatty(STDERR_FILENO) != 0};
+    bt::BrushAlphaIo io{loader, {bt::SavePng, bt::ReplaceFile}, stdout,
+                        stderr, ::isatty(STDERR_FILENO) != 0,   bt::EndPictureThread};
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brush-alpha: %s\n", e.what());

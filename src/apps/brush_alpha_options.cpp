@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "automation/quoted.h"
-
 #include "formats/gimp_brush.h"
 
 namespace bt {
@@ -82,6 +81,8 @@ bool TakesValue(const std::string& name) {
          name == "--softness";
 }
 
+constexpr int32_t kMaxJobs = 256;
+
 BrushAlphaParse Fail(std::string error) {
   return BrushAlphaParse{std::nullopt, std::move(error)};
 }
@@ -107,8 +108,10 @@ BrushAlphaParse ParseBrushAlphaOptions(std::span<const std::string> args) {
       return BrushAlphaParse{options, {}};
     }
     const size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    if (!arg.starts_with("--") || !TakesValue(name)) {
+    std::string name = arg.substr(0, eq);
+    if (name == "-j") name = "--jobs";
+    const bool jobs = name == "--jobs" && (arg.starts_with("--") || eq == std::string::npos);
+    if (!jobs && (!arg.starts_with("--") || !TakesValue(name))) {
       return Fail("unknown option " + Quoted(arg) + " (see --help)");
     }
     std::optional<std::string> value;
@@ -116,6 +119,15 @@ BrushAlphaParse ParseBrushAlphaOptions(std::span<const std::string> args) {
       value = arg.substr(eq + 1);
     } else if (i + 1 < args.size()) {
       value = args[++i];
+    }
+    if (jobs) {
+      const std::optional<int32_t> count = value ? ParseWhole(*value, kMaxJobs) : std::nullopt;
+      if (!count || *count < 1) {
+        return Fail(arg.substr(0, eq) + ": expected a whole number from 1 to " +
+                    std::to_string(kMaxJobs) + ", " + Got(value));
+      }
+      options.jobs = *count;
+      continue;
     }
     if (auto error = Apply(name, value, options.settings)) return Fail(*error);
   }
@@ -151,6 +163,8 @@ std::string BrushAlphaHelp() {
          "  --center X,Y      centre point as fractions of the width and the height,\n"
          "                    each from 0 to 1 (0,0 is the top left) [0.5,0.5]\n"
          "  --softness R      softness radius in pixels, 0 to 8 [0]\n"
+         "  -j, --jobs N      pictures worked on at once, 1 to 256 [the number of cores];\n"
+         "                    the outputs, messages and status are those of -j 1\n"
          "  -h, --help        show this text\n"
          "  --                end of options (for input names that start with '-')\n"
          "A value may also follow its option after '=' (--softness=2).\n"

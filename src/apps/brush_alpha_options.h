@@ -9,6 +9,7 @@
 //   --edge-level N     opacity at the border of the shape, 0..255             default 0
 //   --center X,Y       centre point as fractions of width and height, 0..1   default 0.5,0.5
 //   --softness R       softness radius, 0..8                                   default 0
+//   -j N, --jobs N     pictures worked on at once, 1..256          default: the number of cores
 //   -h, --help
 //
 // Values follow their option as the next argument or after '=' (--softness=2); the next
@@ -42,6 +43,7 @@ struct BrushAlphaSettings {
 struct BrushAlphaOptions {
   BrushAlphaSettings settings;
   bool help = false;  // -h or --help: nothing else is required
+  int32_t jobs = 0;   // -j: pictures at once; 0 when not given (the tool takes the core count)
   std::vector<std::string> inputs;
   std::string output;
   bool outputIsFolder = false;  // as far as the arguments alone tell

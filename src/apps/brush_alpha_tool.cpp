@@ -1,10 +1,16 @@
 #include "apps/brush_alpha_tool.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
@@ -25,7 +31,8 @@ void Line(std::FILE* f, const std::string& text) {
 
 }  // namespace
 
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings) {
+Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
+                        int32_t engineThreads) {
   if (image.width < 1 || image.height < 1 ||
       image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
     throw AutomationError(kErrInvalidCall, "Invalid procedure call or argument: a picture of " +
@@ -43,6 +50,7 @@ Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings
     orig[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
 
   EngineState state;
+  state.Threads = engineThreads;
   state.CenterX = settings.centerX;
   state.CenterY = settings.centerY;
   // The bars count down from opaque: a level L is the bar value 255 - L.
@@ -128,12 +136,14 @@ std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob>
 }
 
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
-                                            const BrushAlphaSettings& settings, BrushAlphaIo& io) {
+                                            const BrushAlphaSettings& settings, BrushAlphaIo& io,
+                                            int32_t engineThreads) {
   try {
     if (BrushFileTypeOf(job.input) != BrushFileType::kGih) {
       const LoadedBrush loaded = LoadBrush(job.input, std::nullopt,
                                            [&](const std::string& p) { return io.loader.Load(p); });
-      SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings), io.saves);
+      SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),
+                io.saves);
       return std::nullopt;
     }
     BrushFile pipe = ReadBrushFileAt(job.input, BrushFileKind::kGih);
@@ -142,7 +152,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
              " brushes is written only to a .gih, not to " + Quoted(job.output);
     }
     for (GimpBrush& brush : pipe.brushes) {
-      StoreBrushPicture(brush, ApplyBrushAlpha(BrushPicture(brush), settings));
+      StoreBrushPicture(brush, ApplyBrushAlpha(BrushPicture(brush), settings, engineThreads));
     }
     io.saves.writeFile(job.output, WriteBrushFile(pipe));
     return std::nullopt;
@@ -153,6 +163,88 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
   } catch (const std::exception& e) {
     return Quoted(job.input) + ": " + e.what();
   }
+}
+
+std::optional<uint64_t> DeclaredPngPixels(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::array<unsigned char, 24> head{};
+  if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
+  static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), head.begin()) ||
+      std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
+    return std::nullopt;
+  }
+  const auto bigEndian = [&](size_t at) {
+    return uint64_t{head[at]} << 24 | uint64_t{head[at + 1]} << 16 | uint64_t{head[at + 2]} << 8 |
+           uint64_t{head[at + 3]};
+  };
+  return bigEndian(16) * bigEndian(20);
+}
+
+void RunInOrder(size_t count, int32_t workers, uint64_t budget,
+                const std::function<uint64_t(size_t)>& weight,
+                const std::function<std::optional<std::string>(size_t)>& run,
+                const std::function<void(size_t)>& starting,
+                const std::function<void(size_t, const std::optional<std::string>&)>& report,
+                const std::function<void()>& threadEnd) {
+  if (workers <= 1 || count <= 1) {
+    for (size_t i = 0; i < count; ++i) {
+      starting(i);
+      report(i, run(i));
+    }
+    return;
+  }
+  std::vector<uint64_t> weights(count);
+  for (size_t i = 0; i < count; ++i) weights[i] = weight(i);
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::optional<std::optional<std::string>>> results(count);
+  size_t next = 0;
+  size_t running = 0;
+  uint64_t inFlight = 0;
+  const auto takeJobs = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (next < count) {
+      const size_t i = next;
+      changed.wait(lock,
+                   [&] { return next != i || running == 0 || inFlight + weights[i] <= budget; });
+      if (next != i) continue;  // another thread took it
+      ++next;
+      ++running;
+      inFlight += weights[i];
+      lock.unlock();
+      std::optional<std::string> result;
+      try {
+        result = run(i);
+      } catch (...) {
+        result = "job " + std::to_string(i + 1) + " failed";
+      }
+      lock.lock();
+      --running;
+      inFlight -= weights[i];
+      results[i] = std::move(result);
+      changed.notify_all();
+    }
+  };
+  const auto work = [&] {
+    takeJobs();
+    if (threadEnd) threadEnd();
+  };
+  std::vector<std::thread> threads;
+  const size_t threadCount = std::min<size_t>(static_cast<size_t>(workers), count);
+  for (size_t t = 0; t < threadCount; ++t) threads.emplace_back(work);
+  for (size_t i = 0; i < count; ++i) {
+    starting(i);
+    std::optional<std::string> result;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return results[i].has_value(); });
+      result = std::move(*results[i]);
+    }
+    report(i, result);
+  }
+  for (std::thread& t : threads) t.join();
 }
 
 int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
@@ -192,23 +284,38 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   const auto clearProgress = [&] {
     if (showProgress) std::fputs("\r\x1b[K", io.err);
   };
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    const BrushAlphaJob& job = jobs[i];
-    if (showProgress) {
-      const std::string line = "\r\x1b[K[" + std::to_string(i + 1) + "/" +
-                               std::to_string(jobs.size()) + "] " +
-                               Quoted(fs::path(job.input).filename().string());
-      std::fputs(line.c_str(), io.err);
-      std::fflush(io.err);
-    }
-    if (const std::optional<std::string> error = RunBrushAlphaJob(job, options.settings, io)) {
-      clearProgress();
-      Line(io.err, *error);
-      failed.push_back(job.input);
-    } else {
-      ++written;
-    }
-  }
+  const int32_t cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  const int32_t workers =
+      std::min<int32_t>(options.jobs > 0 ? options.jobs : cores, static_cast<int32_t>(jobs.size()));
+  // Several pictures at once share the cores: each one's pipeline then runs serially.
+  const int32_t engineThreads = workers > 1 ? 1 : 0;
+  const uint64_t unknownWeight = kBatchMemoryBudget;  // a picture of unknown size runs alone
+  RunInOrder(
+      jobs.size(), workers, kBatchMemoryBudget,
+      [&](size_t i) {
+        const std::optional<uint64_t> pixels = DeclaredPngPixels(jobs[i].input);
+        if (!pixels || *pixels > unknownWeight / kBatchBytesPerPixel) return unknownWeight;
+        return *pixels * kBatchBytesPerPixel;
+      },
+      [&](size_t i) { return RunBrushAlphaJob(jobs[i], options.settings, io, engineThreads); },
+      [&](size_t i) {
+        if (!showProgress) return;
+        const std::string line = "\r\x1b[K[" + std::to_string(i + 1) + "/" +
+                                 std::to_string(jobs.size()) + "] " +
+                                 Quoted(fs::path(jobs[i].input).filename().string());
+        std::fputs(line.c_str(), io.err);
+        std::fflush(io.err);
+      },
+      [&](size_t i, const std::optional<std::string>& error) {
+        if (error) {
+          clearProgress();
+          Line(io.err, *error);
+          failed.push_back(jobs[i].input);
+        } else {
+          ++written;
+        }
+      },
+      io.threadEnd);
   clearProgress();
   if (toFolder) {
     Line(io.err, "wrote " + std::to_string(written) + " of " + std::to_string(jobs.size()) +

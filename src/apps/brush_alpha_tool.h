@@ -12,6 +12,7 @@
 // brush files are written back in their own format with only the alpha (a grey brush's
 // mask) new (see standin/brush_file.h).
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -29,9 +30,11 @@ inline constexpr int kBrushAlphaOk = 0;
 inline constexpr int kBrushAlphaFailed = 1;
 inline constexpr int kBrushAlphaUsage = 2;
 
-// The picture with its alpha replaced by the engine's result for these settings. Throws
-// AutomationError 5 for a picture without pixels or whose pixel count does not match its size.
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings);
+// The picture with its alpha replaced by the engine's result for these settings, the engine
+// using at most engineThreads threads (0: its default). Throws AutomationError 5 for a
+// picture without pixels or whose pixel count does not match its size.
+Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
+                        int32_t engineThreads = 0);
 
 struct BrushAlphaJob {
   std::string input;
@@ -60,13 +63,39 @@ struct BrushAlphaIo {
   std::FILE* out;     // --help
   std::FILE* err;     // errors, progress and the summary
   bool progress;      // err is a terminal: show "[3/10] name.png" on one line as it goes
+  // Runs on each thread that worked on pictures, before it ends (may be empty).
+  std::function<void()> threadEnd = {};
 };
 
 // One input: loaded, given its new alpha and saved in the format the output's name gives
 // (every brush of a .gih, which is written only to a .gih). Returns the error line for a
-// failure, or nothing. Uses only io.loader and io.saves, so it prints nothing itself.
+// failure, or nothing. Uses only io.loader and io.saves, so it prints nothing itself; several
+// jobs may run at once when those may be called from several threads.
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
-                                            const BrushAlphaSettings& settings, BrushAlphaIo& io);
+                                            const BrushAlphaSettings& settings, BrushAlphaIo& io,
+                                            int32_t engineThreads = 0);
+
+// The pixels a PNG file declares in its header, or nothing for a file that is not a PNG or
+// cannot be read. Only the first 24 bytes are read.
+std::optional<uint64_t> DeclaredPngPixels(const std::string& path);
+
+// What the jobs in flight may hold at once: a picture of p pixels is counted as
+// p * kBatchBytesPerPixel (decoded picture, planes, ramps, result and its encoding).
+inline constexpr uint64_t kBatchBytesPerPixel = 16;
+inline constexpr uint64_t kBatchMemoryBudget =
+    (sizeof(void*) == 4 ? uint64_t{512} : uint64_t{2048}) * 1024 * 1024;
+
+// Runs run(i) for i in 0..count - 1 on up to `workers` threads and calls report(i, result) on
+// the calling thread in order of i, each as soon as job i is done; before waiting for job i
+// it calls starting(i). A job starts only when its weight fits beside the weights of the
+// jobs in flight within `budget` (alone, any weight fits); jobs start in order of i. Each
+// thread it starts calls threadEnd (unless empty) before it ends.
+void RunInOrder(size_t count, int32_t workers, uint64_t budget,
+                const std::function<uint64_t(size_t)>& weight,
+                const std::function<std::optional<std::string>(size_t)>& run,
+                const std::function<void(size_t)>& starting,
+                const std::function<void(size_t, const std::optional<std::string>&)>& report,
+                const std::function<void()>& threadEnd = {});
 
 // The whole program; args are the arguments after its name.
 int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io);

@@ -16,6 +16,31 @@
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
 
+namespace {
+
+// A batch works on several pictures at once, each thread entering COM on its first picture.
+void EnterComOnThisThread() {
+  thread_local bt::ComApartment apartment;
+}
+
+class ThreadLoader : public bt::PictureLoader {
+ public:
+  bt::Picture Load(const std::string& path) override {
+    EnterComOnThisThread();
+    return wic_.Load(path);
+  }
+
+ private:
+  bt::WicPictureLoader wic_;
+};
+
+void SaveOnThisThread(const std::string& path, const bt::Picture& picture) {
+  EnterComOnThisThread();
+  bt::SavePng(path, picture);
+}
+
+}  // namespace
+
 int main() {
   try {
     bt::ComApartment apartment;
@@ -24,9 +49,9 @@ int main() {
                                                        &LocalFree);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(bt::WideToUtf8(argv.get()[i]));
-    bt::WicPictureLoader loader;
+    ThreadLoader loader;
     bt::BrushAlphaIo io{
-        loader, {bt::SavePng, bt::ReplaceFile}, stdout, stderr, _isatty(_fileno(stderr)) != 0};
+        loader, {SaveOnThisThread, bt::ReplaceFile}, stdout, stderr, _isatty(_fileno(stderr)) != 0};
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brush-alpha: %s\n", e.what());

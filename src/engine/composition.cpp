@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/bands.h"
 #include "engine/engine.h"
 #include "engine/numeric.h"
 
@@ -27,19 +28,7 @@ uint8_t ComposeFloat(int64_t h, int64_t v, bool edgeAbove) {
   }
   if (t > 1.0) t = 1.0;
   if (t < 0.0) t = 0.0;
-  return static_cast<uint8_t>(RoundHalfEvenToInt(t * 255.0));
-}
-
-uint8_t ComposeInteger(int32_t h, int32_t v, bool edgeAbove) {
-  if (edgeAbove) {
-    const int64_t sum = int64_t{h} * h + int64_t{v} * v;
-    return static_cast<uint8_t>(std::min<int64_t>(255, RoundHalfEvenDiv(sum, 255)));
-  }
-  const int64_t dh = 255 - h;
-  const int64_t dv = 255 - v;
-  // 255 - d / 255 = (255 * 255 - d) / 255.
-  const int64_t num = 255 * 255 - (dh * dh + dv * dv);
-  return static_cast<uint8_t>(std::max<int64_t>(0, RoundHalfEvenDiv(num, 255)));
+  return static_cast<uint8_t>(NearestEvenInt(t * 255.0));
 }
 
 namespace {
@@ -56,21 +45,14 @@ Table BuildTable(bool edgeAbove) {
 
 // The nearest integers of the profile entries; false when one falls outside 0..255, which
 // only levels outside 0..255 can cause.
-bool ProfileLevels(const std::array<float, 256>& profile, std::array<uint8_t, 256>& levels,
-                   std::array<int64_t, 256>& wide) {
+bool ProfileLevels(const std::array<float, 256>& profile, std::array<int64_t, 256>& levels) {
   bool inRange = true;
   for (size_t i = 0; i < 256; ++i) {
-    const double rounded = RoundHalfEven(profile[i]);
-    wide[i] = static_cast<int64_t>(rounded);
+    const double rounded = NearestEven(profile[i]);
+    levels[i] = static_cast<int64_t>(rounded);
     inRange = inRange && rounded >= 0.0 && rounded <= 255.0;
-    levels[i] = static_cast<uint8_t>(inRange ? wide[i] : 0);
   }
   return inRange;
-}
-
-// ramp * 255 is exact in double precision; ramps lie in [0, 1], so the index in 0..255.
-inline int32_t ProfileIndex(float ramp) {
-  return RoundHalfEvenToInt(static_cast<double>(ramp) * 255.0);
 }
 
 }  // namespace
@@ -81,6 +63,29 @@ const uint8_t* ComposeTable(bool edgeAbove) {
   return edgeAbove ? kAbove.data() : kBelow.data();
 }
 
+void BuildLevelTable(const EngineState& state, std::vector<uint8_t>& table) {
+  const bool edgeAbove = state.EdgeLevel > state.CenterLevel;
+  std::array<int64_t, 256> levelsH;
+  std::array<int64_t, 256> levelsV;
+  const bool inRangeH = ProfileLevels(state.ProfileH, levelsH);
+  const bool inRangeV = ProfileLevels(state.ProfileV, levelsV);
+  table.resize(256 * 256);
+  if (!inRangeH || !inRangeV) {
+    // Levels beyond what the bars give: the floating form for each pair.
+    for (size_t iH = 0; iH < 256; ++iH) {
+      for (size_t iV = 0; iV < 256; ++iV)
+        table[iH * 256 + iV] = ComposeFloat(levelsH[iH], levelsV[iV], edgeAbove);
+    }
+    return;
+  }
+  const uint8_t* composed = ComposeTable(edgeAbove);
+  for (size_t iH = 0; iH < 256; ++iH) {
+    const uint8_t* row = composed + levelsH[iH] * 256;
+    uint8_t* out = table.data() + iH * 256;
+    for (size_t iV = 0; iV < 256; ++iV) out[iV] = row[levelsV[iV]];
+  }
+}
+
 void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, BrushPlane& brushA) {
   const int32_t maxX =
       std::min({brushWidth, brushA.MaxX(), state.RampH.MaxX(), state.RampV.MaxX()});
@@ -88,39 +93,11 @@ void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, Bru
       std::min({brushHeight, brushA.MaxY(), state.RampH.MaxY(), state.RampV.MaxY()});
   if (maxX < 0 || maxY < 0) return;
 
-  const bool edgeAbove = state.EdgeLevel > state.CenterLevel;
-  std::array<uint8_t, 256> levelsH;
-  std::array<uint8_t, 256> levelsV;
-  std::array<int64_t, 256> wideH;
-  std::array<int64_t, 256> wideV;
-  const bool inRangeH = ProfileLevels(state.ProfileH, levelsH, wideH);
-  const bool inRangeV = ProfileLevels(state.ProfileV, levelsV, wideV);
-
-  if (!inRangeH || !inRangeV) {
-    // Levels beyond what the bars give: the floating form entry by entry.
-    for (int32_t y = 0; y <= maxY; ++y) {
-      const float* rampH = state.RampH.Row(y);
-      const float* rampV = state.RampV.Row(y);
-      uint8_t* out = brushA.Row(y);
-      for (int32_t x = 0; x <= maxX; ++x) {
-        out[x] =
-            ComposeFloat(wideH[ProfileIndex(rampH[x])], wideV[ProfileIndex(rampV[x])], edgeAbove);
-      }
-    }
-    return;
-  }
-
-  const uint8_t* table = ComposeTable(edgeAbove);
-  for (int32_t y = 0; y <= maxY; ++y) {
-    const float* rampH = state.RampH.Row(y);
-    const float* rampV = state.RampV.Row(y);
-    uint8_t* out = brushA.Row(y);
-    for (int32_t x = 0; x <= maxX; ++x) {
-      const uint32_t h = levelsH[ProfileIndex(rampH[x])];
-      const uint32_t v = levelsV[ProfileIndex(rampV[x])];
-      out[x] = table[h * 256 + v];
-    }
-  }
+  BuildLevelTable(state, state.Scratch.Levels);
+  const uint8_t* table = state.Scratch.Levels.data();
+  ForRowsInBands(state, maxY, [&](int32_t y) {
+    ComposeRow(table, state.RampH.Row(y), state.RampV.Row(y), brushA.Row(y), maxX + 1);
+  });
 }
 
 }  // namespace bt

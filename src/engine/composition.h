@@ -4,8 +4,14 @@
 // adds up from transparent: t = a^2 + b^2; otherwise transparency adds up from opaque:
 // t = 1 - ((1 - a)^2 + (1 - b)^2); with a = h / 255, b = float(v / 255), t clamped to [0, 1]
 // and the byte the nearest integer of t * 255.
+//
+// A run looks the levels up through the profiles once per pair of profile indices, not once
+// per entry: LevelTable gives the composed byte for every (RampH index, RampV index).
 
 #include <cstdint>
+#include <vector>
+
+#include "engine/engine.h"
 
 namespace bt {
 
@@ -13,11 +19,17 @@ namespace bt {
 // of its square root, in double precision. Levels outside 0..255 are accepted.
 uint8_t ComposeFloat(int64_t h, int64_t v, bool edgeAbove);
 
-// The same byte in exact integer arithmetic, for h and v in 0..255:
-// min(255, round((h^2 + v^2) / 255)) or max(0, round(255 - ((255-h)^2 + (255-v)^2) / 255)).
-uint8_t ComposeInteger(int32_t h, int32_t v, bool edgeAbove);
-
-// The floating form tabulated once for every pair: entry h * 256 + v.
+// The floating form tabulated once for every pair of levels: entry h * 256 + v.
 const uint8_t* ComposeTable(bool edgeAbove);
+
+// The composed byte for every pair of profile indices under the state's profiles and levels:
+// entry iH * 256 + iV. 65 536 entries, rebuilt at every run.
+void BuildLevelTable(const EngineState& state, std::vector<uint8_t>& table);
+
+// One row of DoFinalMap through a level table.
+inline void ComposeRow(const uint8_t* table, const uint8_t* indexH, const uint8_t* indexV,
+                       uint8_t* out, int32_t count) {
+  for (int32_t x = 0; x < count; ++x) out[x] = table[(uint32_t{indexH[x]} << 8) | indexV[x]];
+}
 
 }  // namespace bt

@@ -17,12 +17,22 @@
 // stage clips to the planes it touches; the pipeline clips once to OrigA and BrushA together
 // and hands that area to every stage. A negative width or height, or an empty plane, leaves
 // nothing to do (the inputs are still read, at their usual points).
+//
+// Threads: each stage cuts its rows into bands and runs them on the worker pool
+// (worker_pool.h), at most EngineState::Threads at once; every band gives exactly the bytes
+// the serial form gives, so the result does not depend on the count. The inputs are read on
+// the calling thread, before any band starts, and every stage has ended when it returns.
+//
+// Ramps: they depend only on OrigA and the area, so a caller that knows OrigA's generation
+// (a count that every fetch moves) passes it, and the ramps are rebuilt only when it, the
+// plane or the area changed. Generation 0 means "unknown": the ramps are rebuilt.
 
 #include <array>
 #include <cstdint>
 
 #include "engine/engine_scratch.h"
 #include "engine/grid.h"
+#include "engine/worker_pool.h"
 
 namespace bt {
 
@@ -52,33 +62,49 @@ class FixedEngineInputs : public EngineInputs {
   int32_t radius_;
 };
 
+// What the ramps in a state were built from.
+struct RampSource {
+  uint64_t Generation = 0;  // 0: unknown, never reused
+  const uint8_t* Plane = nullptr;
+  int32_t MaxX = -1;
+  int32_t MaxY = -1;
+  bool operator==(const RampSource&) const = default;
+};
+
 struct EngineState {
   int32_t EdgeLevel = 0;
   int32_t CenterLevel = 0;
   float CenterX = 0.5f;
   float CenterY = 0.5f;
-  RampMap RampH;
-  RampMap RampV;
+  // The run ramps, each entry kept as the profile index it selects, the nearest integer of
+  // ramp * 255 (0..255). The composition is their only reader and uses nothing else of
+  // them, so the byte gives the same result as the float at a quarter of the memory.
+  ProfileIndexMap RampH;
+  ProfileIndexMap RampV;
   std::array<float, 256> ProfileH{};
   std::array<float, 256> ProfileV{};
+  RampSource RampsFrom;
+  int32_t Threads = 0;  // at most this many bands at once; 0: DefaultThreads()
   // Working storage of the stages, kept so that repeated runs at one size allocate nothing.
   // Its content never carries from one run into the next.
   EngineScratch Scratch;
 };
 
-// The whole pipeline.
+// The whole pipeline. origGeneration: see "Ramps" above.
 void DoTransparency(EngineState& state, EngineInputs& inputs, int32_t brushWidth,
-                    int32_t brushHeight, const BrushPlane& origA, BrushPlane& brushA);
+                    int32_t brushHeight, const BrushPlane& origA, BrushPlane& brushA,
+                    uint64_t origGeneration = 0);
 
-// The stages, each runnable alone (the window exposes them as operations).
+// The stages, each runnable alone (the window exposes them as operations). Run one after
+// another they leave the state and BrushA exactly as DoTransparency does.
 void GenerateGrad_H(EngineState& state, EngineInputs& inputs);
 void GenerateGrad_V(EngineState& state, EngineInputs& inputs);
 void DoTransparencyMap(EngineState& state, int32_t brushWidth, int32_t brushHeight,
-                       const BrushPlane& origA);
+                       const BrushPlane& origA, uint64_t origGeneration = 0);
 void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, BrushPlane& brushA);
 void BlurMap(EngineState& state, EngineInputs& inputs, int32_t brushWidth, int32_t brushHeight,
              BrushPlane& brushA);
-void DoRespect(int32_t brushWidth, int32_t brushHeight, const BrushPlane& origA,
+void DoRespect(EngineState& state, int32_t brushWidth, int32_t brushHeight, const BrushPlane& origA,
                BrushPlane& brushA);
 
 }  // namespace bt

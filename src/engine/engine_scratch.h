@@ -7,12 +7,11 @@
 
 namespace bt {
 
-struct EngineScratch {
-  // Column state of the vertical ramp pass, one entry per column.
-  std::vector<int32_t> RunStart;
-  std::vector<float> RunStep;
-  std::vector<int32_t> LastRunStarts;  // columns whose last run starts on the current row
-  std::vector<float> LastRunFirst;     // and the value that its first entry keeps
+// What one band of rows (or one part of the columns) works in; one per band, so that bands
+// running at once share nothing they write.
+struct BandScratch {
+  std::vector<uint8_t> Row;   // one composed row
+  std::vector<uint8_t> Halo;  // the rows of neighbouring bands that a lone blur reads
   // Blur: the clamped horizontal window sums of the last rows, and the vertical running sums.
   std::vector<uint32_t> PackedRows;
   std::vector<uint32_t> PackedColumns;
@@ -20,6 +19,16 @@ struct EngineScratch {
   std::vector<uint64_t> WideRows;  // the same, for radii too wide for 32 bits
   std::vector<uint64_t> WideColumns;
   std::vector<uint64_t> WidePrefix;
+  // Vertical ramps of a strip of columns: the run length from each entry down, and each
+  // column's current run start and step.
+  std::vector<uint32_t> Lengths;
+  std::vector<int32_t> RunStart;
+  std::vector<float> RunStep;
+};
+
+struct EngineScratch {
+  std::vector<uint8_t> Levels;  // the composed byte for each pair of profile indices
+  std::vector<BandScratch> Bands;
 };
 
 }  // namespace bt

@@ -71,6 +71,6 @@ class Grid {
 };
 
 using BrushPlane = Grid<uint8_t>;
-using RampMap = Grid<float>;
+using ProfileIndexMap = Grid<uint8_t>;
 
 }  // namespace bt

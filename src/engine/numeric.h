@@ -1,6 +1,7 @@
 #pragma once
 // The engine's rounding helpers. Values are rounded to the nearest integer with halves going
-// to the even one, never away from zero.
+// to the even one, never away from zero. (The automation layer's conversions round the same
+// way over the whole range of a double; these are the engine's fast forms for its ranges.)
 
 #include <cstdint>
 
@@ -9,17 +10,17 @@ namespace bt {
 // Adding and subtracting 1.5 * 2^52 leaves x rounded to an integer by the hardware's
 // default rounding (to nearest, ties to even), for |x| < 2^51. Plain adds, so loops that
 // use it vectorise; with -ffp-contract=off and no fast-math the compiler keeps both adds.
-inline double RoundHalfEven(double x) {
+inline double NearestEven(double x) {
   constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
   return (x + kShift) - kShift;
 }
 
-inline int32_t RoundHalfEvenToInt(double x) {
-  return static_cast<int32_t>(RoundHalfEven(x));
+inline int32_t NearestEvenInt(double x) {
+  return static_cast<int32_t>(NearestEven(x));
 }
 
 // The nearest integer of num / den for den > 0, halves to even, in exact integer arithmetic.
-inline int64_t RoundHalfEvenDiv(int64_t num, int64_t den) {
+inline int64_t NearestEvenQuotient(int64_t num, int64_t den) {
   int64_t q = num / den;
   int64_t rem = num % den;
   if (rem < 0) {  // make q the floor

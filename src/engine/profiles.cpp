@@ -28,17 +28,14 @@ void ReadLevels(EngineState& state, EngineInputs& inputs) {
 
 // K lies in [0, 1], which keeps every index in 0..255; an index outside (a centre point
 // outside the brush, or not a number) is skipped rather than written out of bounds.
-int32_t Store(std::array<float, 256>& profile, double index, float value) {
-  if (!(index >= 0.0 && index <= 255.0)) return 0;
-  profile[static_cast<size_t>(RoundHalfEvenToInt(index))] = value;
-  return 1;
+void Store(std::array<float, 256>& profile, double index, float value) {
+  if (index >= 0.0 && index <= 255.0) profile[static_cast<size_t>(NearestEvenInt(index))] = value;
 }
 
 }  // namespace
 
-ProfileWrites BuildProfile(std::array<float, 256>& profile, float k, int32_t edgeLevel,
-                           int32_t centerLevel) {
-  ProfileWrites writes;
+void BuildProfile(std::array<float, 256>& profile, float k, int32_t edgeLevel,
+                  int32_t centerLevel) {
   const float step = static_cast<float>(1.0 / 255.0);
   const double el = edgeLevel;
   const double cl = centerLevel;
@@ -47,14 +44,13 @@ ProfileWrites BuildProfile(std::array<float, 256>& profile, float k, int32_t edg
   for (float d = 0.0f; d <= 1.0f; d = static_cast<float>(static_cast<double>(d) + step)) {
     const double dd = d;
     const float value = static_cast<float>(dd * cl + (1.0 - dd) * el);
-    writes.Rising += Store(profile, (kd * dd) * 255.0, value);
+    Store(profile, (kd * dd) * 255.0, value);
   }
   for (float e = 1.0f; e >= 0.0f; e = static_cast<float>(static_cast<double>(e) - step)) {
     const double ed = e;
     const float value = static_cast<float>(ed * cl + (1.0 - ed) * el);
-    writes.Falling += Store(profile, 255.0 - ((1.0 - kd) * ed) * 255.0, value);
+    Store(profile, 255.0 - ((1.0 - kd) * ed) * 255.0, value);
   }
-  return writes;
 }
 
 void GenerateGrad_H(EngineState& state, EngineInputs& inputs) {

@@ -75,6 +75,39 @@ struct BadCase {
   std::string error;
 };
 
+TEST(AppsOptions, JobsTakeAWholeNumberFromOneTo256) {
+  const std::vector<std::pair<Args, int32_t>> good = {{{}, 0},
+                                                      {{"-j", "4"}, 4},
+                                                      {{"--jobs", "1"}, 1},
+                                                      {{"--jobs=256"}, 256},
+                                                      {{"-j", "2", "-j", "3"}, 3}};
+  for (const auto& [options, jobs] : good) {
+    Args args = options;
+    args.insert(args.end(), {"in.png", "out.png"});
+    const BrushAlphaParse p = Parse(args);
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->jobs, jobs) << testing::PrintToString(args);
+    EXPECT_EQ(p.options->inputs, Args{"in.png"});
+  }
+  const std::string expected = ": expected a whole number from 1 to 256, got ";
+  const std::vector<BadCase> bad = {
+      {{"-j", "0"}, "-j" + expected + "\"0\""},
+      {{"--jobs", "257"}, "--jobs" + expected + "\"257\""},
+      {{"--jobs=-2"}, "--jobs" + expected + "\"-2\""},
+      {{"-j", "two"}, "-j" + expected + "\"two\""},
+      {{"-j=2"}, "unknown option \"-j=2\" (see --help)"},
+      {{"-j2"}, "unknown option \"-j2\" (see --help)"},
+  };
+  for (const BadCase& c : bad) {
+    Args args = c.args;
+    args.insert(args.end(), {"in.png", "out.png"});
+    const BrushAlphaParse p = Parse(args);
+    EXPECT_FALSE(p.options) << testing::PrintToString(args);
+    EXPECT_EQ(p.error, c.error);
+  }
+  EXPECT_EQ(Parse({"in.png", "-j"}).error, "-j" + expected + "nothing");
+}
+
 TEST(AppsOptions, BadValuesGiveOneLineNamingTheOption) {
   const std::string level = ": expected a whole number from 0 to 255, got ";
   const std::string soft = "--softness: expected a whole number from 0 to 8, got ";

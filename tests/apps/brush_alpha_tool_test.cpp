@@ -11,8 +11,11 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -84,7 +87,6 @@ Picture RandomBrush(int32_t width, int32_t height, uint32_t seed) {
 }
 
 // The engine run directly on the picture's alpha plane.
-using Fixed = FixedEngineInputs;
 
 std::vector<std::vector<int>> EngineAlpha(const Picture& p, const BrushAlphaSettings& s) {
   BrushPlane origA(p.width - 1, p.height - 1), brushA(p.width - 1, p.height - 1);
@@ -94,7 +96,7 @@ std::vector<std::vector<int>> EngineAlpha(const Picture& p, const BrushAlphaSett
   EngineState state;
   state.CenterX = s.centerX;
   state.CenterY = s.centerY;
-  Fixed inputs(255 - s.edgeLevel, 255 - s.centerLevel, s.softness);
+  FixedEngineInputs inputs(255 - s.edgeLevel, 255 - s.centerLevel, s.softness);
   DoTransparency(state, inputs, p.width - 1, p.height - 1, origA, brushA);
   std::vector<std::vector<int>> rows(p.height, std::vector<int>(p.width));
   for (int32_t y = 0; y < p.height; ++y) {
@@ -241,7 +243,7 @@ std::string Drain(std::FILE* f) {
 ToolRun RunTool(const Args& args, bool terminal = false) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
   SdlPictureLoader loader;
-  BrushAlphaIo io{loader, {SavePng, ReplaceFile}, out.get(), err.get(), terminal};
+  BrushAlphaIo io{loader, {SavePng, ReplaceFile}, out.get(), err.get(), terminal, EndPictureThread};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
@@ -275,6 +277,104 @@ TEST(AppsRun, BatchWithABadFileWritesTheOthersAndFails) {
   s.softness = 2;
   EXPECT_EQ(SdlPictureLoader().Load(outDir + "/a.png"), ApplyBrushAlpha(a, s));
   EXPECT_EQ(SdlPictureLoader().Load(outDir + "/b.png"), ApplyBrushAlpha(b, s));
+}
+
+TEST(AppsRun, ParallelJobsWriteAndReportExactlyAsOneJobDoes) {
+  ScratchFolder dir;
+  Args inputs;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "b" + std::to_string(i) + ".png";
+    if (i % 7 == 3) {
+      std::ofstream(dir.File(name)) << "not a picture\n";
+    } else if (i % 11 != 5) {
+      SavePng(dir.File(name), RandomBrush(3 + i % 9, 2 + (i * 5) % 13, 40 + i));
+    }  // else missing
+    inputs.push_back(dir.File(name));
+  }
+  std::vector<ToolRun> runs;
+  std::vector<std::vector<Picture>> outputs;
+  for (const char* jobs : {"1", "4", "16"}) {
+    SCOPED_TRACE(jobs);
+    const std::string out = dir.File(std::string("out") + jobs);
+    fs::create_directory(out);
+    Args args = {"-j", jobs, "--softness", "3", "--edge-level", "40"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    args.push_back(out);
+    runs.push_back(RunTool(args, /*terminal=*/true));
+    std::vector<Picture> written;
+    for (const std::string& name : dir.Names(std::string("out") + jobs))
+      written.push_back(SdlPictureLoader().Load(out + "/" + name));
+    outputs.push_back(std::move(written));
+  }
+  ASSERT_EQ(runs[0].status, 1);
+  ASSERT_EQ(outputs[0].size(), 24u - 3u - 2u);  // three are no pictures, two are missing
+  const std::string outName = dir.File("out1");
+  for (size_t r = 1; r < runs.size(); ++r) {
+    EXPECT_EQ(runs[r].status, runs[0].status);
+    EXPECT_EQ(outputs[r], outputs[0]);
+    // The same lines, once the folder names are made alike.
+    std::string err = runs[r].err;
+    const std::string other = dir.File(r == 1 ? "out4" : "out16");
+    for (size_t at; (at = err.find(other)) != std::string::npos;)
+      err.replace(at, other.size(), outName);
+    EXPECT_EQ(err, runs[0].err);
+  }
+}
+
+TEST(AppsRun, JobsStartInOrderAndLargeOnesWaitForRoomInTheBudget) {
+  // Weights in units of a budget of 10: the 9s fit only beside 1s, a 12 only alone.
+  const std::vector<uint64_t> weights = {1, 9, 1, 1, 12, 3, 3, 3, 9, 1, 1, 5, 5, 2};
+  std::mutex mutex;
+  uint64_t inFlight = 0;
+  size_t running = 0;
+  bool overBudget = false;
+  bool heavyAlone = false;
+  std::vector<size_t> started;
+  std::vector<size_t> reported;
+  RunInOrder(
+      weights.size(), 4, 10, [&](size_t i) { return weights[i]; },
+      [&](size_t i) -> std::optional<std::string> {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          started.push_back(i);
+          inFlight += weights[i];
+          ++running;
+          overBudget = overBudget || (running > 1 && inFlight > 10);
+          if (weights[i] > 10) heavyAlone = running == 1;
+        }
+        std::this_thread::yield();
+        std::lock_guard<std::mutex> lock(mutex);
+        inFlight -= weights[i];
+        --running;
+        if (i % 4 == 1) return "job " + std::to_string(i);
+        return std::nullopt;
+      },
+      [](size_t) {},
+      [&](size_t i, const std::optional<std::string>& error) {
+        reported.push_back(i);
+        EXPECT_EQ(error.has_value(), i % 4 == 1) << i;
+        EXPECT_EQ(error.value_or(""), i % 4 == 1 ? "job " + std::to_string(i) : "");
+      });
+  EXPECT_FALSE(overBudget);
+  EXPECT_TRUE(heavyAlone);
+  // The 12 ran alone: every job before it had ended and none after it had begun.
+  ASSERT_EQ(started.size(), weights.size());
+  EXPECT_EQ(started[4], 4u);
+  EXPECT_EQ(std::set<size_t>(started.begin(), started.begin() + 4), (std::set<size_t>{0, 1, 2, 3}));
+  std::vector<size_t> inOrder(weights.size());
+  for (size_t i = 0; i < inOrder.size(); ++i) inOrder[i] = i;
+  EXPECT_EQ(reported, inOrder);
+}
+
+TEST(AppsRun, DeclaredPngPixelsReadsTheHeaderOnly) {
+  ScratchFolder dir;
+  SavePng(dir.File("a.png"), RandomBrush(37, 5, 1));
+  EXPECT_EQ(DeclaredPngPixels(dir.File("a.png")), 37u * 5u);
+  std::ofstream(dir.File("short.png")) << "\x89PNG";
+  EXPECT_EQ(DeclaredPngPixels(dir.File("short.png")), std::nullopt);
+  std::ofstream(dir.File("text.png")) << "this is not a picture at all, but long enough";
+  EXPECT_EQ(DeclaredPngPixels(dir.File("text.png")), std::nullopt);
+  EXPECT_EQ(DeclaredPngPixels(dir.File("missing.png")), std::nullopt);
 }
 
 TEST(AppsRun, ProgressOnATerminalStaysOnOneLine) {

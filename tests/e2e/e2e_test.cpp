@@ -659,233 +659,234 @@ TEST_F(LiveWindowOnAPipeCell, ApplySavesThePipeWithOnlyThatCellChanged) {
   ASSERT_NE(alpha, AlphaOf(brush_));
   StoreBrushPicture(expected.brushes[1], applied);
   EXPECT_EQ(*saved, expected);
-  TEST_F(LiveWindow, EveryTabStopButThePictureBoxesShowsItsFocus) {
-    // The stops after the one that has the focus at the start (Picture1), in tab order.
-    const std::vector<std::string> stops = {"Picture8",   "kv_button3", "kv_button5", "kv_button6",
-                                            "kv_button7", "kv_button8", "kv_button9", "kv_button10",
-                                            "VScroll1",   "VScroll2",   "HProp1",     "kv_button1",
-                                            "kv_button2", "Picture1"};
-    X("mousemove --window " + std::to_string(window_) + " 439 188");  // over nothing that reacts
-    Picture before = Screenshot("stop.png");
-    for (const std::string& stop : stops) {
-      SCOPED_TRACE(stop);
-      X("key --window " + std::to_string(window_) + " Tab");
-      // The frame follows the key within a moment; a picture box shows nothing new.
-      Picture now;
-      for (int i = 0; i < 50; ++i) {
-        now = Screenshot("stop.png");
-        if (RgbOf(now) != RgbOf(before)) break;
-        std::this_thread::sleep_for(10ms);
-      }
-      if (stop == "Picture8") {
-        EXPECT_EQ(RgbOf(now), RgbOf(before)) << "a picture box showed a focus cue";
-      } else {
-        EXPECT_NE(RgbOf(now), RgbOf(before)) << "no visible focus";
-      }
-      if (stop.rfind("VScroll", 0) == 0) {
-        // The thumb blinks: a capture one blink phase (600 ms) later differs.
-        Picture later;
-        for (int i = 0; i < 20; ++i) {
-          std::this_thread::sleep_for(100ms);
-          later = Screenshot("later.png");
-          if (RgbOf(later) != RgbOf(now)) break;
-        }
-        EXPECT_NE(RgbOf(later), RgbOf(now)) << "the focused bar does not blink";
-        now = Screenshot("stop.png");  // whichever phase it is in now
-      }
-      before = now;
-    }
-  }
+}
 
-  // The same window at 2x: every design pixel shown as 2 x 2.
-  class LiveWindowAt2x : public LiveWindow {
-   protected:
-    int Scale() const override { return 2; }
-  };
-
-  TEST_F(LiveWindowAt2x, ShowsThe1xFrameEnlargedPixelForPixel) {
-    const std::string shot = (dir_ / "headless.png").string();
-    const Finished f = RunHeadless(Args({"--screenshot", shot, "--scale", "1"}), dir_);
-    ASSERT_EQ(f.exitCode, 0) << f.err;
-    const Picture headless = SdlPictureLoader().Load(shot);
-    ASSERT_EQ(headless.width, 440);
-    Canvas oneX(headless.width, headless.height);
-    oneX.Pixels() = RgbOf(headless);
-    Canvas expected;
-    Enlarge(oneX, 2, expected);
-    const Picture live = Screenshot("live.png");
-    EXPECT_EQ(live.width, 880);
-    EXPECT_EQ(live.height, 378);
-    EXPECT_TRUE(RgbOf(live) == expected.Pixels()) << "the live window is not the 1x frame enlarged";
-  }
-
-  TEST_F(LiveWindowAt2x, ADragAndApplyGiveTheSameBrushAsAt1x) {
-    DragOnThePickerThenApply();
-  }
-
-  TEST_F(LiveWindowAt2x, ClicksLandOnTheSameControls) {
-    // "Apply to brush", then "Restore brush", clicked at their 2x positions.
-    Click(kApplyX, kApplyY);
-    const Picture applied = SavedWhen([](const Picture& p) { return !p.Empty(); });
-    EXPECT_EQ(AlphaOf(applied), ExpectedAlpha(brush_, 0.5f, 0.5f));
-    Click(kRestoreX, kRestoreY);
-    const Picture restored =
-        SavedWhen([&](const Picture& p) { return AlphaOf(p) == AlphaOf(brush_); });
-    EXPECT_EQ(restored, brush_);
-  }
-
-  // The program on the desktop as it comes: no --scale, and the desktop's own settings.
-  class LiveWindowOnTheDesktop : public testing::Test {
-   protected:
-    void SetUp() override {
-      if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under run_under_xvfb.sh)";
-      display_ = XOpenDisplay(nullptr);
-      ASSERT_NE(display_, nullptr);
-    }
-    void TearDown() override {
-      if (program_ && window_) {
-        CloseWindow(window_);
-        EXPECT_TRUE(program_->Wait(10s)) << "the program did not end when its window was closed";
-      }
-      if (display_) {
-        XDeleteProperty(display_, DefaultRootWindow(display_),
-                        XInternAtom(display_, "RESOURCE_MANAGER", False));
-        XCloseDisplay(display_);
-      }
-      if (windowManager_ > 0) {
-        ::kill(windowManager_, SIGTERM);
-        ::waitpid(windowManager_, nullptr, 0);
-      }
-    }
-
-    void Start() {
-      program_.emplace(std::vector<std::string>{"--no-dialogs", "--settings",
-                                                (dir_ / "no-settings.ini").string()},
-                       dir_, true);
-      const std::string id = Shell(
-          "timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n "
-          "1");
-      window_ = std::strtoul(id.c_str(), nullptr, 10);
-      ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err();
-    }
-    // The values of a 32-bit property of the window (atoms, cardinals).
-    std::vector<unsigned long> Property(const char* name) {
-      std::vector<unsigned long> values;
-      Atom type = 0;
-      int format = 0;
-      unsigned long count = 0, rest = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display_, window_, XInternAtom(display_, name, False), 0, 1 << 20,
-                             False, AnyPropertyType, &type, &format, &count, &rest,
-                             &data) == Success &&
-          data) {
-        if (format == 32) {
-          const auto* longs = reinterpret_cast<const unsigned long*>(data);
-          values.assign(longs, longs + count);
-        }
-        XFree(data);
-      }
-      return values;
-    }
-    std::string AtomName(unsigned long atom) {
-      char* n = XGetAtomName(display_, atom);
-      std::string name = n ? n : "";
-      if (n) XFree(n);
-      return name;
-    }
-
-    TempDir dir_;
-    Display* display_ = nullptr;
-    pid_t windowManager_ = 0;
-    std::optional<Program> program_;
-    unsigned long window_ = 0;
-  };
-
-  TEST_F(LiveWindowOnTheDesktop, TheXftDpiResourceSetsTheScale) {
-    const std::string resources = "Xft.dpi:\t144\n";  // 150 %: 2x
-    XChangeProperty(display_, DefaultRootWindow(display_),
-                    XInternAtom(display_, "RESOURCE_MANAGER", False), XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(resources.data()),
-                    static_cast<int>(resources.size()));
-    XSync(display_, False);
-    Start();
-    XWindowAttributes a{};
-    ASSERT_TRUE(XGetWindowAttributes(display_, window_, &a));
-    EXPECT_EQ(a.width, 880);
-    EXPECT_EQ(a.height, 378);
-  }
-
-  TEST_F(LiveWindowOnTheDesktop, UnderOpenboxOnlyCloseAndMoveAndBothIconSizes) {
-    if (Shell("command -v openbox").empty()) GTEST_SKIP() << "openbox is not installed";
-    windowManager_ = ::fork();
-    if (windowManager_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    // The window manager is up once it names itself on the root window.
-    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
-    for (int i = 0; i < 500; ++i) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long count = 0, rest = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
-                         &type, &format, &count, &rest, &data);
-      if (data) XFree(data);
-      if (count == 1) break;
+TEST_F(LiveWindow, EveryTabStopButThePictureBoxesShowsItsFocus) {
+  // The stops after the one that has the focus at the start (Picture1), in tab order.
+  const std::vector<std::string> stops = {"Picture8",   "kv_button3", "kv_button5", "kv_button6",
+                                          "kv_button7", "kv_button8", "kv_button9", "kv_button10",
+                                          "VScroll1",   "VScroll2",   "HProp1",     "kv_button1",
+                                          "kv_button2", "Picture1"};
+  X("mousemove --window " + std::to_string(window_) + " 439 188");  // over nothing that reacts
+  Picture before = Screenshot("stop.png");
+  for (const std::string& stop : stops) {
+    SCOPED_TRACE(stop);
+    X("key --window " + std::to_string(window_) + " Tab");
+    // The frame follows the key within a moment; a picture box shows nothing new.
+    Picture now;
+    for (int i = 0; i < 50; ++i) {
+      now = Screenshot("stop.png");
+      if (RgbOf(now) != RgbOf(before)) break;
       std::this_thread::sleep_for(10ms);
     }
-    Start();
-    std::vector<std::string> actions;
-    for (int i = 0; i < 200 && actions.empty(); ++i) {
-      for (unsigned long a : Property("_NET_WM_ALLOWED_ACTIONS")) actions.push_back(AtomName(a));
-      if (actions.empty()) std::this_thread::sleep_for(10ms);
+    if (stop == "Picture8") {
+      EXPECT_EQ(RgbOf(now), RgbOf(before)) << "a picture box showed a focus cue";
+    } else {
+      EXPECT_NE(RgbOf(now), RgbOf(before)) << "no visible focus";
     }
-    auto has = [&](const char* action) {
-      return std::find(actions.begin(), actions.end(), action) != actions.end();
-    };
-    EXPECT_TRUE(has("_NET_WM_ACTION_CLOSE"));
-    EXPECT_TRUE(has("_NET_WM_ACTION_MOVE"));
-    for (const char* refused :
-         {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
-          "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
-      EXPECT_FALSE(has(refused)) << refused;
+    if (stop.rfind("VScroll", 0) == 0) {
+      // The thumb blinks: a capture one blink phase (600 ms) later differs.
+      Picture later;
+      for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(100ms);
+        later = Screenshot("later.png");
+        if (RgbOf(later) != RgbOf(now)) break;
+      }
+      EXPECT_NE(RgbOf(later), RgbOf(now)) << "the focused bar does not blink";
+      now = Screenshot("stop.png");  // whichever phase it is in now
+    }
+    before = now;
+  }
+}
 
-    // _NET_WM_ICON: width, height and the pixels, for each size in turn.
-    const std::vector<unsigned long> icons = Property("_NET_WM_ICON");
-    std::vector<std::pair<unsigned long, unsigned long>> sizes;
-    for (size_t i = 0; i + 2 <= icons.size();) {
-      const unsigned long w = icons[i], h = icons[i + 1];
-      sizes.emplace_back(w, h);
-      i += 2 + w * h;
-      ASSERT_LE(i, icons.size()) << "an icon runs past the property's end";
+// The same window at 2x: every design pixel shown as 2 x 2.
+class LiveWindowAt2x : public LiveWindow {
+ protected:
+  int Scale() const override { return 2; }
+};
+
+TEST_F(LiveWindowAt2x, ShowsThe1xFrameEnlargedPixelForPixel) {
+  const std::string shot = (dir_ / "headless.png").string();
+  const Finished f = RunHeadless(Args({"--screenshot", shot, "--scale", "1"}), dir_);
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  const Picture headless = SdlPictureLoader().Load(shot);
+  ASSERT_EQ(headless.width, 440);
+  Canvas oneX(headless.width, headless.height);
+  oneX.Pixels() = RgbOf(headless);
+  Canvas expected;
+  Enlarge(oneX, 2, expected);
+  const Picture live = Screenshot("live.png");
+  EXPECT_EQ(live.width, 880);
+  EXPECT_EQ(live.height, 378);
+  EXPECT_TRUE(RgbOf(live) == expected.Pixels()) << "the live window is not the 1x frame enlarged";
+}
+
+TEST_F(LiveWindowAt2x, ADragAndApplyGiveTheSameBrushAsAt1x) {
+  DragOnThePickerThenApply();
+}
+
+TEST_F(LiveWindowAt2x, ClicksLandOnTheSameControls) {
+  // "Apply to brush", then "Restore brush", clicked at their 2x positions.
+  Click(kApplyX, kApplyY);
+  const Picture applied = SavedWhen([](const Picture& p) { return !p.Empty(); });
+  EXPECT_EQ(AlphaOf(applied), ExpectedAlpha(brush_, 0.5f, 0.5f));
+  Click(kRestoreX, kRestoreY);
+  const Picture restored =
+      SavedWhen([&](const Picture& p) { return AlphaOf(p) == AlphaOf(brush_); });
+  EXPECT_EQ(restored, brush_);
+}
+
+// The program on the desktop as it comes: no --scale, and the desktop's own settings.
+class LiveWindowOnTheDesktop : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under run_under_xvfb.sh)";
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+  }
+  void TearDown() override {
+    if (program_ && window_) {
+      CloseWindow(window_);
+      EXPECT_TRUE(program_->Wait(10s)) << "the program did not end when its window was closed";
     }
-    const std::vector<std::pair<unsigned long, unsigned long>> expected = {{16, 16}, {32, 32}};
-    EXPECT_EQ(sizes, expected);
+    if (display_) {
+      XDeleteProperty(display_, DefaultRootWindow(display_),
+                      XInternAtom(display_, "RESOURCE_MANAGER", False));
+      XCloseDisplay(display_);
+    }
+    if (windowManager_ > 0) {
+      ::kill(windowManager_, SIGTERM);
+      ::waitpid(windowManager_, nullptr, 0);
+    }
   }
 
-  // A write-back whose save fails: the error leaves the click handler, the shell and the
-  // event loop, and the program ends with the error report.
-  class LiveWindowSavingNowhere : public LiveWindow {
-   protected:
-    std::string SaveName() const override { return "no-such-folder/saved.png"; }
+  void Start() {
+    program_.emplace(
+        std::vector<std::string>{"--no-dialogs", "--settings", (dir_ / "no-settings.ini").string()},
+        dir_, true);
+    const std::string id = Shell(
+        "timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n "
+        "1");
+    window_ = std::strtoul(id.c_str(), nullptr, 10);
+    ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err();
+  }
+  // The values of a 32-bit property of the window (atoms, cardinals).
+  std::vector<unsigned long> Property(const char* name) {
+    std::vector<unsigned long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window_, XInternAtom(display_, name, False), 0, 1 << 20, False,
+                           AnyPropertyType, &type, &format, &count, &rest, &data) == Success &&
+        data) {
+      if (format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + count);
+      }
+      XFree(data);
+    }
+    return values;
+  }
+  std::string AtomName(unsigned long atom) {
+    char* n = XGetAtomName(display_, atom);
+    std::string name = n ? n : "";
+    if (n) XFree(n);
+    return name;
+  }
+
+  TempDir dir_;
+  Display* display_ = nullptr;
+  pid_t windowManager_ = 0;
+  std::optional<Program> program_;
+  unsigned long window_ = 0;
+};
+
+TEST_F(LiveWindowOnTheDesktop, TheXftDpiResourceSetsTheScale) {
+  const std::string resources = "Xft.dpi:\t144\n";  // 150 %: 2x
+  XChangeProperty(display_, DefaultRootWindow(display_),
+                  XInternAtom(display_, "RESOURCE_MANAGER", False), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XSync(display_, False);
+  Start();
+  XWindowAttributes a{};
+  ASSERT_TRUE(XGetWindowAttributes(display_, window_, &a));
+  EXPECT_EQ(a.width, 880);
+  EXPECT_EQ(a.height, 378);
+}
+
+TEST_F(LiveWindowOnTheDesktop, UnderOpenboxOnlyCloseAndMoveAndBothIconSizes) {
+  if (Shell("command -v openbox").empty()) GTEST_SKIP() << "openbox is not installed";
+  windowManager_ = ::fork();
+  if (windowManager_ == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The window manager is up once it names itself on the root window.
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  for (int i = 0; i < 500; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type,
+                       &format, &count, &rest, &data);
+    if (data) XFree(data);
+    if (count == 1) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  Start();
+  std::vector<std::string> actions;
+  for (int i = 0; i < 200 && actions.empty(); ++i) {
+    for (unsigned long a : Property("_NET_WM_ALLOWED_ACTIONS")) actions.push_back(AtomName(a));
+    if (actions.empty()) std::this_thread::sleep_for(10ms);
+  }
+  auto has = [&](const char* action) {
+    return std::find(actions.begin(), actions.end(), action) != actions.end();
   };
+  EXPECT_TRUE(has("_NET_WM_ACTION_CLOSE"));
+  EXPECT_TRUE(has("_NET_WM_ACTION_MOVE"));
+  for (const char* refused :
+       {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+        "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
+    EXPECT_FALSE(has(refused)) << refused;
 
-  TEST_F(LiveWindowSavingNowhere, ErrorInAHandlerEndsTheProgramWithTheReport) {
-    Click(kApplyX, kApplyY);
-    const std::optional<int> status = program_->Wait(10s);
-    window_ = 0;  // gone with the program
-    ASSERT_TRUE(status) << "the program went on after the error";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    const std::string err = program_->Err();
-    EXPECT_EQ(err.rfind("Run-time error '76': ", 0), 0u) << err;
-    EXPECT_NE(err.find(savePath_), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // _NET_WM_ICON: width, height and the pixels, for each size in turn.
+  const std::vector<unsigned long> icons = Property("_NET_WM_ICON");
+  std::vector<std::pair<unsigned long, unsigned long>> sizes;
+  for (size_t i = 0; i + 2 <= icons.size();) {
+    const unsigned long w = icons[i], h = icons[i + 1];
+    sizes.emplace_back(w, h);
+    i += 2 + w * h;
+    ASSERT_LE(i, icons.size()) << "an icon runs past the property's end";
   }
+  const std::vector<std::pair<unsigned long, unsigned long>> expected = {{16, 16}, {32, 32}};
+  EXPECT_EQ(sizes, expected);
+}
+
+// A write-back whose save fails: the error leaves the click handler, the shell and the
+// event loop, and the program ends with the error report.
+class LiveWindowSavingNowhere : public LiveWindow {
+ protected:
+  std::string SaveName() const override { return "no-such-folder/saved.png"; }
+};
+
+TEST_F(LiveWindowSavingNowhere, ErrorInAHandlerEndsTheProgramWithTheReport) {
+  Click(kApplyX, kApplyY);
+  const std::optional<int> status = program_->Wait(10s);
+  window_ = 0;  // gone with the program
+  ASSERT_TRUE(status) << "the program went on after the error";
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  const std::string err = program_->Err();
+  EXPECT_EQ(err.rfind("Run-time error '76': ", 0), 0u) << err;
+  EXPECT_NE(err.find(savePath_), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
 
 }  // namespace
 }  // namespace bt

@@ -15,7 +15,7 @@ using Rows = std::vector<std::vector<int>>;
 Rows Blurred(const Rows& rows, int32_t radius) {
   BrushPlane plane = test::PlaneFromRows(rows);
   EngineState state;
-  test::FixedInputs inputs(0, 0, radius);
+  FixedEngineInputs inputs(0, 0, radius);
   BlurMap(state, inputs, plane.MaxX(), plane.MaxY(), plane);
   return test::RowsOf(plane);
 }
@@ -65,7 +65,7 @@ TEST(EngineBlur, EdgeTransparentWorkedCase) {
                                           {0, 0, 134, 216, 215, 133, 0},
                                           {0, 0, 0, 0, 0, 0, 0}});
   EngineState state;
-  test::FixedInputs inputs(0, 0, 1);
+  FixedEngineInputs inputs(0, 0, 1);
   BlurMap(state, inputs, 6, 4, plane);
   const Rows blurred = {{0, 0, 0, 0, 0, 0, 0},
                         {0, 135, 176, 189, 189, 175, 134},
@@ -73,7 +73,7 @@ TEST(EngineBlur, EdgeTransparentWorkedCase) {
                         {0, 134, 175, 189, 188, 174, 134},
                         {0, 134, 175, 188, 188, 174, 133}};
   EXPECT_EQ(test::RowsOf(plane), blurred);
-  DoRespect(6, 4, test::WorkedBrush(), plane);
+  DoRespect(state, 6, 4, test::WorkedBrush(), plane);
   const Rows masked = {{0, 0, 0, 0, 0, 0, 0},
                        {0, 135, 176, 189, 189, 175, 0},
                        {0, 134, 175, 189, 188, 174, 0},
@@ -89,7 +89,7 @@ TEST(EngineBlur, EdgeOpaqueWorkedCase) {
                                           {255, 255, 121, 39, 40, 122, 255},
                                           {255, 255, 255, 255, 255, 255, 255}});
   EngineState state;
-  test::FixedInputs inputs(0, 0, 1);
+  FixedEngineInputs inputs(0, 0, 1);
   BlurMap(state, inputs, 6, 4, plane);
   const Rows blurred = {{255, 255, 255, 255, 255, 255, 255},
                         {255, 240, 216, 192, 192, 216, 240},
@@ -105,7 +105,7 @@ TEST(EngineBlur, SinglePrecisionMeanRoundsHalvesToEvenForEveryCountAndSum) {
   EXPECT_EQ(RoundedMean(7, 2), 4);   // 3.5
   for (int32_t count = 1; count <= kMaxMeanCount; ++count) {
     for (int32_t sum = 0; sum <= 255 * count; ++sum) {
-      ASSERT_EQ(RoundedMean(sum, count), RoundHalfEvenDiv(sum, count)) << sum << " / " << count;
+      ASSERT_EQ(RoundedMean(sum, count), NearestEvenQuotient(sum, count)) << sum << " / " << count;
     }
   }
 }
@@ -113,7 +113,8 @@ TEST(EngineBlur, SinglePrecisionMeanRoundsHalvesToEvenForEveryCountAndSum) {
 TEST(EngineDoRespect, ScalesByTheFetchedAlphaTruncating) {
   BrushPlane brushA = test::PlaneFromRows({{216, 254, 128, 133, 200, 77, 0}});
   const BrushPlane origA = test::PlaneFromRows({{128, 254, 128, 1, 255, 0, 255}});
-  DoRespect(6, 0, origA, brushA);
+  EngineState state;
+  DoRespect(state, 6, 0, origA, brushA);
   EXPECT_EQ(test::RowsOf(brushA), (Rows{{108, 253, 64, 0, 200, 0, 0}}));
 }
 
@@ -127,7 +128,8 @@ TEST(EngineDoRespect, NeverExceedsEitherFactor) {
     }
   }
   BrushPlane direct = brushA;
-  DoRespect(255, 255, origA, brushA);
+  EngineState state;
+  DoRespect(state, 255, 255, origA, brushA);
   reference::DoRespect(255, 255, origA, direct);
   EXPECT_EQ(brushA, direct);
   for (int32_t y = 0; y <= 255; ++y) {

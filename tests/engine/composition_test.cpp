@@ -18,7 +18,7 @@ TEST(EngineCompose, FloatingAndIntegerFormsAgreeOnEveryPair) {
     for (int32_t h = 0; h < 256; ++h) {
       for (int32_t v = 0; v < 256; ++v) {
         const uint8_t floating = ComposeFloat(h, v, edgeAbove);
-        ASSERT_EQ(floating, ComposeInteger(h, v, edgeAbove))
+        ASSERT_EQ(floating, reference::ComposeInteger(h, v, edgeAbove))
             << "h " << h << " v " << v << " edgeAbove " << edgeAbove;
         ASSERT_EQ(floating, reference::Compose(h, v, edgeAbove)) << "h " << h << " v " << v;
         ASSERT_EQ(table[h * 256 + v], floating) << "h " << h << " v " << v;
@@ -40,14 +40,14 @@ TEST(EngineCompose, ListedPairs) {
                             {204, 170, 255, 216}};
   for (const PairCase& c : cases) {
     EXPECT_EQ(ComposeFloat(c.h, c.v, true), c.edgeAbove) << c.h << " " << c.v;
-    EXPECT_EQ(ComposeInteger(c.h, c.v, true), c.edgeAbove) << c.h << " " << c.v;
+    EXPECT_EQ(reference::ComposeInteger(c.h, c.v, true), c.edgeAbove) << c.h << " " << c.v;
     EXPECT_EQ(ComposeFloat(c.h, c.v, false), c.otherwise) << c.h << " " << c.v;
-    EXPECT_EQ(ComposeInteger(c.h, c.v, false), c.otherwise) << c.h << " " << c.v;
+    EXPECT_EQ(reference::ComposeInteger(c.h, c.v, false), c.otherwise) << c.h << " " << c.v;
   }
 }
 
 // The first four stages on the worked brush.
-BrushPlane Composed(test::FixedInputs inputs) {
+BrushPlane Composed(FixedEngineInputs inputs) {
   EngineState state;
   GenerateGrad_H(state, inputs);
   GenerateGrad_V(state, inputs);
@@ -76,13 +76,13 @@ TEST(EngineDoFinalMap, WorkedBrushEdgeOpaque) {
 }
 
 TEST(EngineDoFinalMap, EqualLevelsTakeTheSecondRule) {
-  const BrushPlane brushA = Composed(test::FixedInputs(128, 128, 0));  // both levels 127
+  const BrushPlane brushA = Composed(FixedEngineInputs(128, 128, 0));  // both levels 127
   for (uint8_t value : brushA.Data()) EXPECT_EQ(value, 126);
 }
 
 TEST(EngineDoFinalMap, LevelsBeyondTheBarsUseTheFloatingFormEntryByEntry) {
   // Bars outside 0..255 give levels outside 0..255 and profile levels past the table.
-  test::FixedInputs inputs(300, -200, 0);  // edge -45, centre 455
+  FixedEngineInputs inputs(300, -200, 0);  // edge -45, centre 455
   EngineState state;
   GenerateGrad_H(state, inputs);
   GenerateGrad_V(state, inputs);
@@ -91,10 +91,8 @@ TEST(EngineDoFinalMap, LevelsBeyondTheBarsUseTheFloatingFormEntryByEntry) {
   DoFinalMap(state, 6, 4, brushA);
   for (int32_t y = 0; y <= 4; ++y) {
     for (int32_t x = 0; x <= 6; ++x) {
-      const int64_t h = static_cast<int64_t>(std::nearbyint(
-          state.ProfileH[static_cast<int>(std::nearbyint(state.RampH(x, y) * 255.0))]));
-      const int64_t v = static_cast<int64_t>(std::nearbyint(
-          state.ProfileV[static_cast<int>(std::nearbyint(state.RampV(x, y) * 255.0))]));
+      const int64_t h = static_cast<int64_t>(std::nearbyint(state.ProfileH[state.RampH(x, y)]));
+      const int64_t v = static_cast<int64_t>(std::nearbyint(state.ProfileV[state.RampV(x, y)]));
       EXPECT_EQ(brushA(x, y), ComposeFloat(h, v, false)) << x << "," << y;
     }
   }

@@ -9,15 +9,13 @@
 
 namespace bt::test {
 
-using FixedInputs = FixedEngineInputs;
-
 // Inputs as after the load: centre bar 0, edge bar 255 (edge level 0, centre level 255).
-inline FixedInputs DefaultInputs(int32_t radius) {
-  return FixedInputs(255, 0, radius);
+inline FixedEngineInputs DefaultInputs(int32_t radius) {
+  return FixedEngineInputs(255, 0, radius);
 }
 // The opposite setting: edge level 255, centre level 0.
-inline FixedInputs InvertedInputs(int32_t radius) {
-  return FixedInputs(0, 255, radius);
+inline FixedEngineInputs InvertedInputs(int32_t radius) {
+  return FixedEngineInputs(0, 255, radius);
 }
 
 // rows[y][x]; every row the same length.

@@ -1,4 +1,5 @@
-// The shipped stages against their direct forms on many random brushes.
+// The shipped stages against their direct forms on many random brushes, serial and in
+// bands on several threads.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/engine_fixtures.h"
@@ -60,6 +63,11 @@ BrushPlane RandomBrush(std::mt19937& rng, int32_t maxX, int32_t maxY, Shape shap
   return plane;
 }
 
+BrushPlane RandomBrushForReads() {
+  std::mt19937 rng(3);
+  return RandomBrush(rng, 90, 60, Shape::Blobs);
+}
+
 float RandomCentre(std::mt19937& rng) {
   const int pick = std::uniform_int_distribution<int>(0, 5)(rng);
   if (pick == 0) return 0.0f;
@@ -74,6 +82,10 @@ int32_t RandomBar(std::mt19937& rng) {
   if (pick == 1) return 255;
   return std::uniform_int_distribution<int>(0, 255)(rng);
 }
+
+// The thread counts every exactness check runs with: serial, and bands that do and do not
+// divide the rows.
+constexpr int32_t kThreadCounts[] = {1, 2, 3, 7};
 
 template <typename T>
 std::string FirstDifference(const Grid<T>& fast, const Grid<T>& direct) {
@@ -98,7 +110,8 @@ struct Sizes {
 };
 
 Sizes RandomSize(std::mt19937& rng, int trial) {
-  // Mostly small brushes, some lines, a few large ones up to 300 x 200.
+  // Mostly small brushes (many with fewer rows than threads), some lines, a few large ones
+  // up to 300 x 200.
   if (trial % 25 == 0) {
     return {std::uniform_int_distribution<int32_t>(150, 299)(rng),
             std::uniform_int_distribution<int32_t>(100, 199)(rng)};
@@ -108,8 +121,33 @@ Sizes RandomSize(std::mt19937& rng, int trial) {
     const int32_t length = std::uniform_int_distribution<int32_t>(0, 120)(rng);
     return row ? Sizes{length, 0} : Sizes{0, length};
   }
+  if (trial % 3 == 0) {
+    return {std::uniform_int_distribution<int32_t>(0, 70)(rng),
+            std::uniform_int_distribution<int32_t>(0, 5)(rng)};
+  }
   return {std::uniform_int_distribution<int32_t>(0, 40)(rng),
           std::uniform_int_distribution<int32_t>(0, 40)(rng)};
+}
+
+// The shipped ramps hold the profile index of each direct ramp value.
+std::string FirstRampDifference(const ProfileIndexMap& fast, const reference::RampMap& direct) {
+  if (fast.Columns() != direct.Columns() || fast.Rows() != direct.Rows()) return "sizes differ";
+  ProfileIndexMap indices;
+  if (!direct.Empty()) indices = ProfileIndexMap(direct.MaxX(), direct.MaxY());
+  for (int32_t y = 0; y < direct.Rows(); ++y) {
+    for (int32_t x = 0; x < direct.Columns(); ++x) indices(x, y) = reference::IndexOf(direct(x, y));
+  }
+  return FirstDifference(fast, indices);
+}
+
+// The state a host can tell apart: the levels, the profiles and the ramps.
+void ExpectSameState(const EngineState& fast, const reference::State& direct) {
+  EXPECT_EQ(fast.EdgeLevel, direct.EdgeLevel);
+  EXPECT_EQ(fast.CenterLevel, direct.CenterLevel);
+  EXPECT_EQ(fast.ProfileH, direct.ProfileH);
+  EXPECT_EQ(fast.ProfileV, direct.ProfileV);
+  EXPECT_EQ(FirstRampDifference(fast.RampH, direct.RampH), "") << "RampH";
+  EXPECT_EQ(FirstRampDifference(fast.RampV, direct.RampV), "") << "RampV";
 }
 
 TEST(EngineFastMatchesDirect, EveryStageOnRandomBrushes) {
@@ -126,70 +164,231 @@ TEST(EngineFastMatchesDirect, EveryStageOnRandomBrushes) {
     const int32_t firstRadius = large ? std::uniform_int_distribution<int32_t>(-1, 8)(rng) : -1;
     const int32_t lastRadius = large ? firstRadius : (trial % 10 == 3 ? 12 : 8);
 
-    test::FixedInputs levels(RandomBar(rng), RandomBar(rng), 0);
-    EngineState fast;
-    EngineState direct;
-    fast.CenterX = direct.CenterX = RandomCentre(rng);
-    fast.CenterY = direct.CenterY = RandomCentre(rng);
-    SCOPED_TRACE(testing::Message() << "trial " << trial << ", brush " << size.maxX << " x "
-                                    << size.maxY << ", shape " << static_cast<int>(shape)
-                                    << ", centre (" << fast.CenterX << ", " << fast.CenterY << ")");
-
-    GenerateGrad_H(fast, levels);
-    GenerateGrad_V(fast, levels);
+    FixedEngineInputs levels(RandomBar(rng), RandomBar(rng), 0);
+    reference::State direct;
+    direct.CenterX = RandomCentre(rng);
+    direct.CenterY = RandomCentre(rng);
+    SCOPED_TRACE(testing::Message()
+                 << "trial " << trial << ", brush " << size.maxX << " x " << size.maxY << ", shape "
+                 << static_cast<int>(shape) << ", centre (" << direct.CenterX << ", "
+                 << direct.CenterY << ")");
     reference::GenerateGrad_H(direct, levels);
     reference::GenerateGrad_V(direct, levels);
-    ASSERT_EQ(fast.ProfileH, direct.ProfileH);
-    ASSERT_EQ(fast.ProfileV, direct.ProfileV);
-
-    DoTransparencyMap(fast, size.maxX, size.maxY, origA);
     reference::DoTransparencyMap(direct, size.maxX, size.maxY, origA);
-    ASSERT_EQ(FirstDifference(fast.RampH, direct.RampH), "") << "RampH";
-    ASSERT_EQ(FirstDifference(fast.RampV, direct.RampV), "") << "RampV";
-
-    BrushPlane composed(size.maxX, size.maxY, 3);
     BrushPlane composedDirect(size.maxX, size.maxY, 4);
-    DoFinalMap(fast, size.maxX, size.maxY, composed);
     reference::DoFinalMap(direct, size.maxX, size.maxY, composedDirect);
-    ASSERT_EQ(FirstDifference(composed, composedDirect), "") << "DoFinalMap";
+    std::vector<BrushPlane> blurredDirect;
+    std::vector<BrushPlane> maskedDirect;
+    for (int32_t radius = firstRadius; radius <= lastRadius;
+         radius = radius == 8 ? 11 : radius + 1) {
+      FixedEngineInputs softness(0, 0, radius);
+      blurredDirect.push_back(composedDirect);
+      reference::BlurMap(softness, size.maxX, size.maxY, blurredDirect.back());
+      maskedDirect.push_back(blurredDirect.back());
+      reference::DoRespect(size.maxX, size.maxY, origA, maskedDirect.back());
+    }
 
-    for (int32_t radius = firstRadius; radius <= lastRadius; ++radius) {
-      if (radius == 9) radius = 11;
-      SCOPED_TRACE(testing::Message() << "radius " << radius);
-      test::FixedInputs softness(0, 0, radius);
-      BrushPlane blurred = composed;
-      BrushPlane blurredDirect = composed;
-      BlurMap(fast, softness, size.maxX, size.maxY, blurred);
-      reference::BlurMap(softness, size.maxX, size.maxY, blurredDirect);
-      ASSERT_EQ(FirstDifference(blurred, blurredDirect), "") << "BlurMap";
+    for (int32_t threads : kThreadCounts) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
+      EngineState fast;
+      fast.Threads = threads;
+      fast.CenterX = direct.CenterX;
+      fast.CenterY = direct.CenterY;
+      GenerateGrad_H(fast, levels);
+      GenerateGrad_V(fast, levels);
+      DoTransparencyMap(fast, size.maxX, size.maxY, origA);
+      ExpectSameState(fast, direct);
+      ASSERT_FALSE(HasFailure());
 
-      DoRespect(size.maxX, size.maxY, origA, blurred);
-      reference::DoRespect(size.maxX, size.maxY, origA, blurredDirect);
-      ASSERT_EQ(FirstDifference(blurred, blurredDirect), "") << "DoRespect";
+      BrushPlane composed(size.maxX, size.maxY, 3);
+      DoFinalMap(fast, size.maxX, size.maxY, composed);
+      ASSERT_EQ(FirstDifference(composed, composedDirect), "") << "DoFinalMap";
+
+      size_t i = 0;
+      for (int32_t radius = firstRadius; radius <= lastRadius;
+           radius = radius == 8 ? 11 : radius + 1, ++i) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        FixedEngineInputs softness(0, 0, radius);
+        BrushPlane blurred = composed;
+        BlurMap(fast, softness, size.maxX, size.maxY, blurred);
+        ASSERT_EQ(FirstDifference(blurred, blurredDirect[i]), "") << "BlurMap";
+        DoRespect(fast, size.maxX, size.maxY, origA, blurred);
+        ASSERT_EQ(FirstDifference(blurred, maskedDirect[i]), "") << "DoRespect";
+
+        // The pipeline, which fuses the last three stages.
+        FixedEngineInputs inputs(levels.EdgeBarValue(), levels.CenterBarValue(), radius);
+        BrushPlane whole(size.maxX, size.maxY, 5);
+        DoTransparency(fast, inputs, size.maxX, size.maxY, origA, whole);
+        ASSERT_EQ(FirstDifference(whole, maskedDirect[i]), "") << "DoTransparency";
+      }
     }
   }
 }
 
-TEST(EngineFastMatchesDirect, WholePipelineReusingOneState) {
-  // One engine state across brushes of changing sizes, as the window keeps it.
-  std::mt19937 rng(7);
+TEST(EngineFastMatchesDirect, WholePipelineReusingOneStateAndItsRamps) {
+  // One engine state across brushes of changing sizes, as the window keeps it: each new
+  // brush comes with a new generation, and some steps repeat a generation with new inputs,
+  // which reuses the ramps.
+  for (int32_t threads : kThreadCounts) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    std::mt19937 rng(7);
+    EngineState fast;
+    fast.Threads = threads;
+    BrushPlane origA;
+    uint64_t generation = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+      if (trial % 3 == 0) {
+        const int32_t maxX = std::uniform_int_distribution<int32_t>(0, 30)(rng);
+        const int32_t maxY = std::uniform_int_distribution<int32_t>(0, 30)(rng);
+        origA = RandomBrush(rng, maxX, maxY, trial % 2 ? Shape::Blobs : Shape::Noise);
+        ++generation;
+      }
+      FixedEngineInputs inputs(RandomBar(rng), RandomBar(rng),
+                               std::uniform_int_distribution<int32_t>(-1, 8)(rng));
+      fast.CenterX = RandomCentre(rng);
+      fast.CenterY = RandomCentre(rng);
+      reference::State direct;
+      direct.CenterX = fast.CenterX;
+      direct.CenterY = fast.CenterY;
+      BrushPlane brushA(origA.MaxX(), origA.MaxY(), 1);
+      BrushPlane brushDirect(origA.MaxX(), origA.MaxY(), 2);
+      DoTransparency(fast, inputs, origA.MaxX(), origA.MaxY(), origA, brushA, generation);
+      reference::DoTransparency(direct, inputs, origA.MaxX(), origA.MaxY(), origA, brushDirect);
+      ASSERT_EQ(FirstDifference(brushA, brushDirect), "") << "trial " << trial;
+      ExpectSameState(fast, direct);
+      ASSERT_FALSE(HasFailure()) << "trial " << trial;
+    }
+  }
+}
+
+TEST(EngineFastMatchesDirect, OperationsOneByOneLeaveWhatTheDirectFormsLeave) {
+  // A host may call the stages one by one between pipeline runs, in any order; each call
+  // must leave the state and BrushA exactly as the direct form of that call does.
+  std::mt19937 rng(15);
+  for (int32_t threads : kThreadCounts) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    EngineState fast;
+    fast.Threads = threads;
+    reference::State direct;
+    BrushPlane origA = RandomBrush(rng, 37, 22, Shape::Blobs);
+    uint64_t generation = 1;
+    BrushPlane brushA(37, 22);
+    BrushPlane brushDirect(37, 22);
+    for (int call = 0; call < 120; ++call) {
+      FixedEngineInputs inputs(RandomBar(rng), RandomBar(rng),
+                               std::uniform_int_distribution<int32_t>(0, 8)(rng));
+      const int op = std::uniform_int_distribution<int>(0, 7)(rng);
+      SCOPED_TRACE(testing::Message() << "call " << call << ", operation " << op);
+      switch (op) {
+        case 0:
+          DoTransparency(fast, inputs, 37, 22, origA, brushA, generation);
+          reference::DoTransparency(direct, inputs, 37, 22, origA, brushDirect);
+          break;
+        case 1:
+          GenerateGrad_H(fast, inputs);
+          reference::GenerateGrad_H(direct, inputs);
+          break;
+        case 2:
+          GenerateGrad_V(fast, inputs);
+          reference::GenerateGrad_V(direct, inputs);
+          break;
+        case 3:
+          DoTransparencyMap(fast, 37, 22, origA, generation);
+          reference::DoTransparencyMap(direct, 37, 22, origA);
+          break;
+        case 4:
+          DoFinalMap(fast, 37, 22, brushA);
+          reference::DoFinalMap(direct, 37, 22, brushDirect);
+          break;
+        case 5:
+          BlurMap(fast, inputs, 37, 22, brushA);
+          reference::BlurMap(inputs, 37, 22, brushDirect);
+          break;
+        case 6:
+          DoRespect(fast, 37, 22, origA, brushA);
+          reference::DoRespect(37, 22, origA, brushDirect);
+          break;
+        case 7:
+          // A fetch: a new brush of the same size and a new generation; the centre moves.
+          origA = RandomBrush(rng, 37, 22, call % 2 ? Shape::Noise : Shape::Stripes);
+          ++generation;
+          fast.CenterX = direct.CenterX = RandomCentre(rng);
+          fast.CenterY = direct.CenterY = RandomCentre(rng);
+          break;
+      }
+      ASSERT_EQ(FirstDifference(brushA, brushDirect), "");
+      ExpectSameState(fast, direct);
+      ASSERT_FALSE(HasFailure());
+    }
+  }
+}
+
+TEST(EngineFastMatchesDirect, KeptRampsFollowTheAreaAndThePlaneWithinOneGeneration) {
+  // The size the host reports can change without a new plane (a fetch that found no brush),
+  // and another plane may come with the same count: the ramps must follow both.
+  std::mt19937 rng(21);
+  const BrushPlane first = RandomBrush(rng, 30, 20, Shape::Blobs);
+  const BrushPlane second = RandomBrush(rng, 30, 20, Shape::Noise);
   EngineState fast;
-  for (int trial = 0; trial < 60; ++trial) {
-    const int32_t maxX = std::uniform_int_distribution<int32_t>(0, 30)(rng);
-    const int32_t maxY = std::uniform_int_distribution<int32_t>(0, 30)(rng);
-    const BrushPlane origA = RandomBrush(rng, maxX, maxY, trial % 2 ? Shape::Blobs : Shape::Noise);
-    test::FixedInputs inputs(RandomBar(rng), RandomBar(rng),
-                             std::uniform_int_distribution<int32_t>(-1, 8)(rng));
-    fast.CenterX = RandomCentre(rng);
-    fast.CenterY = RandomCentre(rng);
-    EngineState direct;
-    direct.CenterX = fast.CenterX;
-    direct.CenterY = fast.CenterY;
-    BrushPlane brushA(maxX, maxY, 1);
-    BrushPlane brushDirect(maxX, maxY, 2);
-    DoTransparency(fast, inputs, maxX, maxY, origA, brushA);
-    reference::DoTransparency(direct, inputs, maxX, maxY, origA, brushDirect);
-    ASSERT_EQ(FirstDifference(brushA, brushDirect), "") << "trial " << trial;
+  fast.Threads = 3;
+  const struct {
+    const BrushPlane* plane;
+    int32_t width, height;
+  } runs[] = {{&first, 30, 20}, {&first, 17, 9}, {&first, 30, 20}, {&second, 30, 20}};
+  for (const auto& run : runs) {
+    FixedEngineInputs inputs(0, 200, 2);
+    reference::State direct;
+    BrushPlane brushA(30, 20, 7);
+    BrushPlane brushDirect(30, 20, 7);
+    DoTransparency(fast, inputs, run.width, run.height, *run.plane, brushA, 4);
+    reference::DoTransparency(direct, inputs, run.width, run.height, *run.plane, brushDirect);
+    ASSERT_EQ(FirstDifference(brushA, brushDirect), "") << run.width << " x " << run.height;
+    ExpectSameState(fast, direct);
+  }
+}
+
+// Records each read of the inputs with the thread it came from.
+class RecordingInputs : public EngineInputs {
+ public:
+  RecordingInputs(int32_t edgeBar, int32_t centerBar, int32_t radius)
+      : fixed_(edgeBar, centerBar, radius) {}
+  int32_t EdgeBarValue() override { return Record("edge bar", fixed_.EdgeBarValue()); }
+  int32_t CenterBarValue() override { return Record("centre bar", fixed_.CenterBarValue()); }
+  int32_t SoftnessRadius() override { return Record("softness", fixed_.SoftnessRadius()); }
+  std::vector<std::string> reads;
+  std::vector<std::thread::id> threads;
+
+ private:
+  int32_t Record(const char* what, int32_t value) {
+    reads.push_back(what);
+    threads.push_back(std::this_thread::get_id());
+    return value;
+  }
+  FixedEngineInputs fixed_;
+};
+
+TEST(EngineThreads, InputsAreReadOnTheCallersThreadInTheDirectOrder) {
+  const BrushPlane origA = RandomBrushForReads();
+  for (int32_t threads : kThreadCounts) {
+    for (int32_t radius : {-1, 0, 3, 12}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, radius " << radius);
+      RecordingInputs fastInputs(40, 200, radius);
+      RecordingInputs directInputs(40, 200, radius);
+      EngineState fast;
+      fast.Threads = threads;
+      reference::State direct;
+      BrushPlane brushA(origA.MaxX(), origA.MaxY());
+      BrushPlane brushDirect = brushA;
+      for (int run = 0; run < 2; ++run) {  // the second reuses the ramps
+        DoTransparency(fast, fastInputs, origA.MaxX(), origA.MaxY(), origA, brushA, 9);
+        reference::DoTransparency(direct, directInputs, origA.MaxX(), origA.MaxY(), origA,
+                                  brushDirect);
+      }
+      EXPECT_EQ(fastInputs.reads, directInputs.reads);
+      EXPECT_EQ(fastInputs.reads.size(), 10u);
+      for (std::thread::id id : fastInputs.threads) EXPECT_EQ(id, std::this_thread::get_id());
+      EXPECT_EQ(brushA, brushDirect);
+    }
   }
 }
 

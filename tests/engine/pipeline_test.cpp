@@ -12,7 +12,7 @@ namespace {
 
 using Rows = std::vector<std::vector<int>>;
 
-Rows RunPipeline(test::FixedInputs inputs, const BrushPlane& origA = test::WorkedBrush()) {
+Rows RunPipeline(FixedEngineInputs inputs, const BrushPlane& origA = test::WorkedBrush()) {
   EngineState state;
   BrushPlane brushA(origA.MaxX(), origA.MaxY(), 7);
   DoTransparency(state, inputs, origA.MaxX(), origA.MaxY(), origA, brushA);
@@ -129,7 +129,7 @@ TEST(EngineDoTransparency, LevelsSeenLaterAreThoseOfTheSecondRead) {
 
 TEST(EngineDoTransparency, SameInputsGiveTheSameResultWhateverCameBefore) {
   const BrushPlane origA = test::WorkedBrush();
-  test::FixedInputs inputs = test::DefaultInputs(1);
+  FixedEngineInputs inputs = test::DefaultInputs(1);
   EngineState fresh;
   BrushPlane expected(6, 4);
   DoTransparency(fresh, inputs, 6, 4, origA, expected);
@@ -139,11 +139,11 @@ TEST(EngineDoTransparency, SameInputsGiveTheSameResultWhateverCameBefore) {
   // A run over another, larger brush with other settings leaves every kind of state behind.
   BrushPlane big(40, 30, 9);
   BrushPlane bigOut(40, 30);
-  test::FixedInputs other(3, 250, 8);
+  FixedEngineInputs other(3, 250, 8);
   used.CenterX = 0.9f;
   DoTransparency(used, other, 40, 30, big, bigOut);
   used.ProfileH.fill(77.0f);
-  used.RampV = RampMap(6, 4, 1.0f);
+  used.RampV = ProfileIndexMap(6, 4, 255);
   used.CenterX = 0.5f;
   DoTransparency(used, inputs, 6, 4, origA, brushA);
   EXPECT_EQ(brushA, expected);
@@ -156,8 +156,8 @@ TEST(EngineDoTransparency, ZeroAlphaStaysZeroWhateverTheInputs) {
   for (int32_t y = 0; y <= 20; ++y) {
     for (int32_t x = 0; x <= 30; ++x) origA(x, y) = ((x * 7 + y * 3) % 5 == 0) ? 0 : 180;
   }
-  for (auto inputs : {test::FixedInputs(0, 255, 8), test::FixedInputs(255, 0, 3),
-                      test::FixedInputs(100, 100, 1), test::FixedInputs(0, 0, -1)}) {
+  for (auto inputs : {FixedEngineInputs(0, 255, 8), FixedEngineInputs(255, 0, 3),
+                      FixedEngineInputs(100, 100, 1), FixedEngineInputs(0, 0, -1)}) {
     EngineState state;
     state.CenterX = 0.1f;
     BrushPlane brushA(30, 20, 255);
@@ -177,7 +177,7 @@ TEST(EngineDoTransparency, ZeroAlphaStaysZeroWhateverTheInputs) {
 // on, and nothing outside a plane is touched (the address sanitizer build checks the reads).
 TEST(EngineDoTransparency, WorksOnlyInsideThePlanesHeld) {
   const BrushPlane worked = test::WorkedBrush();
-  test::FixedInputs inputs = test::DefaultInputs(1);
+  FixedEngineInputs inputs = test::DefaultInputs(1);
 
   struct Case {
     const char* name;
@@ -207,7 +207,7 @@ TEST(EngineDoTransparency, WorksOnlyInsideThePlanesHeld) {
       for (int32_t x = 0; x <= c.areaMaxX; ++x) areaOrig(x, y) = origA(x, y);
     }
     BrushPlane areaBrush(c.areaMaxX, c.areaMaxY);
-    EngineState areaState;
+    reference::State areaState;
     reference::DoTransparency(areaState, inputs, c.areaMaxX, c.areaMaxY, areaOrig, areaBrush);
     for (int32_t y = 0; y <= c.brushMaxY; ++y) {
       for (int32_t x = 0; x <= c.brushMaxX; ++x) {
@@ -221,7 +221,7 @@ TEST(EngineDoTransparency, WorksOnlyInsideThePlanesHeld) {
 }
 
 TEST(EngineDoTransparency, NothingToDoOnEmptyPlanesOrNegativeSizes) {
-  test::FixedInputs inputs = test::DefaultInputs(2);
+  FixedEngineInputs inputs = test::DefaultInputs(2);
   const BrushPlane origA = test::WorkedBrush();
   for (auto [width, height] : {std::pair{-1, 4}, std::pair{6, -1}, std::pair{-5, -5}}) {
     EngineState state;

@@ -111,19 +111,23 @@ TEST(EngineProfile, EachPassWritesExactly256TimesAndCoversEveryEntry) {
     for (auto [el, cl] : {std::pair{0, 255}, std::pair{255, 0}, std::pair{10, 200}}) {
       std::array<float, 256> profile;
       profile.fill(-1.0f);
-      const ProfileWrites writes = BuildProfile(profile, k, el, cl);
+      const reference::ProfileWrites writes = reference::BuildProfile(profile, k, el, cl);
       EXPECT_EQ(writes.Rising, 256) << k;
       EXPECT_EQ(writes.Falling, 256) << k;
       for (int i = 0; i < 256; ++i) ASSERT_NE(profile[i], -1.0f) << "k " << k << " index " << i;
+      std::array<float, 256> shipped;
+      shipped.fill(-1.0f);
+      BuildProfile(shipped, k, el, cl);
+      EXPECT_EQ(shipped, profile) << k;
     }
   }
 }
 
 TEST(EngineProfile, MatchesTheDirectFormForManyCentres) {
-  test::FixedInputs inputs(40, 7, 0);
+  FixedEngineInputs inputs(40, 7, 0);
   for (int step = 0; step <= 1000; ++step) {
     EngineState fast;
-    EngineState direct;
+    reference::State direct;
     fast.CenterX = direct.CenterX = static_cast<float>(step / 1000.0);
     fast.CenterY = direct.CenterY = static_cast<float>(1.0 - step / 1000.0);
     GenerateGrad_H(fast, inputs);
@@ -139,7 +143,7 @@ TEST(EngineProfile, StagesSetLevelsFromTheBarsAndUseTheirOwnCentreCoordinate) {
   EngineState state;
   state.CenterX = 0.0f;
   state.CenterY = 1.0f;
-  test::FixedInputs inputs(200, 30, 0);  // edge 55, centre 225
+  FixedEngineInputs inputs(200, 30, 0);  // edge 55, centre 225
   GenerateGrad_H(state, inputs);
   EXPECT_EQ(state.EdgeLevel, 55);
   EXPECT_EQ(state.CenterLevel, 225);

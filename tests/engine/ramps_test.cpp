@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_fixtures.h"
+#include "engine/reference_engine.h"
 
 namespace bt {
 namespace {
@@ -19,6 +20,28 @@ struct RowCase {
   std::vector<float> ramp;
 };
 
+// The direct form must give the listed float ramps, and the shipped stage, which keeps each
+// ramp as the profile index it selects, that index for every entry.
+void ExpectRamps(const BrushPlane& origA, const std::vector<std::vector<float>>& expectedH,
+                 const std::vector<std::vector<float>>& expectedV) {
+  const int32_t maxX = origA.MaxX();
+  const int32_t maxY = origA.MaxY();
+  reference::State direct;
+  reference::DoTransparencyMap(direct, maxX, maxY, origA);
+  EngineState state;
+  DoTransparencyMap(state, maxX, maxY, origA);
+  ASSERT_EQ(state.RampH.MaxX(), maxX);
+  ASSERT_EQ(state.RampH.MaxY(), maxY);
+  for (int32_t y = 0; y <= maxY; ++y) {
+    for (int32_t x = 0; x <= maxX; ++x) {
+      EXPECT_EQ(direct.RampH(x, y), expectedH[y][x]) << "RampH " << x << "," << y;
+      EXPECT_EQ(direct.RampV(x, y), expectedV[y][x]) << "RampV " << x << "," << y;
+      EXPECT_EQ(state.RampH(x, y), reference::IndexOf(expectedH[y][x])) << x << "," << y;
+      EXPECT_EQ(state.RampV(x, y), reference::IndexOf(expectedV[y][x])) << x << "," << y;
+    }
+  }
+}
+
 // Runs the stage on a one-row plane and on the same values as a one-column plane.
 class EngineRampRows : public testing::TestWithParam<RowCase> {};
 
@@ -28,18 +51,13 @@ TEST_P(EngineRampRows, RowAndColumnGiveTheListedRamp) {
   BrushPlane row(maxI, 0);
   BrushPlane column(0, maxI);
   for (int32_t i = 0; i <= maxI; ++i) row(i, 0) = column(0, i) = static_cast<uint8_t>(c.origA[i]);
-
-  EngineState state;
-  DoTransparencyMap(state, maxI, 0, row);
-  for (int32_t i = 0; i <= maxI; ++i) {
-    EXPECT_EQ(state.RampH(i, 0), c.ramp[i]) << "RampH x " << i;
-    EXPECT_EQ(state.RampV(i, 0), 0.0f) << "a single row is one run in every column";
-  }
-  DoTransparencyMap(state, 0, maxI, column);
-  for (int32_t i = 0; i <= maxI; ++i) {
-    EXPECT_EQ(state.RampV(0, i), c.ramp[i]) << "RampV y " << i;
-    EXPECT_EQ(state.RampH(0, i), 0.0f);
-  }
+  const std::vector<float> zeros(c.ramp.size(), 0.0f);
+  // A single row is one run in every column, and a single column one run in every row.
+  std::vector<std::vector<float>> columnRamp;
+  for (float value : c.ramp) columnRamp.push_back({value});
+  const std::vector<std::vector<float>> columnZeros(c.ramp.size(), {0.0f});
+  ExpectRamps(row, {c.ramp}, {zeros});
+  ExpectRamps(column, columnZeros, columnRamp);
 }
 
 std::vector<int> ThreeZerosFortyOneSetTwoZeros() {
@@ -78,22 +96,21 @@ TEST(EngineRampMaps, WorkedBrush) {
   const std::vector<std::vector<float>> expectedV = {
       zero, zero, Floats({0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3, 0}),
       Floats({0, 2.0 / 3, 2.0 / 3, 2.0 / 3, 2.0 / 3, 2.0 / 3, 0}), Floats({0, 1, 1, 1, 1, 1, 0})};
+  ExpectRamps(test::WorkedBrush(), expectedH, expectedV);
+}
+
+TEST(EngineRampMaps, TheRunOfSixSelectsIndexFortyThree) {
+  // float(1/6) lies above 1/6, so 255 times it rounds to 43; 255/6 taken exactly would give
+  // 42.5 and index 42.
   EngineState state;
-  DoTransparencyMap(state, 6, 4, test::WorkedBrush());
-  ASSERT_EQ(state.RampH.MaxX(), 6);
-  ASSERT_EQ(state.RampH.MaxY(), 4);
-  for (int32_t y = 0; y <= 4; ++y) {
-    for (int32_t x = 0; x <= 6; ++x) {
-      EXPECT_EQ(state.RampH(x, y), expectedH[y][x]) << x << "," << y;
-      EXPECT_EQ(state.RampV(x, y), expectedV[y][x]) << x << "," << y;
-    }
-  }
+  DoTransparencyMap(state, 8, 0, test::PlaneFromRows({{0, 9, 9, 9, 9, 9, 9, 0, 0}}));
+  EXPECT_EQ(state.RampH(2, 0), 43);
 }
 
 TEST(EngineRampMaps, AreRebuiltWholeWhateverTheyHeldBefore) {
   EngineState state;
-  state.RampH = RampMap(6, 4, 0.5f);
-  state.RampV = RampMap(6, 4, 0.25f);
+  state.RampH = ProfileIndexMap(6, 4, 128);
+  state.RampV = ProfileIndexMap(6, 4, 64);
   DoTransparencyMap(state, 6, 4, test::WorkedBrush());
   EngineState fresh;
   DoTransparencyMap(fresh, 6, 4, test::WorkedBrush());
@@ -105,8 +122,8 @@ TEST(EngineRampMaps, WidthZeroGivesNoHorizontalRamp) {
   const BrushPlane column = test::PlaneFromRows({{0}, {3}, {3}, {0}});
   EngineState state;
   DoTransparencyMap(state, 0, 3, column);
-  for (int32_t y = 0; y <= 3; ++y) EXPECT_EQ(state.RampH(0, y), 0.0f);
-  EXPECT_EQ(state.RampV(0, 2), 0.5f);
+  for (int32_t y = 0; y <= 3; ++y) EXPECT_EQ(state.RampH(0, y), 0);
+  EXPECT_EQ(state.RampV(0, 2), 128);  // 0.5 selects index 127.5, which goes to the even 128
 }
 
 }  // namespace

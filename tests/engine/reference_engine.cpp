@@ -11,7 +11,10 @@ int32_t Nearest(double x) {
   return static_cast<int32_t>(std::nearbyint(x));
 }
 
-void Profile(std::array<float, 256>& p, float k, int32_t el, int32_t cl) {
+}  // namespace
+
+ProfileWrites BuildProfile(std::array<float, 256>& p, float k, int32_t el, int32_t cl) {
+  ProfileWrites writes;
   const float s = static_cast<float>(1.0 / 255.0);
   float d = 0.0f;
   while (d <= 1.0f) {
@@ -19,6 +22,7 @@ void Profile(std::array<float, 256>& p, float k, int32_t el, int32_t cl) {
     const int32_t i = Nearest((static_cast<double>(k) * d) * 255.0);
     assert(i >= 0 && i <= 255);
     p[i] = v;
+    ++writes.Rising;
     d = static_cast<float>(static_cast<double>(d) + s);
   }
   float e = 1.0f;
@@ -27,9 +31,13 @@ void Profile(std::array<float, 256>& p, float k, int32_t el, int32_t cl) {
     const int32_t i = Nearest(255.0 - ((1.0 - k) * static_cast<double>(e)) * 255.0);
     assert(i >= 0 && i <= 255);
     p[i] = v;
+    ++writes.Falling;
     e = static_cast<float>(static_cast<double>(e) - s);
   }
+  return writes;
 }
+
+namespace {
 
 int32_t Class(const BrushPlane& a, int32_t x, int32_t y) {
   return a(x, y) != 0 ? 1 : 0;
@@ -74,19 +82,19 @@ void RampColumn(RampMap& ramp, Area area, int32_t x, int32_t start, int32_t leng
 
 }  // namespace
 
-void GenerateGrad_H(EngineState& state, EngineInputs& inputs) {
+void GenerateGrad_H(State& state, EngineInputs& inputs) {
   state.EdgeLevel = 255 - inputs.EdgeBarValue();
   state.CenterLevel = 255 - inputs.CenterBarValue();
-  Profile(state.ProfileH, state.CenterX, state.EdgeLevel, state.CenterLevel);
+  BuildProfile(state.ProfileH, state.CenterX, state.EdgeLevel, state.CenterLevel);
 }
 
-void GenerateGrad_V(EngineState& state, EngineInputs& inputs) {
+void GenerateGrad_V(State& state, EngineInputs& inputs) {
   state.EdgeLevel = 255 - inputs.EdgeBarValue();
   state.CenterLevel = 255 - inputs.CenterBarValue();
-  Profile(state.ProfileV, state.CenterY, state.EdgeLevel, state.CenterLevel);
+  BuildProfile(state.ProfileV, state.CenterY, state.EdgeLevel, state.CenterLevel);
 }
 
-void DoTransparencyMap(EngineState& state, int32_t brushWidth, int32_t brushHeight,
+void DoTransparencyMap(State& state, int32_t brushWidth, int32_t brushHeight,
                        const BrushPlane& origA) {
   const Area area{std::min(brushWidth, origA.MaxX()), std::min(brushHeight, origA.MaxY())};
   if (area.maxX < 0 || area.maxY < 0) {
@@ -130,7 +138,28 @@ uint8_t Compose(int32_t h, int32_t v, bool edgeAbove) {
   return static_cast<uint8_t>(Nearest(t * 255.0));
 }
 
-void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, BrushPlane& brushA) {
+uint8_t ComposeInteger(int32_t h, int32_t v, bool edgeAbove) {
+  // Rounded halves to even in integers: q = floor(n / 255), then up when the remainder is
+  // above half, or exactly half with q odd (which cannot happen for an odd divisor).
+  auto nearest = [](int64_t n) {
+    int64_t q = n / 255;
+    int64_t rem = n % 255;
+    if (rem < 0) {
+      q -= 1;
+      rem += 255;
+    }
+    return 2 * rem > 255 ? q + 1 : q;
+  };
+  if (edgeAbove) {
+    return static_cast<uint8_t>(std::min<int64_t>(255, nearest(int64_t{h} * h + int64_t{v} * v)));
+  }
+  const int64_t dh = 255 - h;
+  const int64_t dv = 255 - v;
+  // 255 - d / 255 = (255 * 255 - d) / 255.
+  return static_cast<uint8_t>(std::max<int64_t>(0, nearest(255 * 255 - (dh * dh + dv * dv))));
+}
+
+void DoFinalMap(State& state, int32_t brushWidth, int32_t brushHeight, BrushPlane& brushA) {
   const int32_t maxX =
       std::min({brushWidth, brushA.MaxX(), state.RampH.MaxX(), state.RampV.MaxX()});
   const int32_t maxY =
@@ -185,8 +214,8 @@ void DoRespect(int32_t brushWidth, int32_t brushHeight, const BrushPlane& origA,
   }
 }
 
-void DoTransparency(EngineState& state, EngineInputs& inputs, int32_t brushWidth,
-                    int32_t brushHeight, const BrushPlane& origA, BrushPlane& brushA) {
+void DoTransparency(State& state, EngineInputs& inputs, int32_t brushWidth, int32_t brushHeight,
+                    const BrushPlane& origA, BrushPlane& brushA) {
   const int32_t maxX = std::min({brushWidth, origA.MaxX(), brushA.MaxX()});
   const int32_t maxY = std::min({brushHeight, origA.MaxY(), brushA.MaxY()});
   reference::GenerateGrad_H(state, inputs);

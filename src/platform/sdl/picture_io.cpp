@@ -21,7 +21,6 @@
 namespace bt {
 namespace {
 
-
 struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -310,6 +309,10 @@ Picture SdlPictureLoader::Load(const std::string& path) {
     // A picture within the size limit can still be more than the process can hold.
     throw AutomationError(kErrOutOfMemory, "Out of memory: " + path);
   }
+}
+
+void EndPictureThread() {
+  SDL_TLSCleanup();
 }
 
 void SavePng(const std::string& path, const Picture& picture) {

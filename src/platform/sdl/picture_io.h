@@ -33,6 +33,10 @@ class SdlPictureLoader : public PictureLoader {
   Picture Load(const std::string& path) override;
 };
 
+// Frees what SDL keeps for the calling thread once it has reported an error (its error
+// text); a thread that loaded or saved pictures calls it before it ends.
+void EndPictureThread();
+
 void SavePng(const std::string& path, const Picture& picture);
 
 }  // namespace bt

@@ -275,20 +275,21 @@ int32_t Form1::SoftnessRadius() {
 void Form1::DoTransparency() {
   ++pipelineRuns_;
   ::bt::DoTransparency(state_, *this, store_.BrushWidth, store_.BrushHeight, store_.OrigA,
-                       store_.BrushA);
+                       store_.BrushA, store_.Generation);
 }
 
 void Form1::DoFinalMap() {
   ::bt::DoFinalMap(state_, store_.BrushWidth, store_.BrushHeight, store_.BrushA);
 }
 void Form1::DoRespect() {
-  ::bt::DoRespect(store_.BrushWidth, store_.BrushHeight, store_.OrigA, store_.BrushA);
+  ::bt::DoRespect(state_, store_.BrushWidth, store_.BrushHeight, store_.OrigA, store_.BrushA);
 }
 void Form1::BlurMap() {
   ::bt::BlurMap(state_, *this, store_.BrushWidth, store_.BrushHeight, store_.BrushA);
 }
 void Form1::DoTransparencyMap() {
-  ::bt::DoTransparencyMap(state_, store_.BrushWidth, store_.BrushHeight, store_.OrigA);
+  ::bt::DoTransparencyMap(state_, store_.BrushWidth, store_.BrushHeight, store_.OrigA,
+                          store_.Generation);
 }
 void Form1::GenerateGrad_H() {
   ::bt::GenerateGrad_H(state_, *this);

@@ -1,0 +1,133 @@
+// The worker pool behind RunTasks. One run at a time: a second caller waits for the first.
+// A run is published under the mutex with a serial number; each worker that the run wants
+// takes task numbers from a shared counter until none are left.
+
+#include "engine/worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace bt {
+namespace {
+
+class WorkerPool {
+ public:
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  void Run(int32_t threads, int32_t count, const std::function<void(int32_t)>& task) {
+    std::lock_guard<std::mutex> oneRun(runMutex_);
+    const int32_t helpers = std::min(threads, count) - 1;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (static_cast<int32_t>(workers_.size()) < helpers) {
+        const int32_t index = static_cast<int32_t>(workers_.size());
+        workers_.emplace_back([this, index] { Work(index); });
+      }
+      task_ = &task;
+      count_ = count;
+      helpers_ = helpers;
+      next_.store(0);
+      active_ = helpers;
+      error_ = nullptr;
+      ++serial_;
+    }
+    wake_.notify_all();
+    TakeTasks();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return active_ == 0; });
+    task_ = nullptr;
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  void Work(int32_t index) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || (serial_ != seen && index < helpers_); });
+      if (stopping_) return;
+      seen = serial_;
+      lock.unlock();
+      TakeTasks();
+      lock.lock();
+      if (--active_ == 0) done_.notify_one();
+    }
+  }
+
+  void TakeTasks() {
+    for (;;) {
+      const int32_t i = next_.fetch_add(1);
+      if (i >= count_) return;
+      try {
+        (*task_)(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!error_) error_ = std::current_exception();
+      }
+    }
+  }
+
+  std::mutex runMutex_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<std::thread> workers_;
+  const std::function<void(int32_t)>* task_ = nullptr;
+  int32_t count_ = 0;
+  int32_t helpers_ = 0;
+  int32_t active_ = 0;
+  uint64_t serial_ = 0;
+  bool stopping_ = false;
+  std::atomic<int32_t> next_{0};
+  std::exception_ptr error_;
+};
+
+WorkerPool& Pool() {
+  static WorkerPool pool;
+  return pool;
+}
+
+int32_t ReadDefaultThreads() {
+  if (const char* text = std::getenv("BT_THREADS"); text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end == '\0' && value >= 1) return static_cast<int32_t>(std::min<long>(value, kMaxThreads));
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int32_t>(hardware), 1, kMaxThreads);
+}
+
+}  // namespace
+
+int32_t DefaultThreads() {
+  static const int32_t threads = ReadDefaultThreads();
+  return threads;
+}
+
+int32_t ThreadsFor(int32_t requested) {
+  return requested == 0 ? DefaultThreads() : std::clamp(requested, 1, kMaxThreads);
+}
+
+void RunTasks(int32_t threads, int32_t count, const std::function<void(int32_t)>& task) {
+  threads = ThreadsFor(threads);
+  if (threads == 1 || count <= 1) {
+    for (int32_t i = 0; i < count; ++i) task(i);
+    return;
+  }
+  Pool().Run(threads, count, task);
+}
+
+}  // namespace bt

@@ -1,0 +1,36 @@
+#pragma once
+// The engine's worker threads: one pool for the process, created on first use and grown to
+// the largest thread count asked for (never beyond kMaxThreads). A run splits its work into
+// tasks, runs them on the caller and the workers, and returns when every task is done, so
+// nothing of a run outlives the call that made it.
+//
+//   RunTasks(threads, bands, [&](int32_t band) { ... });
+//
+// Tasks must not touch a Dispatch or anything else of the GUI thread; they get their inputs
+// from the caller. With one thread (or one task) everything runs on the caller, in order.
+
+#include <cstdint>
+#include <functional>
+
+namespace bt {
+
+inline constexpr int32_t kMaxThreads = 8;
+
+// The hardware's thread count, at most kMaxThreads; BT_THREADS=N in the environment sets it
+// (1 gives the serial path). Read once.
+int32_t DefaultThreads();
+
+// 0 stands for DefaultThreads(); other counts are held to 1..kMaxThreads.
+int32_t ThreadsFor(int32_t requested);
+
+// Runs task(0) .. task(count - 1) on up to ThreadsFor(threads) threads, the caller being one
+// of them. The first exception a task throws is rethrown here once every task has ended.
+void RunTasks(int32_t threads, int32_t count, const std::function<void(int32_t)>& task);
+
+// The start of part `part` when `total` items are cut into `parts` nearly equal
+// parts (the earlier parts one longer when they do not divide).
+inline int32_t PartStart(int32_t total, int32_t parts, int32_t part) {
+  return static_cast<int32_t>(static_cast<int64_t>(total) * part / parts);
+}
+
+}  // namespace bt
