@@ -123,6 +123,10 @@ BrushAlphaParse ParseBrushAlphaOptions(std::span<const std::string> args) {
       options.help = true;
       return BrushAlphaParse{options, {}};
     }
+    if (arg == "--version") {
+      options.version = true;
+      return BrushAlphaParse{options, {}};
+    }
     const size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
     if (!arg.starts_with("--") || !TakesValue(name)) {
@@ -164,6 +168,7 @@ std::string BrushAlphaHelp() {
          "                    each from 0 to 1 (0,0 is the top left) [0.5,0.5]\n"
          "  --softness R      softness radius in pixels, 0 to 8 [0]\n"
          "  -h, --help        show this text\n"
+         "  --version         show the program's name and version\n"
          "  --                end of options (for input names that start with '-')\n"
          "A value may also follow its option after '=' (--softness=2).\n"
          "\n"

@@ -10,6 +10,7 @@
 //   --center X,Y       centre point as fractions of width and height, 0..1   default 0.5,0.5
 //   --softness R       softness radius, 0..8                                   default 0
 //   -h, --help
+//   --version
 //
 // Values follow their option as the next argument or after '=' (--softness=2); the next
 // argument is always taken as the value, so "--softness -1" is a bad value, not an option.
@@ -41,7 +42,8 @@ struct BrushAlphaSettings {
 
 struct BrushAlphaOptions {
   BrushAlphaSettings settings;
-  bool help = false;  // -h or --help: nothing else is required
+  bool help = false;     // -h or --help: nothing else is required
+  bool version = false;  // --version: nothing else is required either
   std::vector<std::string> inputs;
   std::string output;
   bool outputIsFolder = false;  // as far as the arguments alone tell

@@ -4,6 +4,7 @@
 #include <map>
 #include <new>
 
+#include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "engine/engine.h"
 #include "engine/grid.h"
@@ -77,8 +78,9 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
     return kBrushAlphaUsage;
   }
   const BrushAlphaOptions& options = *parse.options;
-  if (options.help) {
-    std::fputs(BrushAlphaHelp().c_str(), io.out);
+  if (options.help || options.version) {
+    const std::string text = options.help ? BrushAlphaHelp() : VersionText("brush-alpha");
+    std::fputs(text.c_str(), io.out);
     std::fflush(io.out);
     return kBrushAlphaOk;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/program_options.h"
+#include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/create_object.h"
 #include "host/startup.h"
@@ -121,6 +122,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(bt::Usage(kProgram).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(bt::VersionText(kProgram).c_str(), stdout);
     return 0;
   }
   const bt::Dialogs dialogs = options.noDialogs ? bt::Dialogs::kNone : bt::Dialogs::kShow;

@@ -57,6 +57,10 @@ std::string ParseProgramOptions(std::span<const std::string_view> args, ProgramO
       options.help = true;
       return {};
     }
+    if (arg == "--version") {
+      options.version = true;
+      return {};
+    }
     if (arg.substr(0, 2) != "--") return "unexpected argument " + Quoted(arg);
 
     const size_t eq = arg.find('=');
@@ -107,7 +111,8 @@ std::string Usage(std::string_view program) {
          "  --screenshot FILE  render the window after loading to this PNG and exit,\n"
          "                     without a display\n"
          "  --no-dialogs       report on standard error only, without message boxes\n"
-         "  --help             this text\n";
+         "  --help             this text\n"
+         "  --version          print the program's name and version\n";
 }
 
 }  // namespace bt

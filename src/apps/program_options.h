@@ -8,7 +8,7 @@
 // Each file option takes its value as the next argument or after '=' (--brush=a.png). A
 // value is never empty and never taken from an argument that starts with "--" (write
 // ./--odd.png for such a file). An option given twice, an unknown option, a stray argument
-// and --brush together with --no-brush are errors. --help ends the parse at once.
+// and --brush together with --no-brush are errors. --help and --version end the parse at once.
 
 #include <span>
 #include <string>
@@ -25,6 +25,7 @@ struct ProgramOptions {
   bool noBrush = false;    // the host has no brush
   bool noDialogs = false;  // reports on standard error only, no message boxes
   bool help = false;
+  bool version = false;  // print the name and the version
 
   bool operator==(const ProgramOptions&) const = default;
 };

@@ -17,6 +17,7 @@
 #include "automation/automation_error.h"
 #include "engine/engine.h"
 #include "platform/sdl/picture_io.h"
+#include "version.h"
 
 namespace bt {
 namespace {
@@ -372,6 +373,12 @@ TEST(AppsRun, BadCommandLineIsStatusTwoAndWritesNothing) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, BrushAlphaHelp());
   EXPECT_EQ(help.err, "");
+
+  const ToolRun version = RunTool({"--version", dir.File("a.png"), dir.File("b.png")});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("brush-alpha ") + kVersion + "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.png"});
 }
 
 // The program itself, as a separate process.
@@ -472,6 +479,9 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(p.out, BrushAlphaHelp());
   }
+  const Process version = RunProgram(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("brush-alpha ") + kVersion + "\n");
 }
 
 }  // namespace

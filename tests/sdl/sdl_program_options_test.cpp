@@ -44,6 +44,12 @@ TEST(ProgramOptions, ParsesEveryForm) {
       {{"-h"}, "", With([](ProgramOptions& o) { o.help = true; })},
       // --help ends the parse: what follows is not looked at.
       {{"--help", "--bogus"}, "", With([](ProgramOptions& o) { o.help = true; })},
+      {{"--version"}, "", With([](ProgramOptions& o) { o.version = true; })},
+      {{"--version", "brush.png"}, "", With([](ProgramOptions& o) { o.version = true; })},
+      {{"--brush", "b.png", "--version"}, "", With([](ProgramOptions& o) {
+         o.brush = "b.png";
+         o.version = true;
+       })},
 
       {{"--bogus"}, "unknown option '--bogus'", {}},
       {{"--bogus=1"}, "unknown option '--bogus'", {}},
@@ -58,6 +64,7 @@ TEST(ProgramOptions, ParsesEveryForm) {
       {{"--no-brush=yes"}, "option --no-brush takes no value", {}},
       {{"--brush", "a.png", "--no-brush"}, "options --brush and --no-brush exclude each other", {}},
       {{"--bogus", "--help"}, "unknown option '--bogus'", {}},
+      {{"--version=1"}, "unknown option '--version'", {}},
       // Control characters in what is quoted keep the error on one line.
       {{"--a\nb"}, "unknown option '--a\\x0ab'", {}},
       {{"x\ty\x7f"}, "unexpected argument 'x\\x09y\\x7f'", {}},
@@ -79,8 +86,9 @@ TEST(ProgramOptions, ParsesEveryForm) {
 TEST(ProgramOptions, UsageNamesEveryOption) {
   const std::string usage = Usage("brush-transparency");
   EXPECT_EQ(usage.rfind("Usage: brush-transparency [options]\n", 0), 0u);
-  for (const char* option : {"--brush FILE", "--no-brush", "--save FILE", "--wallpaper FILE",
-                             "--settings FILE", "--screenshot FILE", "--no-dialogs", "--help"}) {
+  for (const char* option :
+       {"--brush FILE", "--no-brush", "--save FILE", "--wallpaper FILE", "--settings FILE",
+        "--screenshot FILE", "--no-dialogs", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
