@@ -25,9 +25,9 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_PACKAGE_DESCRIPTION
-      "brush-transparency opens the plug-in's window on a brush of its own, with a stand-in \
-host in the same process. brush-alpha gives brush pictures the same new alpha channel from \
-the command line.")
+      "brush-transparency opens the plug-in's window on a brush of its own, with a\n\
+stand-in host in the same process. brush-alpha gives brush pictures the same\n\
+new alpha channel from the command line.")
   # The libraries come from the binaries (dpkg-shlibdeps); the font is read by its path.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
