@@ -7,7 +7,7 @@
 # no one to type it in CI). Failing both, it prints the command to run as root and fails.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config git python3 dpkg-dev groff-base
+packages=(cmake g++ make pkg-config git python3 dpkg-dev file groff-base
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
           xvfb xauth xdotool x11-utils imagemagick
