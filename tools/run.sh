@@ -13,8 +13,8 @@ cmake --preset linux-release >/dev/null
 cmake --build --preset linux-release -j "${BT_JOBS:-$(nproc)}" --target brush-transparency brush-alpha
 apps=$PWD/build/linux-release/src/apps
 program=$apps/brush-transparency
-echo "run: built $program"
-echo "run: built $apps/brush-alpha (brush-alpha --help; cmake --install build/linux-release installs both)"
+echo "run: the programs are $program and $apps/brush-alpha"
+echo "run: cmake --install build/linux-release --prefix PREFIX installs both (docs/INSTALL.md)"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$program" "$@"
