@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, when missing.
-# Run as root on Debian 12. Set BT_NO_WINDOWS=1 to skip the Windows cross tools and Wine.
+# Installs the Debian 12 packages the build, the tests and the programs need, when missing.
+# Set BT_NO_WINDOWS=1 to skip the Windows cross tools and Wine. Extra package names given as
+# arguments are installed the same way (bash tools/deps.sh debootstrap).
+#
+# As root it runs apt-get itself; otherwise through sudo when sudo needs no password (there is
+# no one to type it in CI). Failing both, it prints the command to run as root and fails.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config git python3
+packages=(cmake g++ make pkg-config git python3 dpkg-dev file groff-base
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
           xvfb xauth xdotool x11-utils imagemagick openbox
@@ -11,6 +15,7 @@ packages=(cmake g++ make pkg-config git python3
 if [ "${BT_NO_WINDOWS:-0}" != 1 ]; then
   packages+=(mingw-w64 wine wine32:i386)
 fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,13 +23,21 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" != 0 ]; then
-  echo "deps: missing packages: ${missing[*]}; run this as root to install them" >&2
+install="apt-get update && apt-get install -y ${missing[*]}"
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+   ! dpkg --print-foreign-architectures | grep -qx i386; then
+  install="dpkg --add-architecture i386 && $install"
+fi
+
+if [ "$(id -u)" = 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  as_root=(sudo -n)
+else
+  echo "deps: missing Debian packages: ${missing[*]}" >&2
+  echo "deps: install them as root, then run this again:" >&2
+  echo "  $install" >&2
   exit 1
 fi
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
-  dpkg --add-architecture i386
-fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
+echo "deps: installing ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive sh -c "$install" </dev/null >/dev/null

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Linux program and runs it on its built-in sample brush (options are passed on:
+# Builds the Linux programs, brush-transparency and brush-alpha, says where they are, and runs
+# brush-transparency on its built-in sample brush (options are passed on:
 # tools/run.sh --brush my.png --save out.png).
 #
 # With no display (a server, a container) the program runs on a virtual X server instead:
@@ -9,8 +10,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BT_NO_WINDOWS=1 bash tools/deps.sh
 cmake --preset linux-release >/dev/null
-cmake --build --preset linux-release -j "$(nproc)" --target brush-transparency
-program=$PWD/build/linux-release/src/apps/brush-transparency
+cmake --build --preset linux-release -j "${BT_JOBS:-$(nproc)}" --target brush-transparency brush-alpha
+apps=$PWD/build/linux-release/src/apps
+program=$apps/brush-transparency
+echo "run: the programs are $program and $apps/brush-alpha"
+echo "run: cmake --install build/linux-release --prefix PREFIX installs both (docs/INSTALL.md)"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$program" "$@"

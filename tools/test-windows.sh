@@ -8,16 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 
-build=build/windows-i686
-jobs=$(nproc)
+jobs=${BT_JOBS:-$(nproc)}
 cmake --preset windows-i686 >/dev/null
 cmake --build --preset windows-i686 -j "$jobs"
 
-export WINEPREFIX=${WINEPREFIX:-$PWD/$build/wineprefix}
-export WINEARCH=win32
-export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko install prompts: nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+source tools/wine-env.sh
 
 inner=$(cat <<'INNER'
 set -eu

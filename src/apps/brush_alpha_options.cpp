@@ -107,6 +107,10 @@ BrushAlphaParse ParseBrushAlphaOptions(std::span<const std::string> args) {
       options.help = true;
       return BrushAlphaParse{options, {}};
     }
+    if (arg == "--version") {
+      options.version = true;
+      return BrushAlphaParse{options, {}};
+    }
     const size_t eq = arg.find('=');
     std::string name = arg.substr(0, eq);
     if (name == "-j") name = "--jobs";
@@ -166,6 +170,7 @@ std::string BrushAlphaHelp() {
          "  -j, --jobs N      pictures worked on at once, 1 to 256 [the number of cores];\n"
          "                    the outputs, messages and status are those of -j 1\n"
          "  -h, --help        show this text\n"
+         "  --version         show the program's name and version\n"
          "  --                end of options (for input names that start with '-')\n"
          "A value may also follow its option after '=' (--softness=2).\n"
          "\n"

@@ -11,6 +11,7 @@
 //   --softness R       softness radius, 0..8                                   default 0
 //   -j N, --jobs N     pictures worked on at once, 1..256          default: the number of cores
 //   -h, --help
+//   --version
 //
 // Values follow their option as the next argument or after '=' (--softness=2); the next
 // argument is always taken as the value, so "--softness -1" is a bad value, not an option.
@@ -42,8 +43,9 @@ struct BrushAlphaSettings {
 
 struct BrushAlphaOptions {
   BrushAlphaSettings settings;
-  bool help = false;  // -h or --help: nothing else is required
-  int32_t jobs = 0;   // -j: pictures at once; 0 when not given (the tool takes the core count)
+  bool help = false;     // -h or --help: nothing else is required
+  bool version = false;  // --version: nothing else is required either
+  int32_t jobs = 0;      // -j: pictures at once; 0 when not given (the tool takes the core count)
   std::vector<std::string> inputs;
   std::string output;
   bool outputIsFolder = false;  // as far as the arguments alone tell

@@ -12,6 +12,7 @@
 #include <new>
 #include <thread>
 
+#include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "engine/engine.h"
@@ -254,10 +255,12 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
     return kBrushAlphaUsage;
   }
   const BrushAlphaOptions& options = *parse.options;
-  if (options.help) {
-    std::fputs(BrushAlphaHelp().c_str(), io.out);
+  if (options.help || options.version) {
+    const std::string text = options.help ? BrushAlphaHelp() : VersionText("brush-alpha");
+    std::fputs(text.c_str(), io.out);
     if (std::fflush(io.out) != 0 || std::ferror(io.out)) {
-      Line(io.err, std::string("cannot write the help text: ") + std::strerror(errno));
+      Line(io.err, std::string("cannot write the ") + (options.help ? "help text" : "version") +
+                       ": " + std::strerror(errno));
       return kBrushAlphaFailed;
     }
     return kBrushAlphaOk;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/program_options.h"
+#include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/create_object.h"
 #include "automation/quoted.h"
@@ -148,6 +149,10 @@ int main(int argc, char** argv) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       return Fail(std::string("cannot write the help text: ") + std::strerror(errno), 1);
     }
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(bt::VersionText(kProgram).c_str(), stdout);
     return 0;
   }
   const bt::Dialogs dialogs = options.noDialogs ? bt::Dialogs::kNone : bt::Dialogs::kShow;

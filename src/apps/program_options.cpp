@@ -44,6 +44,10 @@ std::string ParseProgramOptions(std::span<const std::string_view> args, ProgramO
       options.help = true;
       return {};
     }
+    if (arg == "--version") {
+      options.version = true;
+      return {};
+    }
     if (arg.substr(0, 2) != "--") return "unexpected argument " + Quoted(arg);
 
     const size_t eq = arg.find('=');
@@ -125,6 +129,7 @@ std::string Usage(std::string_view program) {
          "                     GDK_SCALE, else the X resource Xft.dpi / 96 rounded, else 1)\n"
          "  --no-dialogs       report on standard error only, without message boxes\n"
          "  --help             this text\n"
+         "  --version          print the program's name and version\n"
          "\n"
          "--save and --screenshot write a new file that then replaces the old one, so a\n"
          "reader sees the old picture or the new one, never a part. A symbolic link stays\n"

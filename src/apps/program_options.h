@@ -9,8 +9,8 @@
 // value is never empty and never taken from an argument that starts with "--" (write
 // ./--odd.png for such a file); --cell takes a whole number from 0 and --scale one from 1 to
 // kMaxScale the same way. An option given twice, an unknown option, a stray argument, --brush
-// together with --no-brush and --cell without --brush are errors. --help ends the parse at
-// once.
+// together with --no-brush and --cell without --brush are errors. --help and --version end the
+// parse at once.
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +32,7 @@ struct ProgramOptions {
   bool noBrush = false;    // the host has no brush
   bool noDialogs = false;  // reports on standard error only, no message boxes
   bool help = false;
+  bool version = false;  // print the name and the version
 
   // --cell: which brush of a .gih --brush.
   std::optional<uint32_t> cell;

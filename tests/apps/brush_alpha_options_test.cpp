@@ -173,6 +173,7 @@ TEST(AppsOptions, CommandLineShapeErrors) {
       {{"-x", "in.png", "out.png"}, "unknown option \"-x\" (see --help)"},
       {{"--Softness=2", "in.png", "out.png"}, "unknown option \"--Softness=2\" (see --help)"},
       {{"--help=yes", "in.png", "out.png"}, "unknown option \"--help=yes\" (see --help)"},
+      {{"--version=1", "in.png", "out.png"}, "unknown option \"--version=1\" (see --help)"},
       {{"--center-level", "300", "--help"},
        "--center-level: expected a whole number from 0 to 255, got \"300\""},
   };
@@ -184,15 +185,33 @@ TEST(AppsOptions, CommandLineShapeErrors) {
   }
 }
 
-TEST(AppsOptions, HelpNeedsNothingElse) {
-  for (const Args& args : {Args{"-h"}, Args{"--help"}, Args{"in.png", "--help", "--bogus"}}) {
-    const BrushAlphaParse p = Parse(args);
+struct AloneCase {
+  Args args;
+  bool help;
+  bool version;
+};
+
+TEST(AppsOptions, HelpAndVersionNeedNothingElse) {
+  const std::vector<AloneCase> cases = {
+      {{"-h"}, true, false},
+      {{"--help"}, true, false},
+      {{"in.png", "--help", "--bogus"}, true, false},
+      {{"--version"}, false, true},
+      {{"--softness", "2", "--version", "--bogus"}, false, true},
+      {{"--version", "--help"}, false, true},  // the first one decides
+      {{"--help", "--version"}, true, false},
+  };
+  for (const AloneCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const BrushAlphaParse p = Parse(c.args);
     ASSERT_TRUE(p.options) << p.error;
-    EXPECT_TRUE(p.options->help);
+    EXPECT_EQ(p.options->help, c.help);
+    EXPECT_EQ(p.options->version, c.version);
+    EXPECT_TRUE(p.options->inputs.empty());
   }
   const std::string help = BrushAlphaHelp();
   for (const char* word : {"--center-level N", "--edge-level N", "--center X,Y", "--softness R",
-                           "-h, --help", "OUTDIR/", "Exit status"}) {
+                           "-h, --help", "--version", "OUTDIR/", "Exit status"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

@@ -27,6 +27,7 @@
 #include "platform/sdl/picture_io.h"
 #include "platform/sdl/safe_file.h"
 #include "support/scratch_folder.h"
+#include "version.h"
 
 namespace bt {
 namespace {
@@ -543,6 +544,12 @@ TEST(AppsRun, BadCommandLineIsStatusTwoAndWritesNothing) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, BrushAlphaHelp());
   EXPECT_EQ(help.err, "");
+
+  const ToolRun version = RunTool({"--version", dir.File("a.png"), dir.File("b.png")});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("brush-alpha ") + kVersion + "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.png"});
 }
 
 // The program itself, as a separate process.
@@ -671,6 +678,9 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(p.out, BrushAlphaHelp());
   }
+  const Process version = RunProgram(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("brush-alpha ") + kVersion + "\n");
 }
 
 TEST(AppsEndToEnd, HelpThatCannotBeWrittenIsAFailure) {

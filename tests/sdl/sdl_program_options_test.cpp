@@ -52,6 +52,12 @@ TEST(ProgramOptions, ParsesEveryForm) {
       {{"-h"}, "", With([](ProgramOptions& o) { o.help = true; })},
       // --help ends the parse: what follows is not looked at.
       {{"--help", "--bogus"}, "", With([](ProgramOptions& o) { o.help = true; })},
+      {{"--version"}, "", With([](ProgramOptions& o) { o.version = true; })},
+      {{"--version", "brush.png"}, "", With([](ProgramOptions& o) { o.version = true; })},
+      {{"--brush", "b.png", "--version"}, "", With([](ProgramOptions& o) {
+         o.brush = "b.png";
+         o.version = true;
+       })},
 
       {{"--brush", "p.gih", "--cell", "2"}, "", With([](ProgramOptions& o) {
          o.brush = "p.gih";
@@ -90,6 +96,7 @@ TEST(ProgramOptions, ParsesEveryForm) {
       {{"--no-brush=yes"}, "option --no-brush takes no value", {}},
       {{"--brush", "a.png", "--no-brush"}, "options --brush and --no-brush exclude each other", {}},
       {{"--bogus", "--help"}, "unknown option \"--bogus\"", {}},
+      {{"--version=1"}, "unknown option \"--version\"", {}},
       {{"--scale"}, "option --scale needs a whole number from 1 to 8", {}},
       {{"--scale="}, "option --scale needs a whole number from 1 to 8", {}},
       {{"--scale", "0"}, "option --scale needs a whole number from 1 to 8", {}},
@@ -125,7 +132,7 @@ TEST(ProgramOptions, UsageNamesEveryOption) {
   EXPECT_EQ(usage.rfind("Usage: brush-transparency [options]\n", 0), 0u);
   for (const char* option :
        {"--brush FILE", "--no-brush", "--save FILE", "--wallpaper FILE", "--settings FILE",
-        "--screenshot FILE", "--scale N", "--no-dialogs", "--help"}) {
+        "--screenshot FILE", "--scale N", "--no-dialogs", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
