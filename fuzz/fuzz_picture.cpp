@@ -1,5 +1,6 @@
 // Picture files, as the wallpaper and brush files are loaded: any bytes in a file either
-// decode to a picture of a bounded size or raise an AutomationError.
+// decode to a picture of a bounded size or raise an AutomationError. A picture that decodes
+// comes back pixel for pixel through the PNG encoder.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,23 +11,37 @@
 #include "automation/automation_error.h"
 #include "platform/sdl/picture_io.h"
 
+namespace {
+
+void Write(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+  if (std::fclose(f) != 0) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/bt-fuzz-picture-" + std::to_string(getpid());
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  } else {
+  Write(path, data, size);
+  static bt::SdlPictureLoader loader;
+  bt::Picture p;
+  try {
+    p = loader.Load(path);
+  } catch (const bt::AutomationError&) {
     return 0;
   }
-  static bt::SdlPictureLoader loader;
-  try {
-    const bt::Picture p = loader.Load(path);
-    if (p.width < 1 || p.height < 1 ||
-        static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.height) > bt::kMaxPicturePixels ||
-        p.pixels.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height)) {
-      std::abort();
-    }
-  } catch (const bt::AutomationError&) {
+  if (p.width < 1 || p.height < 1 ||
+      static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.height) > bt::kMaxPicturePixels ||
+      p.pixels.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height)) {
+    std::abort();
+  }
+  // Small pictures only: the round trip of a big one would cost the fuzzer its speed.
+  if (p.pixels.size() <= 4096) {
+    const std::vector<uint8_t> png = bt::EncodePng(p);
+    Write(path, png.data(), png.size());
+    if (loader.Load(path) != p) std::abort();
   }
   return 0;
 }

@@ -23,7 +23,7 @@
 #include "standin/sample_brush.h"
 #include "standin/standin_host.h"
 #include "ui/form/form1.h"
-#include "ui/toolkit/png_writer.h"
+#include "ui/toolkit/canvas_picture.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
   int code = 0;
   if (handedOver && form && form->Visible()) {
     if (!options.screenshot.empty()) {
-      bt::WritePng(options.screenshot, form->Frame());
+      bt::SavePng(options.screenshot, bt::PictureOfCanvas(form->Frame()));
     } else if (shell) {
       code = bt::RunShell(*shell);
     }

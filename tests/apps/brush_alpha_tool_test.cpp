@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
 #include "engine/engine.h"
 #include "platform/sdl/picture_io.h"
 
@@ -279,8 +280,10 @@ TEST(AppsRun, BatchWithABadFileWritesTheOthersAndFails) {
   EXPECT_EQ(r.out, "");
   const Lines lines = SplitLines(r.err);
   ASSERT_EQ(lines.size(), 4u) << r.err;
-  EXPECT_EQ(lines[0].rfind("brush-alpha: Invalid picture: " + dir.File("notes.txt") + ": ", 0), 0u);
-  EXPECT_EQ(lines[1], "brush-alpha: File not found: " + dir.File("missing.png"));
+  EXPECT_EQ(
+      lines[0].rfind("brush-alpha: Invalid picture: " + Quoted(dir.File("notes.txt")) + ": ", 0),
+      0u);
+  EXPECT_EQ(lines[1], "brush-alpha: File not found: " + Quoted(dir.File("missing.png")));
   EXPECT_EQ(lines[2], "brush-alpha: wrote 2 of 4 pictures into " + outDir);
   EXPECT_EQ(lines[3],
             "brush-alpha: failed: " + dir.File("notes.txt") + ", " + dir.File("missing.png"));
@@ -303,8 +306,8 @@ TEST(AppsRun, ProgressOnATerminalStaysOnOneLine) {
   EXPECT_EQ(r.status, 1);
   const std::string clear = "\r\x1b[K";
   EXPECT_EQ(r.err, clear + "[1/3] a.png" + clear + "[2/3] gone.png" + clear +
-                       "brush-alpha: File not found: " + dir.File("gone.png") + "\n" + clear +
-                       "[3/3] b.png" + clear + "brush-alpha: wrote 2 of 3 pictures into " +
+                       "brush-alpha: File not found: " + Quoted(dir.File("gone.png")) + "\n" +
+                       clear + "[3/3] b.png" + clear + "brush-alpha: wrote 2 of 3 pictures into " +
                        dir.File("out/") + "\n" + "brush-alpha: failed: " + dir.File("gone.png") +
                        "\n");
 }
@@ -441,10 +444,10 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
   const std::vector<Case> cases = {
       {{dir.File("none.png"), dir.File("o.png")},
        1,
-       "brush-alpha: File not found: " + dir.File("none.png")},
+       "brush-alpha: File not found: " + Quoted(dir.File("none.png"))},
       {{dir.File("text.png"), dir.File("o.png")},
        1,
-       "brush-alpha: Invalid picture: " + dir.File("text.png") + ": "},
+       "brush-alpha: Invalid picture: " + Quoted(dir.File("text.png")) + ": "},
       {{"--softness", "9", dir.File("text.png"), dir.File("o.png")},
        2,
        "brush-alpha: --softness: expected a whole number from 0 to 8, got \"9\""},

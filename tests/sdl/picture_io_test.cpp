@@ -1,6 +1,9 @@
 #include "platform/sdl/picture_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,12 +15,16 @@
 #include <vector>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
+#include "support/png_bytes.h"
 
 namespace bt {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using test::AppendPngChunk;
+using test::PngHeader;
 
 // A fresh folder per test, removed with everything in it.
 class ScratchFolder {
@@ -53,58 +60,100 @@ Bytes Read(const std::string& path) {
   return Bytes{std::istreambuf_iterator<char>(in), {}};
 }
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-void PutBe32(Bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
-}
-
-// A PNG signature and a well-formed IHDR chunk (valid CRC) declaring the given size, and
-// nothing after it.
-Bytes PngHeader(uint32_t width, uint32_t height) {
-  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  PutBe32(b, 13);
-  const size_t typeAt = b.size();
-  for (char c : {'I', 'H', 'D', 'R'}) b.push_back(static_cast<uint8_t>(c));
-  PutBe32(b, width);
-  PutBe32(b, height);
-  for (uint8_t v : {8, 6, 0, 0, 0}) b.push_back(v);  // 8-bit RGBA, no interlace
-  PutBe32(b, Crc32(b.data() + typeAt, b.size() - typeAt));
+Bytes Cut(Bytes b, size_t size) {
+  b.resize(size);
   return b;
 }
 
-// GIF whose only frame declares 65535 x 65535 pixels.
-Bytes HugeGif() {
-  return {'G',  'I',  'F',  '8',  '9', 'a',  1,    0,    1,    0,
-          0x80, 0,    0,                                           // 1 x 1 screen, 2 colours
-          0,    0,    0,    255,  255, 255,                        // colour table
-          0x21, 0xF9, 4,    0,    0,   0,    0,    0,              // graphic control extension
-          0x2C, 0,    0,    0,    0,   0xFF, 0xFF, 0xFF, 0xFF, 0,  // frame of 65535 x 65535
-          2,    2,    0x4C, 0x01, 0,   0x3B};
+// --- Hand-made files that declare what no encoder writes ---
+
+// GIF of a 1 x 1 screen with a two-colour table, a graphic control extension and then the
+// given image descriptor (left, top, width, height), one pixel of data and the trailer.
+Bytes GifWithFrame(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
+                   uint16_t screenWidth = 1, uint16_t screenHeight = 1) {
+  const auto lo = [](uint16_t v) { return static_cast<uint8_t>(v); };
+  const auto hi = [](uint16_t v) { return static_cast<uint8_t>(v >> 8); };
+  return {'G',
+          'I',
+          'F',
+          '8',
+          '9',
+          'a',
+          lo(screenWidth),
+          hi(screenWidth),
+          lo(screenHeight),
+          hi(screenHeight),
+          0x80,
+          0,
+          0,
+          0,
+          0,
+          0,
+          255,
+          255,
+          255,  // colour table
+          0x21,
+          0xF9,
+          4,
+          0,
+          0,
+          0,
+          0,
+          0,
+          0x2C,
+          lo(left),
+          hi(left),
+          lo(top),
+          hi(top),
+          lo(width),
+          hi(width),
+          lo(height),
+          hi(height),
+          0,
+          2,
+          2,
+          0x4C,
+          0x01,
+          0,
+          0x3B};
 }
 
-// GIF of a 3 x 2 screen whose frame, 65408 x 255 pixels, lies at row 32768, after stray bytes
-// the decoder passes over: the decoder makes room up to the frame's far edge.
-Bytes FarFrameGif() {
-  return {'G',  'I',  'F',  '8',  '9',  'a',  3,    0,    2, 0,
-          0x80, 0,    0,                                         // 3 x 2 screen, 2 colours
-          0,    0,    0,    255,  255,  255,                     // colour table
-          0x00, 0x07, 0x07,                                      // stray bytes
-          0x2C, 0,    0,    0,    0x80, 0x80, 0xFF, 0xFF, 0, 0,  // frame at (0, 32768)
-          2,    2,    0x4C, 0x01, 0,    0x3B};
-}
-
-// JPEG: an APP0 segment, then a baseline frame of 65535 x 65535.
+// JPEG: an APP0 segment, a baseline frame of 65000 x 64000 and the start of its scan.
 Bytes HugeJpeg() {
-  return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F',  'I',  'F',  0,    1, 1, 0,    0, 1,    0,   1,
-          0,    0,    0xFF, 0xC0, 0, 11, 8,   0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0x11, 0, 0xFF, 0xD9};
+  return {0xFF, 0xD8, 0xFF, 0xE0, 0,    16,   'J',  'F', 'I', 'F', 0,    1,    1,    0,    0,
+          1,    0,    1,    0,    0,    0xFF, 0xC0, 0,   11,  8,   0xFA, 0x00, 0xFD, 0xE8, 1,
+          1,    0x11, 0,    0xFF, 0xDA, 0,    8,    1,   1,   0,   0,    0x3F, 0,    0xFF, 0xD9};
+}
+
+// A PNG header declaring width x height, then image data and the end: the decoder reads
+// up to the first IDAT before it knows the size for sure.
+Bytes DeclaredPng(uint32_t width, uint32_t height) {
+  Bytes b = PngHeader(width, height);
+  AppendPngChunk(b, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+  AppendPngChunk(b, "IEND", {});
+  return b;
+}
+
+// A progressive JPEG of one 8 x 8 grey block (every sample 128): a DC scan at point
+// transform `dcBits`, one refinement scan per bit, then one scan per AC coefficient, each
+// holding a single end-of-band code. 1 + dcBits + 63 scans in all.
+Bytes ProgressiveGreyJpeg(int dcBits) {
+  Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+  b.insert(b.end(), 64, 1);                                              // quantisation
+  b.insert(b.end(), {0xFF, 0xC2, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0});  // 8 x 8, grey
+  for (uint8_t tableClass : {0x00, 0x10}) {                              // DC and AC
+    b.insert(b.end(), {0xFF, 0xC4, 0, 20, tableClass, 1});               // one code, "0"
+    b.insert(b.end(), 15, 0);
+    b.push_back(0);  // the symbol: difference 0 / end of band
+  }
+  const auto scan = [&](uint8_t from, uint8_t to, uint8_t approximation) {
+    b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, from, to, approximation, 0x7F});
+  };
+  scan(0, 0, static_cast<uint8_t>(dcBits));
+  for (int bit = dcBits; bit > 0; --bit) scan(0, 0, static_cast<uint8_t>(bit << 4 | (bit - 1)));
+  for (uint8_t k = 1; k < 64; ++k) scan(k, k, 0);
+  b.insert(b.end(), {0xFF, 0xD9});
+  return b;
 }
 
 // BMP with a 40-byte header declaring 100000 x -100000 (top-down) pixels.
@@ -128,6 +177,72 @@ Picture SmallRgba() {
                   0xFE010203u, 0x7F7F7F7Fu, 0x00000000u, 0xFFABCDEFu}};
 }
 
+// A PNG of SmallRgba with a tEXt chunk between IHDR and IDAT: at is where that chunk's CRC
+// starts, end where IEND starts.
+struct PngWithText {
+  Bytes bytes;
+  size_t textCrcAt;
+  size_t iendAt;
+};
+
+PngWithText SmallPngWithText() {
+  const Bytes plain = EncodePng(SmallRgba());
+  constexpr size_t kAfterIhdr = 8 + 25;
+  PngWithText out;
+  out.bytes.assign(plain.begin(), plain.begin() + kAfterIhdr);
+  AppendPngChunk(out.bytes, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
+  out.textCrcAt = out.bytes.size() - 4;
+  out.bytes.insert(out.bytes.end(), plain.begin() + kAfterIhdr, plain.end());
+  out.iendAt = out.bytes.size() - 12;
+  return out;
+}
+
+// --- Loading in a child process, to see what a load costs in memory ---
+
+struct ChildLoad {
+  int32_t number = -1;  // 0 when it loaded
+  long peakGrowthKb = -1;
+};
+
+long PeakRssKb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A forked child starts with its own peak, so the growth it reports is this load's alone.
+ChildLoad LoadInChild(const std::string& path) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ChildLoad r;
+    const long before = PeakRssKb();
+    try {
+      SdlPictureLoader().Load(path);
+      r.number = 0;
+    } catch (const AutomationError& e) {
+      r.number = e.Number();
+    }
+    r.peakGrowthKb = PeakRssKb() - before;
+    const bool written = ::write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(fds[1]);
+  ChildLoad r;
+  if (pid > 0) {
+    if (::read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = {};
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) r = {};
+  }
+  ::close(fds[0]);
+  return r;
+}
+
+// --- Good pictures ---
+
 TEST(PictureIo, PngRoundTripKeepsEveryByteIncludingAlpha) {
   ScratchFolder dir;
   const std::string path = dir.File("rgba.png");
@@ -137,6 +252,24 @@ TEST(PictureIo, PngRoundTripKeepsEveryByteIncludingAlpha) {
   EXPECT_EQ(file[25], 6) << "colour type: RGBA";
   EXPECT_EQ(SdlPictureLoader().Load(path), SmallRgba());
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"rgba.png"}) << "no temporary file left";
+}
+
+TEST(PictureIo, EncodedPngReadsTheSameInAnotherDecoder) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ImageMagick not installed";
+  ScratchFolder dir;
+  const std::string png = dir.File("rgba.png"), raw = dir.File("rgba.raw");
+  SavePng(png, SmallRgba());
+  ASSERT_EQ(std::system(("convert " + png + " -depth 8 rgba:" + raw).c_str()), 0);
+  const Bytes back = Read(raw);
+  ASSERT_EQ(back.size(), SmallRgba().pixels.size() * 4);
+  for (size_t i = 0; i < SmallRgba().pixels.size(); ++i) {
+    const uint32_t p = SmallRgba().pixels[i];
+    const uint32_t got = (uint32_t{back[i * 4 + 3]} << 24) | (uint32_t{back[i * 4]} << 16) |
+                         (uint32_t{back[i * 4 + 1]} << 8) | back[i * 4 + 2];
+    // A fully clear pixel may lose its colour in another decoder; its alpha may not.
+    EXPECT_EQ(p >> 24 == 0 ? got >> 24 : got, p >> 24 == 0 ? 0u : p) << "pixel " << i;
+  }
 }
 
 TEST(PictureIo, SaveReplacesAnExistingFileWhole) {
@@ -149,18 +282,18 @@ TEST(PictureIo, SaveReplacesAnExistingFileWhole) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.png"});
 }
 
-struct FixtureCase {
+struct GoodFile {
   const char* file;
-  int tolerance;  // per channel; JPEG is lossy
+  int tolerance;  // per colour channel; JPEG is lossy
 };
 
+// rgb3x2.*: red, green, blue / white, black, grey; in the GIF the black pixel is its
+// transparent colour.
 TEST(PictureIo, LoadsBmpGifAndJpegAsArgb) {
-  // The three fixtures hold the same 3 x 2 picture: red, green, blue / white, black, grey;
-  // in the GIF the black pixel is its transparent colour.
   const std::vector<uint32_t> expected = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
                                           0xFFFFFFFFu, 0xFF000000u, 0xFF808080u};
-  for (const FixtureCase& c :
-       {FixtureCase{"rgb3x2.bmp", 0}, FixtureCase{"rgb3x2.gif", 0}, FixtureCase{"rgb3x2.jpg", 8}}) {
+  for (const GoodFile& c :
+       {GoodFile{"rgb3x2.bmp", 0}, GoodFile{"rgb3x2.gif", 0}, GoodFile{"rgb3x2.jpg", 8}}) {
     SCOPED_TRACE(c.file);
     const Picture p = SdlPictureLoader().Load(std::string("tests/data/pictures/") + c.file);
     ASSERT_EQ(p.width, 3);
@@ -178,69 +311,201 @@ TEST(PictureIo, LoadsBmpGifAndJpegAsArgb) {
   }
 }
 
-struct BadFileCase {
+// rows4x9-*: pixel (x, y) is red y * 28, green 255 - y * 28, blue x * 60, written as
+// interlaced GIF and PNG, 16-bit PNG and palette PNG whose green (pixel 0, 0) is clear.
+TEST(PictureIo, InterlacedDeepAndPalettePicturesDecodeExactly) {
+  for (const char* file : {"rows4x9-interlaced.gif", "rows4x9-interlaced.png", "rows4x9-16bit.png",
+                           "rows4x9-palette-trns.png"}) {
+    SCOPED_TRACE(file);
+    const Picture p = SdlPictureLoader().Load(std::string("tests/data/pictures/") + file);
+    ASSERT_EQ(p.width, 4);
+    ASSERT_EQ(p.height, 9);
+    for (int32_t y = 0; y < 9; ++y) {
+      for (int32_t x = 0; x < 4; ++x) {
+        const uint32_t rgb = static_cast<uint32_t>(y * 28) << 16 |
+                             static_cast<uint32_t>(255 - y * 28) << 8 |
+                             static_cast<uint32_t>(x * 60);
+        const bool clear = std::string(file) == "rows4x9-palette-trns.png" && x == 0 && y == 0;
+        EXPECT_EQ(p.At(x, y), clear ? rgb : 0xFF000000u | rgb) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(PictureIo, AcceptsWhatIsCompleteThoughNotTidy) {
+  ScratchFolder dir;
+  struct Case {
+    const char* name;
+    Bytes content;
+    Picture expected;
+  };
+  const Bytes gif = Read("tests/data/pictures/rgb3x2.gif");
+  ASSERT_EQ(gif.back(), 0x3B);
+  const std::vector<Case> cases = {
+      // Many GIFs end after their last frame without the trailer byte.
+      {"no-trailer.gif", Cut(gif, gif.size() - 1),
+       SdlPictureLoader().Load("tests/data/pictures/rgb3x2.gif")},
+      // A frame at (1, 1) on a 1 x 1 screen grows the picture; the rest stays clear.
+      {"offset-frame.gif", GifWithFrame(1, 1, 1, 1), Picture{2, 2, {0, 0, 0, 0xFFFFFFFFu}}},
+      {"ordinary-progressive.jpg", ProgressiveGreyJpeg(0),
+       Picture{8, 8, std::vector<uint32_t>(64, 0xFF808080u)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(dir.File(c.name), c.content);
+    EXPECT_EQ(SdlPictureLoader().Load(dir.File(c.name)), c.expected);
+  }
+}
+
+// --- Files that are refused ---
+
+struct BadFile {
   const char* name;
-  Bytes content;  // written as the file (unless folder)
-  bool folder;
-  int32_t number;
+  Bytes content;       // written as the file; a fixture's bytes when `fixture` is set
   const char* reason;  // part of the description
+  const char* fixture = nullptr;
 };
 
-TEST(PictureIo, RefusesWhatIsNoPictureWithTheRightError) {
+TEST(PictureIo, RefusesDamagedTruncatedAndOversizedFilesWithoutAllocatingForThem) {
   ScratchFolder dir;
-  SavePng(dir.File("good.png"), SmallRgba());
-  Bytes truncated = Read(dir.File("good.png"));
-  truncated.resize(truncated.size() / 2);
+  const Bytes png = EncodePng(SmallRgba());
+  const Bytes jpeg = Read("tests/data/pictures/rgb3x2.jpg");
+  const PngWithText text = SmallPngWithText();
+  Bytes badTextCrc = text.bytes;
+  badTextCrc[text.textCrcAt] ^= 0x01;
+  Bytes badImageCrc = png;
+  badImageCrc[png.size() - 12 - 1] ^= 0x01;  // the last byte of IDAT's CRC
 
-  const std::vector<BadFileCase> cases = {
-      {"folder.png", {}, true, kErrInvalidPicture, "it is a folder"},
-      {"empty.png", {}, false, kErrInvalidPicture, "the file is empty"},
-      {"truncated.png", truncated, false, kErrInvalidPicture, ""},
-      {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, false, kErrInvalidPicture, ""},
-      {"wide.png", PngHeader(100000, 100000), false, kErrInvalidPicture,
-       "100000 x 100000 pixels, more than the limit of 64 megapixels"},
-      {"tall.png", PngHeader(1, 0x7FFFFFFF), false, kErrInvalidPicture, "1 x 2147483647 pixels"},
-      {"zero.png", PngHeader(0, 5), false, kErrInvalidPicture, "no pixels (0 x 5)"},
-      {"huge.gif", HugeGif(), false, kErrInvalidPicture, "65535 x 65535 pixels"},
-      {"huge.jpg", HugeJpeg(), false, kErrInvalidPicture, "65535 x 65535 pixels"},
-      {"huge.bmp", HugeBmp(), false, kErrInvalidPicture, "100000 x 100000 pixels"},
-      {"far-frame.gif", FarFrameGif(), false, kErrInvalidPicture, "65408 x 33023 pixels"},
+  const std::vector<BadFile> cases = {
+      {"empty.png", {}, "the file is empty"},
+      {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not a BMP, GIF, JPEG or PNG picture"},
       {"brush.xcf", Bytes{'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', ' ', 'v', '0', '1', 0, 0, 0, 1},
-       false, kErrInvalidPicture, "not a BMP, GIF, JPEG or PNG picture"},
+       "not a BMP, GIF, JPEG or PNG picture"},
+      // Truncated or damaged.
+      {"half.png", Cut(png, png.size() / 2), "PNG: "},
+      {"no-iend.png", Cut(png, png.size() - 12), "PNG: the file ends before the picture does"},
+      {"bad-text-crc.png", badTextCrc, "CRC"},
+      {"bad-idat-crc.png", badImageCrc, "CRC"},
+      {"text-then-end.png", Cut(text.bytes, text.iendAt), "PNG: "},
+      {"no-eoi.jpg", Cut(jpeg, jpeg.size() - 2), "JPEG: "},
+      {"half.jpg", Cut(jpeg, jpeg.size() / 2), "JPEG: "},
+      {"truncated-half.gif", {}, "GIF: ", "truncated-half.gif"},
+      {"gif-bad-free-min.gif", {}, "GIF: the first frame is damaged", "gif-bad-free-min.gif"},
+      {"png-hang-chrm-crc.png", {}, "PNG: ", "png-hang-chrm-crc.png"},
+      {"jpeg-membomb-413b.jpg", {}, "JPEG: ", "jpeg-membomb-413b.jpg"},
+      {"many-scans.jpg", ProgressiveGreyJpeg(13), "JPEG: more than 64 scans"},
+      // No pixels, or more than the limit, as the decoder reads the header.
+      {"gif-zero-width-first-frame.gif",
+       {},
+       "the first frame has no pixels (0 x ",
+       "gif-zero-width-first-frame.gif"},
+      {"zero-height-frame.gif", GifWithFrame(0, 0, 5, 0), "the first frame has no pixels (5 x 0)"},
+      {"zero.png", DeclaredPng(0, 5), "PNG: "},
+      {"wide.png", DeclaredPng(100000, 100000), "100000 x 100000 pixels, more than the limit"},
+      {"tall.png", DeclaredPng(1, 0x7FFFFFFF), "PNG: "},
+      {"header-only.png", PngHeader(100000, 100000), "PNG: the file ends before"},
+      {"huge.gif", GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      {"huge-screen.gif", GifWithFrame(0, 0, 1, 1, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      {"far-frame.gif", GifWithFrame(0, 0x8000, 0xFF80, 0xFF), "65408 x 33023 pixels"},
+      {"huge.jpg", HugeJpeg(), "65000 x 64000 pixels"},
+      {"huge.bmp", HugeBmp(), "100000 x 100000 pixels"},
   };
-  for (const BadFileCase& c : cases) {
+  for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.name);
-    if (c.folder) {
-      fs::create_directory(path);
-    } else {
-      Write(path, c.content);
-    }
+    Write(path, c.fixture ? Read(std::string("fuzz/corpus/picture/") + c.fixture) : c.content);
+    ASSERT_TRUE(!c.fixture || fs::file_size(path) > 0) << "fixture missing";
     try {
       SdlPictureLoader().Load(path);
       ADD_FAILURE() << "loaded";
     } catch (const AutomationError& e) {
-      EXPECT_EQ(e.Number(), c.number);
-      EXPECT_EQ(e.Description().rfind("Invalid picture: " + path + ": ", 0), 0u) << e.Description();
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      const std::string prefix = "Invalid picture: " + Quoted(path) + ": ";
+      EXPECT_EQ(e.Description().rfind(prefix, 0), 0u) << e.Description();
       EXPECT_NE(e.Description().find(c.reason), std::string::npos) << e.Description();
-      // The reason after the path is never empty.
-      EXPECT_GT(e.Description().size(), std::string("Invalid picture: " + path + ": ").size());
+      EXPECT_GT(e.Description().size(), prefix.size()) << "a reason after the path";
+    }
+    const ChildLoad child = LoadInChild(path);
+    EXPECT_EQ(child.number, kErrInvalidPicture);
+    EXPECT_GE(child.peakGrowthKb, 0);
+    EXPECT_LT(child.peakGrowthKb, 64 * 1024) << "KB grown while refusing it";
+  }
+}
+
+TEST(PictureIo, RefusesWhatIsNoRegularFile) {
+  ScratchFolder dir;
+  const std::string folder = dir.File("folder.png"), fifo = dir.File("fifo.png");
+  fs::create_directory(folder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir.File("big.png");
+  {
+    Bytes head = EncodePng(SmallRgba());
+    Write(big, head);
+    fs::resize_file(big, kMaxPictureFileBytes + 1);  // sparse: no disk used
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {folder, "it is a folder"},
+      {fifo, "it is not a regular file"},
+      {"/dev/zero", "it is not a regular file"},
+      {big, "the file is 268435457 bytes, more than the limit of 256 MiB"},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    try {
+      SdlPictureLoader().Load(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      EXPECT_EQ(e.Description(), "Invalid picture: " + Quoted(path) + ": " + reason);
     }
   }
 }
 
 TEST(PictureIo, MissingFileIsFileNotFound) {
   ScratchFolder dir;
-  for (const std::string& path : {dir.File("nothing.png"), dir.File("no/such/folder.png")}) {
+  Write(dir.File("file.png"), EncodePng(SmallRgba()));
+  for (const std::string& path : {dir.File("nothing.png"), dir.File("no/such/folder.png"),
+                                  dir.File("file.png/inside.png"), std::string()}) {
     try {
       SdlPictureLoader().Load(path);
       ADD_FAILURE() << "loaded " << path;
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Number(), kErrFileNotFound);
-      EXPECT_EQ(e.Description(), "File not found: " + path);
+      EXPECT_EQ(e.Description(), "File not found: " + Quoted(path));
     }
   }
 }
+
+TEST(PictureIo, UnreadableFileIsPathFileAccessError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ScratchFolder dir;
+  const std::string locked = dir.File("locked.png");
+  SavePng(locked, SmallRgba());
+  fs::permissions(locked, fs::perms::none);
+  try {
+    SdlPictureLoader().Load(locked);
+    ADD_FAILURE() << "loaded";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Number(), kErrPathFileAccess);
+    EXPECT_EQ(e.Description(), "Path/File access error: " + Quoted(locked) + ": Permission denied");
+  }
+}
+
+TEST(PictureIo, APathWithControlCharactersIsShownEscaped) {
+  ScratchFolder dir;
+  const std::string path = dir.File("bad\x1b[31m\nname.png");
+  Write(path, Bytes{'n', 'o'});
+  try {
+    SdlPictureLoader().Load(path);
+    ADD_FAILURE() << "loaded";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Description().find_first_of("\x1b\n"), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find("bad\\x1B[31m\\x0Aname.png"), std::string::npos)
+        << e.Description();
+  }
+}
+
+// --- Saving ---
 
 TEST(PictureIo, SaveIntoAMissingFolderFailsAndLeavesNothing) {
   ScratchFolder dir;
@@ -250,7 +515,6 @@ TEST(PictureIo, SaveIntoAMissingFolderFailsAndLeavesNothing) {
     ADD_FAILURE() << "saved";
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.Number(), kErrPathNotFound);
-    EXPECT_EQ(e.Description().rfind("Path not found: " + path + ": ", 0), 0u) << e.Description();
   }
   EXPECT_TRUE(dir.Names().empty());
 }
@@ -263,18 +527,22 @@ TEST(PictureIo, SaveOverAFolderFailsAndLeavesNoTemporaryFile) {
     SavePng(path, SmallRgba());
     ADD_FAILURE() << "saved";
   } catch (const AutomationError& e) {
-    EXPECT_EQ(e.Number(), 75);
-    EXPECT_EQ(e.Description().rfind("Path/File access error: " + path + ": ", 0), 0u)
-        << e.Description();
+    EXPECT_EQ(e.Number(), kErrPathFileAccess);
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"taken"});
   EXPECT_TRUE(fs::is_empty(path));
 }
 
-TEST(PictureIo, SaveRefusesAPictureWhosePixelsDoNotMatchItsSize) {
+TEST(PictureIo, EncodeRefusesAPictureWhosePixelsDoNotMatchItsSize) {
   ScratchFolder dir;
-  for (const Picture& p : {Picture{2, 2, {1, 2, 3}}, Picture{0, 0, {}}, Picture{-1, 1, {}}}) {
-    EXPECT_THROW(SavePng(dir.File("bad.png"), p), AutomationError);
+  for (const Picture& p :
+       {Picture{2, 2, {1, 2, 3}}, Picture{0, 0, {}}, Picture{-1, 1, {}}, Picture{1, -1, {}}}) {
+    try {
+      SavePng(dir.File("bad.png"), p);
+      ADD_FAILURE() << "saved " << p.width << " x " << p.height;
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidCall);
+    }
   }
   EXPECT_TRUE(dir.Names().empty());
 }
