@@ -28,7 +28,7 @@
 #include "automation/automation_error.h"
 #include "engine/engine.h"
 #include "platform/sdl/picture_io.h"
-#include "support/png_bytes.h"
+#include "support/picture_bytes.h"
 #include "ui/form/picker.h"
 #include "ui/toolkit/canvas_picture.h"
 

@@ -16,7 +16,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
-#include "support/png_bytes.h"
+#include "support/picture_bytes.h"
 
 namespace bt {
 namespace {
@@ -24,7 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using test::AppendPngChunk;
+using test::DeclaredPng;
+using test::GifWithFrame;
+using test::HugeBmp;
+using test::HugeJpeg;
 using test::PngHeader;
+using test::ProgressiveGreyJpeg;
 
 // A fresh folder per test, removed with everything in it.
 class ScratchFolder {
@@ -66,108 +71,6 @@ Bytes Cut(Bytes b, size_t size) {
 }
 
 // --- Hand-made files that declare what no encoder writes ---
-
-// GIF of a 1 x 1 screen with a two-colour table, a graphic control extension and then the
-// given image descriptor (left, top, width, height), one pixel of data and the trailer.
-Bytes GifWithFrame(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
-                   uint16_t screenWidth = 1, uint16_t screenHeight = 1) {
-  const auto lo = [](uint16_t v) { return static_cast<uint8_t>(v); };
-  const auto hi = [](uint16_t v) { return static_cast<uint8_t>(v >> 8); };
-  return {'G',
-          'I',
-          'F',
-          '8',
-          '9',
-          'a',
-          lo(screenWidth),
-          hi(screenWidth),
-          lo(screenHeight),
-          hi(screenHeight),
-          0x80,
-          0,
-          0,
-          0,
-          0,
-          0,
-          255,
-          255,
-          255,  // colour table
-          0x21,
-          0xF9,
-          4,
-          0,
-          0,
-          0,
-          0,
-          0,
-          0x2C,
-          lo(left),
-          hi(left),
-          lo(top),
-          hi(top),
-          lo(width),
-          hi(width),
-          lo(height),
-          hi(height),
-          0,
-          2,
-          2,
-          0x4C,
-          0x01,
-          0,
-          0x3B};
-}
-
-// JPEG: an APP0 segment, a baseline frame of 65000 x 64000 and the start of its scan.
-Bytes HugeJpeg() {
-  return {0xFF, 0xD8, 0xFF, 0xE0, 0,    16,   'J',  'F', 'I', 'F', 0,    1,    1,    0,    0,
-          1,    0,    1,    0,    0,    0xFF, 0xC0, 0,   11,  8,   0xFA, 0x00, 0xFD, 0xE8, 1,
-          1,    0x11, 0,    0xFF, 0xDA, 0,    8,    1,   1,   0,   0,    0x3F, 0,    0xFF, 0xD9};
-}
-
-// A PNG header declaring width x height, then image data and the end: the decoder reads
-// up to the first IDAT before it knows the size for sure.
-Bytes DeclaredPng(uint32_t width, uint32_t height) {
-  Bytes b = PngHeader(width, height);
-  AppendPngChunk(b, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
-  AppendPngChunk(b, "IEND", {});
-  return b;
-}
-
-// A progressive JPEG of one 8 x 8 grey block (every sample 128): a DC scan at point
-// transform `dcBits`, one refinement scan per bit, then one scan per AC coefficient, each
-// holding a single end-of-band code. 1 + dcBits + 63 scans in all.
-Bytes ProgressiveGreyJpeg(int dcBits) {
-  Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
-  b.insert(b.end(), 64, 1);                                              // quantisation
-  b.insert(b.end(), {0xFF, 0xC2, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0});  // 8 x 8, grey
-  for (uint8_t tableClass : {0x00, 0x10}) {                              // DC and AC
-    b.insert(b.end(), {0xFF, 0xC4, 0, 20, tableClass, 1});               // one code, "0"
-    b.insert(b.end(), 15, 0);
-    b.push_back(0);  // the symbol: difference 0 / end of band
-  }
-  const auto scan = [&](uint8_t from, uint8_t to, uint8_t approximation) {
-    b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, from, to, approximation, 0x7F});
-  };
-  scan(0, 0, static_cast<uint8_t>(dcBits));
-  for (int bit = dcBits; bit > 0; --bit) scan(0, 0, static_cast<uint8_t>(bit << 4 | (bit - 1)));
-  for (uint8_t k = 1; k < 64; ++k) scan(k, k, 0);
-  b.insert(b.end(), {0xFF, 0xD9});
-  return b;
-}
-
-// BMP with a 40-byte header declaring 100000 x -100000 (top-down) pixels.
-Bytes HugeBmp() {
-  Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
-  auto le32 = [&](uint32_t v) {
-    for (int s = 0; s < 32; s += 8) b.push_back(static_cast<uint8_t>(v >> s));
-  };
-  le32(100000);
-  le32(static_cast<uint32_t>(-100000));
-  for (uint8_t v : {1, 0, 24, 0}) b.push_back(v);
-  while (b.size() < 54) b.push_back(0);
-  return b;
-}
 
 Picture SmallRgba() {
   // Every alpha class: clear with colour behind it, barely visible, half, opaque.

@@ -20,15 +20,12 @@
 #include "automation/quoted.h"
 #include "platform/sdl/safe_file.h"
 #include "platform/sdl/sdl_owners.h"
+#include "ui/toolkit/picture_file.h"
 
 namespace bt {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-[[noreturn]] void ThrowInvalid(const std::string& path, const std::string& why) {
-  throw AutomationError::WithDetail(kErrInvalidPicture, Quoted(path) + ": " + why);
-}
 
 [[noreturn]] void ThrowAccess(const std::string& path, int err) {
   throw AutomationError::WithDetail(kErrPathFileAccess, Quoted(path) + ": " + std::strerror(err));
@@ -36,19 +33,6 @@ using Bytes = std::vector<uint8_t>;
 
 [[noreturn]] void ThrowNotFound(const std::string& path) {
   throw AutomationError::WithDetail(kErrFileNotFound, Quoted(path));
-}
-
-void CheckSize(const std::string& path, uint64_t width, uint64_t height) {
-  if (width == 0 || height == 0) {
-    ThrowInvalid(path, "the picture has no pixels (" + std::to_string(width) + " x " +
-                           std::to_string(height) + ")");
-  }
-  if (width > kMaxPicturePixels || height > kMaxPicturePixels ||
-      width * height > kMaxPicturePixels) {
-    ThrowInvalid(path, "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels, more than the limit of " +
-                           std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels");
-  }
 }
 
 // Room for a width x height picture whose rows are added as they are decoded, so a file
@@ -80,9 +64,9 @@ class FileDescriptor {
 };
 
 void CheckKind(const std::string& path, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) ThrowInvalid(path, "it is a folder");
+  if (S_ISDIR(st.st_mode)) ThrowInvalidPicture(path, "it is a folder");
   // A pipe or a device could block or never end.
-  if (!S_ISREG(st.st_mode)) ThrowInvalid(path, "it is not a regular file");
+  if (!S_ISREG(st.st_mode)) ThrowInvalidPicture(path, "it is not a regular file");
 }
 
 Bytes ReadPictureFile(const std::string& path) {
@@ -102,10 +86,11 @@ Bytes ReadPictureFile(const std::string& path) {
   if (::fstat(fd.Get(), &st) != 0) ThrowAccess(path, errno);
   CheckKind(path, st);
   const auto size = static_cast<uint64_t>(st.st_size);
-  if (size == 0) ThrowInvalid(path, "the file is empty");
+  if (size == 0) ThrowInvalidPicture(path, "the file is empty");
   const auto tooLarge = [&](uint64_t bytes) {
-    ThrowInvalid(path, "the file is " + std::to_string(bytes) + " bytes, more than the limit of " +
-                           std::to_string(kMaxPictureFileBytes / (1024 * 1024)) + " MiB");
+    ThrowInvalidPicture(path, "the file is " + std::to_string(bytes) +
+                                  " bytes, more than the limit of " +
+                                  std::to_string(kMaxPictureFileBytes / (1024 * 1024)) + " MiB");
   };
   if (size > kMaxPictureFileBytes) tooLarge(size);
 
@@ -122,13 +107,9 @@ Bytes ReadPictureFile(const std::string& path) {
     got += static_cast<size_t>(n);
   }
   if (got > kMaxPictureFileBytes) tooLarge(got);
-  if (got == 0) ThrowInvalid(path, "the file is empty");
+  if (got == 0) ThrowInvalidPicture(path, "the file is empty");
   bytes.resize(got);
   return bytes;
-}
-
-bool StartsWith(const Bytes& bytes, const char* magic, size_t n) {
-  return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
 }
 
 // --- PNG ---
@@ -229,15 +210,16 @@ Picture DecodePng(const Bytes& bytes, const std::string& path) {
     std::string why = std::string("PNG: ") + source.error;
     if (source.warning[0] && std::strcmp(source.warning, source.error) != 0)
       why += std::string(" (after: ") + source.warning + ")";
-    ThrowInvalid(path, why);
+    ThrowInvalidPicture(path, why);
   };
   if (!PngReadHeader(r.png, r.info)) fail();
   const png_uint_32 width = png_get_image_width(r.png, r.info);
   const png_uint_32 height = png_get_image_height(r.png, r.info);
-  CheckSize(path, width, height);
+  CheckPictureSize(path, width, height);
   int passes = 1;
   if (!PngSetUpRgba(r.png, r.info, &passes)) fail();
-  if (png_get_rowbytes(r.png, r.info) != size_t{width} * 4) ThrowInvalid(path, "PNG: bad layout");
+  if (png_get_rowbytes(r.png, r.info) != size_t{width} * 4)
+    ThrowInvalidPicture(path, "PNG: bad layout");
 
   Picture picture;
   ReservePixels(picture, width, height);
@@ -352,9 +334,9 @@ Picture DecodeJpeg(const Bytes& bytes, const std::string& path) {
   d->progress.progress_monitor = JpegProgress;
   // jpeg_create_decompress clears the struct but for err and client_data.
   d->info.client_data = d.get();
-  const auto fail = [&] { ThrowInvalid(path, std::string("JPEG: ") + d->message); };
+  const auto fail = [&] { ThrowInvalidPicture(path, std::string("JPEG: ") + d->message); };
   if (!JpegReadHeader(d.get(), &bytes)) fail();
-  CheckSize(path, d->info.image_width, d->info.image_height);
+  CheckPictureSize(path, d->info.image_width, d->info.image_height);
   Picture picture;
   ReservePixels(picture, d->info.image_width, d->info.image_height);
   if (!JpegReadPixels(d.get(), &picture)) fail();
@@ -390,7 +372,7 @@ Picture DecodeGif(const Bytes& bytes, const std::string& path) {
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, GifRead, &error));
   const auto fail = [&](int code) {
     const char* text = GifErrorString(code);
-    ThrowInvalid(path, std::string("GIF: ") + (text ? text : "cannot be decoded"));
+    ThrowInvalidPicture(path, std::string("GIF: ") + (text ? text : "cannot be decoded"));
   };
   if (!gif) fail(error);
 
@@ -398,7 +380,7 @@ Picture DecodeGif(const Bytes& bytes, const std::string& path) {
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif.get(), &type) != GIF_OK) fail(gif->Error);
-    if (type == TERMINATE_RECORD_TYPE) ThrowInvalid(path, "GIF: the file holds no picture");
+    if (type == TERMINATE_RECORD_TYPE) ThrowInvalidPicture(path, "GIF: the file holds no picture");
     if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
@@ -421,14 +403,14 @@ Picture DecodeGif(const Bytes& bytes, const std::string& path) {
   // from damaged or crafted files, which decoders handle worst.
   const uint8_t codeSize = bytes[source.at - 1];
   if (codeSize < 2 || codeSize > 8) {
-    ThrowInvalid(
+    ThrowInvalidPicture(
         path, "GIF: the first frame is damaged (LZW code size " + std::to_string(codeSize) + ")");
   }
   const auto frameWidth = static_cast<uint32_t>(std::max(frame.Width, 0));
   const auto frameHeight = static_cast<uint32_t>(std::max(frame.Height, 0));
   if (frameWidth == 0 || frameHeight == 0) {
-    ThrowInvalid(path, "GIF: the first frame has no pixels (" + std::to_string(frameWidth) + " x " +
-                           std::to_string(frameHeight) + ")");
+    ThrowInvalidPicture(path, "GIF: the first frame has no pixels (" + std::to_string(frameWidth) +
+                                  " x " + std::to_string(frameHeight) + ")");
   }
   // The picture is the logical screen, grown to hold a frame that reaches past it.
   const uint64_t left = static_cast<uint64_t>(std::max(frame.Left, 0));
@@ -437,9 +419,10 @@ Picture DecodeGif(const Bytes& bytes, const std::string& path) {
       std::max<uint64_t>(static_cast<uint64_t>(std::max(gif->SWidth, 0)), left + frameWidth);
   const uint64_t height =
       std::max<uint64_t>(static_cast<uint64_t>(std::max(gif->SHeight, 0)), top + frameHeight);
-  CheckSize(path, width, height);
+  CheckPictureSize(path, width, height);
   const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-  if (!colours || !colours->Colors) ThrowInvalid(path, "GIF: the picture has no colour table");
+  if (!colours || !colours->Colors)
+    ThrowInvalidPicture(path, "GIF: the picture has no colour table");
 
   // Indices of the frame, left uninitialised: a frame that ends early touches only the rows
   // it has, and is refused then.
@@ -483,41 +466,20 @@ Picture DecodeGif(const Bytes& bytes, const std::string& path) {
 
 // --- BMP ---
 
-uint32_t Le(const Bytes& b, size_t at, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<size_t>(i)];
-  return v;
-}
-
-// SDL reads a 12-byte core header's sizes as 16-bit values and every later header's as
-// signed 32-bit ones (a negative height means rows stored top-down), at fixed offsets.
-void CheckBmpSize(const Bytes& bytes, const std::string& path) {
-  if (bytes.size() < 26) ThrowInvalid(path, "BMP: the file ends before its header does");
-  const uint32_t headerSize = Le(bytes, 14, 4);
-  if (headerSize == 12) {
-    CheckSize(path, Le(bytes, 18, 2), Le(bytes, 20, 2));
-    return;
-  }
-  const auto magnitude = [](uint32_t v) {
-    const int64_t s = static_cast<int32_t>(v);
-    return static_cast<uint64_t>(s < 0 ? -s : s);
-  };
-  CheckSize(path, magnitude(Le(bytes, 18, 4)), magnitude(Le(bytes, 22, 4)));
-}
-
+// SDL's reader refuses short rows itself, but only after it allocated for the picture.
 Picture DecodeBmp(const Bytes& bytes, const std::string& path) {
-  CheckBmpSize(bytes, path);
+  ReadPictureLayout(path, bytes);
   const auto sdlFailure = [&](const char* what) {
     const char* e = SDL_GetError();
-    ThrowInvalid(path, std::string("BMP: ") + (e && *e ? e : what));
+    ThrowInvalidPicture(path, std::string("BMP: ") + (e && *e ? e : what));
   };
   SDL_ClearError();
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) throw std::bad_alloc();
   sdl::SurfacePtr decoded(SDL_LoadBMP_RW(rw, 1));
   if (!decoded) sdlFailure("cannot be decoded");
-  CheckSize(path, static_cast<uint64_t>(std::max(decoded->w, 0)),
-            static_cast<uint64_t>(std::max(decoded->h, 0)));
+  CheckPictureSize(path, static_cast<uint64_t>(std::max(decoded->w, 0)),
+                   static_cast<uint64_t>(std::max(decoded->h, 0)));
   sdl::SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
   if (!argb) sdlFailure("cannot convert its pixels");
   decoded.reset();
@@ -539,12 +501,17 @@ Picture DecodeBmp(const Bytes& bytes, const std::string& path) {
 
 Picture Decode(const std::string& path) {
   const Bytes bytes = ReadPictureFile(path);
-  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return DecodePng(bytes, path);
-  if (StartsWith(bytes, "\xFF\xD8\xFF", 3)) return DecodeJpeg(bytes, path);
-  if (StartsWith(bytes, "GIF87a", 6) || StartsWith(bytes, "GIF89a", 6))
-    return DecodeGif(bytes, path);
-  if (StartsWith(bytes, "BM", 2)) return DecodeBmp(bytes, path);
-  ThrowInvalid(path, "not a BMP, GIF, JPEG or PNG picture");
+  switch (PictureFormatOf(path, bytes)) {
+    case PictureFormat::kPng:
+      return DecodePng(bytes, path);
+    case PictureFormat::kJpeg:
+      return DecodeJpeg(bytes, path);
+    case PictureFormat::kGif:
+      return DecodeGif(bytes, path);
+    case PictureFormat::kBmp:
+      return DecodeBmp(bytes, path);
+  }
+  ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
 }
 
 // --- Writing PNG ---

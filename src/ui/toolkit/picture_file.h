@@ -1,0 +1,50 @@
+#pragma once
+// The rules every picture loader applies to a file's bytes, whatever decoder it uses: which
+// formats are taken, the size limit, and what a complete file of each format is.
+//
+//   const PictureLayout layout = ReadPictureLayout(path, bytes);  // throws 481 when refused
+//   decoder->Decode(bytes.data(), layout.end);                     // the picture and no more
+//
+// ReadPictureLayout walks the file's structure without decoding it: a PNG's chunks up to
+// IEND (every checksum right, IHDR first), a JPEG's segments and scans up to EOI (nothing
+// between them that is not a marker, the first frame's size), a GIF's blocks through its
+// first frame (a valid LZW code size and enough coded pixels for the whole frame), a BMP's
+// header and, when uncompressed, its rows. The sizes it finds are checked against
+// kMaxPicturePixels. For a loader whose decoder cannot be made to follow these rules itself;
+// the errors are "Invalid picture: "PATH": why" (AutomationError 481).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/toolkit/picture.h"
+
+namespace bt {
+
+enum class PictureFormat { kPng, kJpeg, kGif, kBmp };
+
+struct PictureLayout {
+  PictureFormat format = PictureFormat::kPng;
+  // The picture as decoded; for a GIF the logical screen, grown to hold its first frame.
+  uint64_t width = 0;
+  uint64_t height = 0;
+  // A GIF's first frame, placed at (frameLeft, frameTop) on the picture; the whole picture
+  // for the other formats.
+  uint64_t frameLeft = 0, frameTop = 0, frameWidth = 0, frameHeight = 0;
+  // How many of the bytes make the picture: through IEND or EOI, through the end of a GIF's
+  // first frame (a decoder may want a trailer after it), the whole of a BMP.
+  size_t end = 0;
+};
+
+[[noreturn]] void ThrowInvalidPicture(const std::string& path, const std::string& why);
+
+// Refuses a picture of no pixels or more than kMaxPicturePixels, with its size in the reason.
+void CheckPictureSize(const std::string& path, uint64_t width, uint64_t height);
+
+// The format from the file's first bytes; refuses anything but BMP, GIF, JPEG and PNG.
+PictureFormat PictureFormatOf(const std::string& path, const std::vector<uint8_t>& bytes);
+
+PictureLayout ReadPictureLayout(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace bt

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "automation/automation_error.h"
+#include "support/picture_bytes.h"
+#include "ui/toolkit/picture_file.h"
+
+namespace bt {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(in), {}};
+}
+
+Bytes Picture(const char* name) {
+  return Read(std::string("tests/data/pictures/") + name);
+}
+
+Bytes Cut(Bytes b, size_t size) {
+  b.resize(size);
+  return b;
+}
+
+Bytes Append(Bytes b, const Bytes& more) {
+  b.insert(b.end(), more.begin(), more.end());
+  return b;
+}
+
+// A GIF of one 2 x 2 frame whose LZW data is complete as blocks but stops at `pixels`
+// pixels: clear, then one code per pixel (index 1; the table grows and the code width
+// goes from 3 to 4 bits at the fifth code), then the end code.
+Bytes GifFrameCodingPixels(int pixels) {
+  Bytes b = test::GifWithFrame(0, 0, 2, 2, 2, 2);
+  b.resize(b.size() - 7);  // down to the image descriptor's last byte
+  uint32_t held = 0, bits = 0, width = 3, next = 6;
+  Bytes data;
+  const auto put = [&](uint32_t code) {
+    held |= code << bits;
+    bits += width;
+    while (bits >= 8) {
+      data.push_back(static_cast<uint8_t>(held));
+      held >>= 8;
+      bits -= 8;
+    }
+  };
+  put(4);
+  for (int i = 0; i < pixels; ++i) {
+    put(1);
+    if (i > 0 && ++next == 8) width = 4;
+  }
+  put(5);
+  if (bits) data.push_back(static_cast<uint8_t>(held));
+  b.insert(b.end(), {0, 2, static_cast<uint8_t>(data.size())});
+  b.insert(b.end(), data.begin(), data.end());
+  b.insert(b.end(), {0, 0x3B});
+  return b;
+}
+
+TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    PictureFormat format;
+    uint64_t width, height;
+    size_t end;  // 0: the whole file
+  };
+  const Bytes gif = Picture("rgb3x2.gif"), jpeg = Picture("rgb3x2.jpg");
+  const Bytes png = Picture("rows4x9-interlaced.png");
+  const std::vector<Case> cases = {
+      {"png", png, PictureFormat::kPng, 4, 9, 0},
+      {"png and more", Append(png, {1, 2, 3}), PictureFormat::kPng, 4, 9, png.size()},
+      {"jpeg", jpeg, PictureFormat::kJpeg, 3, 2, 0},
+      {"jpeg and more", Append(jpeg, {0, 0}), PictureFormat::kJpeg, 3, 2, jpeg.size()},
+      {"progressive jpeg", test::ProgressiveGreyJpeg(13), PictureFormat::kJpeg, 8, 8, 0},
+      {"gif", gif, PictureFormat::kGif, 3, 2, gif.size() - 1},
+      {"gif without trailer", Cut(gif, gif.size() - 1), PictureFormat::kGif, 3, 2, 0},
+      {"interlaced gif", Picture("rows4x9-interlaced.gif"), PictureFormat::kGif, 4, 9,
+       Picture("rows4x9-interlaced.gif").size() - 1},
+      {"gif coding all its pixels", GifFrameCodingPixels(4), PictureFormat::kGif, 2, 2,
+       GifFrameCodingPixels(4).size() - 1},
+      {"gif frame past the screen", test::GifWithFrame(3, 1, 1, 1), PictureFormat::kGif, 4, 2,
+       test::GifWithFrame(3, 1, 1, 1).size() - 1},
+      {"bmp", Picture("rgb3x2.bmp"), PictureFormat::kBmp, 3, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PictureLayout layout = ReadPictureLayout("p", c.bytes);
+    EXPECT_EQ(layout.format, c.format);
+    EXPECT_EQ(layout.width, c.width);
+    EXPECT_EQ(layout.height, c.height);
+    EXPECT_EQ(layout.end, c.end ? c.end : c.bytes.size());
+  }
+  const PictureLayout offset = ReadPictureLayout("p", test::GifWithFrame(3, 1, 1, 1));
+  EXPECT_EQ(offset.frameLeft, 3u);
+  EXPECT_EQ(offset.frameTop, 1u);
+  EXPECT_EQ(offset.frameWidth, 1u);
+  EXPECT_EQ(offset.frameHeight, 1u);
+}
+
+TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  };
+  const Bytes png = Picture("rows4x9-interlaced.png"), jpeg = Picture("rgb3x2.jpg");
+  const Bytes bmp = Picture("rgb3x2.bmp");
+  Bytes badCrc = png;
+  badCrc[30] ^= 0x01;  // inside IHDR's checksum
+  Bytes extraneous = jpeg;
+  // After the first segment, whose length follows its marker at 2.
+  extraneous.insert(extraneous.begin() + 4 + (jpeg[4] << 8 | jpeg[5]), {0x12, 0x34});
+  const auto fixture = [](const char* name) {
+    return Read(std::string("fuzz/corpus/picture/") + name);
+  };
+  const std::vector<Case> cases = {
+      {"text", Bytes{'h', 'i'}, "not a BMP, GIF, JPEG or PNG picture"},
+      {"png without IEND", Cut(png, png.size() - 12), "PNG: the file ends before"},
+      {"half a png", Cut(png, png.size() / 2), "PNG: the file ends before"},
+      {"png checksum", badCrc, "PNG: IHDR: CRC error"},
+      {"png-hang-chrm-crc.png", fixture("png-hang-chrm-crc.png"), "PNG: "},
+      {"huge png", test::DeclaredPng(100000, 100000), "100000 x 100000 pixels, more than"},
+      {"png of no pixels", test::DeclaredPng(0, 5), "no pixels (0 x 5)"},
+      {"jpeg without EOI", Cut(jpeg, jpeg.size() - 2), "JPEG: the file ends before"},
+      {"half a jpeg", Cut(jpeg, jpeg.size() / 2), "JPEG: the file ends before"},
+      {"jpeg with stray bytes", extraneous, "JPEG: corrupt data where a marker belongs"},
+      {"jpeg-membomb-413b.jpg", fixture("jpeg-membomb-413b.jpg"), "JPEG: "},
+      {"huge jpeg", test::HugeJpeg(), "65000 x 64000 pixels"},
+      {"truncated-half.gif", fixture("truncated-half.gif"), "GIF: "},
+      {"gif-bad-free-min.gif", fixture("gif-bad-free-min.gif"), "GIF: the first frame is damaged"},
+      {"gif-zero-width-first-frame.gif", fixture("gif-zero-width-first-frame.gif"),
+       "GIF: the first frame has no pixels (0 x "},
+      {"gif coding too few pixels", GifFrameCodingPixels(3),
+       "GIF: the first frame ends before its last pixel"},
+      {"huge gif", test::GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      {"huge gif screen", test::GifWithFrame(0, 0, 1, 1, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      {"far gif frame", test::GifWithFrame(0, 0x8000, 0xFF80, 0xFF), "65408 x 33023 pixels"},
+      {"huge bmp", test::HugeBmp(), "100000 x 100000 pixels"},
+      {"bmp short of its rows", Cut(bmp, bmp.size() - 1), "BMP: the file ends before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty()) << "fixture missing";
+    try {
+      ReadPictureLayout("dir/p", c.bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      EXPECT_EQ(e.Description().rfind("Invalid picture: \"dir/p\": ", 0), 0u) << e.Description();
+      EXPECT_NE(e.Description().find(c.reason), std::string::npos) << e.Description();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bt
