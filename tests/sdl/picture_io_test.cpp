@@ -214,24 +214,13 @@ TEST(PictureIo, LoadsBmpGifAndJpegAsArgb) {
   }
 }
 
-// rows4x9-*: pixel (x, y) is red y * 28, green 255 - y * 28, blue x * 60, written as
-// interlaced GIF and PNG, 16-bit PNG and palette PNG whose green (pixel 0, 0) is clear.
+// Interlaced GIF and PNG, 16-bit PNG, palette PNG with a clear entry.
 TEST(PictureIo, InterlacedDeepAndPalettePicturesDecodeExactly) {
-  for (const char* file : {"rows4x9-interlaced.gif", "rows4x9-interlaced.png", "rows4x9-16bit.png",
-                           "rows4x9-palette-trns.png"}) {
+  for (const std::string file : test::kRows4x9Files) {
     SCOPED_TRACE(file);
-    const Picture p = SdlPictureLoader().Load(std::string("tests/data/pictures/") + file);
-    ASSERT_EQ(p.width, 4);
-    ASSERT_EQ(p.height, 9);
-    for (int32_t y = 0; y < 9; ++y) {
-      for (int32_t x = 0; x < 4; ++x) {
-        const uint32_t rgb = static_cast<uint32_t>(y * 28) << 16 |
-                             static_cast<uint32_t>(255 - y * 28) << 8 |
-                             static_cast<uint32_t>(x * 60);
-        const bool clear = std::string(file) == "rows4x9-palette-trns.png" && x == 0 && y == 0;
-        EXPECT_EQ(p.At(x, y), clear ? rgb : 0xFF000000u | rgb) << x << "," << y;
-      }
-    }
+    Picture expected = test::Rows4x9();
+    if (file == "rows4x9-palette-trns.png") expected.pixels[0] &= 0x00FFFFFFu;
+    EXPECT_EQ(SdlPictureLoader().Load("tests/data/pictures/" + file), expected);
   }
 }
 

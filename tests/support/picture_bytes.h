@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/picture.h"
+
 namespace bt::test {
 
 inline uint32_t PngCrc(const uint8_t* p, size_t n) {
@@ -116,5 +118,18 @@ inline std::vector<uint8_t> HugeBmp() {
   while (b.size() < 54) b.push_back(0);
   return b;
 }
+
+// What tests/data/pictures/rows4x9-* hold: pixel (x, y) is red y * 28, green 255 - y * 28,
+// blue x * 60, opaque (in the palette PNG pixel (0, 0) is clear).
+inline Picture Rows4x9() {
+  Picture p{4, 9, {}};
+  for (uint32_t y = 0; y < 9; ++y)
+    for (uint32_t x = 0; x < 4; ++x)
+      p.pixels.push_back(0xFF000000u | (y * 28) << 16 | (255 - y * 28) << 8 | x * 60);
+  return p;
+}
+
+inline const char* const kRows4x9Files[] = {"rows4x9-interlaced.gif", "rows4x9-interlaced.png",
+                                            "rows4x9-16bit.png", "rows4x9-palette-trns.png"};
 
 }  // namespace bt::test

@@ -572,15 +572,7 @@ Picture SdlPictureLoader::Load(const std::string& path) {
 }
 
 std::vector<uint8_t> EncodePng(const Picture& picture) {
-  const uint64_t count = static_cast<uint64_t>(std::max(picture.width, 0)) *
-                         static_cast<uint64_t>(std::max(picture.height, 0));
-  if (picture.width < 1 || picture.height < 1 || picture.pixels.size() != count ||
-      count > kMaxPicturePixels) {
-    throw AutomationError::WithDetail(kErrInvalidCall,
-                                      "a picture of " + std::to_string(picture.width) + " x " +
-                                          std::to_string(picture.height) + " with " +
-                                          std::to_string(picture.pixels.size()) + " pixels");
-  }
+  CheckPictureToEncode(picture);
   Bytes rgba(picture.pixels.size() * 4);
   for (size_t i = 0; i < picture.pixels.size(); ++i) {
     const uint32_t p = picture.pixels[i];

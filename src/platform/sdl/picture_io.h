@@ -29,12 +29,9 @@
 #include <vector>
 
 #include "ui/toolkit/picture.h"
+#include "ui/toolkit/picture_file.h"  // kMaxPictureFileBytes
 
 namespace bt {
-
-// The largest picture file read: far more than a picture at the pixel limit takes in any
-// of the four formats, and small enough to hold in memory whole.
-inline constexpr uint64_t kMaxPictureFileBytes = uint64_t{256} * 1024 * 1024;
 
 class SdlPictureLoader : public PictureLoader {
  public:

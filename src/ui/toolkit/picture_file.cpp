@@ -310,6 +310,18 @@ void CheckPictureSize(const std::string& path, uint64_t width, uint64_t height) 
   }
 }
 
+void CheckPictureToEncode(const Picture& picture) {
+  const uint64_t count = static_cast<uint64_t>(std::max(picture.width, 0)) *
+                         static_cast<uint64_t>(std::max(picture.height, 0));
+  if (picture.width < 1 || picture.height < 1 || picture.pixels.size() != count ||
+      count > kMaxPicturePixels) {
+    throw AutomationError::WithDetail(kErrInvalidCall,
+                                      "a picture of " + std::to_string(picture.width) + " x " +
+                                          std::to_string(picture.height) + " with " +
+                                          std::to_string(picture.pixels.size()) + " pixels");
+  }
+}
+
 PictureFormat PictureFormatOf(const std::string& path, const Bytes& bytes) {
   if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return PictureFormat::kPng;
   if (StartsWith(bytes, "\xFF\xD8\xFF", 3)) return PictureFormat::kJpeg;

@@ -22,6 +22,10 @@
 
 namespace bt {
 
+// The largest picture file read: far more than a picture at the pixel limit takes in any
+// of the four formats, and small enough to hold in memory whole.
+inline constexpr uint64_t kMaxPictureFileBytes = uint64_t{256} * 1024 * 1024;
+
 enum class PictureFormat { kPng, kJpeg, kGif, kBmp };
 
 struct PictureLayout {
@@ -41,6 +45,10 @@ struct PictureLayout {
 
 // Refuses a picture of no pixels or more than kMaxPicturePixels, with its size in the reason.
 void CheckPictureSize(const std::string& path, uint64_t width, uint64_t height);
+
+// Refuses (5, invalid procedure call) a picture to be written whose pixels do not match its
+// size, or one of no pixels or more than kMaxPicturePixels.
+void CheckPictureToEncode(const Picture& picture);
 
 // The format from the file's first bytes; refuses anything but BMP, GIF, JPEG and PNG.
 PictureFormat PictureFormatOf(const std::string& path, const std::vector<uint8_t>& bytes);
