@@ -1,15 +1,18 @@
 // Picture files, as the wallpaper and brush files are loaded: any bytes in a file either
 // decode to a picture of a bounded size or raise an AutomationError. A picture that decodes
-// comes back pixel for pixel through the PNG encoder.
+// comes back pixel for pixel through the PNG encoder. The same bytes go through the file
+// rules the Windows loader applies before its decoder, which must hold to the same bounds.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "automation/automation_error.h"
 #include "platform/sdl/picture_io.h"
+#include "ui/toolkit/picture_file.h"
 
 namespace {
 
@@ -20,9 +23,23 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
   if (std::fclose(f) != 0) std::abort();
 }
 
+void CheckLayout(const uint8_t* data, size_t size) {
+  try {
+    const bt::PictureLayout layout =
+        bt::ReadPictureLayout("p", std::vector<uint8_t>(data, data + size));
+    if (layout.end > size || layout.width * layout.height > bt::kMaxPicturePixels ||
+        layout.frameLeft + layout.frameWidth > layout.width ||
+        layout.frameTop + layout.frameHeight > layout.height) {
+      std::abort();
+    }
+  } catch (const bt::AutomationError&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CheckLayout(data, size);
   static const std::string path = "/tmp/bt-fuzz-picture-" + std::to_string(getpid());
   Write(path, data, size);
   static bt::SdlPictureLoader loader;

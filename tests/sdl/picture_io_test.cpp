@@ -1,5 +1,6 @@
 #include "platform/sdl/picture_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -322,6 +324,45 @@ TEST(PictureIo, RefusesDamagedTruncatedAndOversizedFilesWithoutAllocatingForThem
     EXPECT_GE(child.peakGrowthKb, 0);
     EXPECT_LT(child.peakGrowthKb, 64 * 1024) << "KB grown while refusing it";
   }
+}
+
+// The libraries' own warnings and errors go into the error's text, never to standard error.
+TEST(PictureIo, DecodersPrintNothing) {
+  ScratchFolder dir;
+  const Bytes png = EncodePng(SmallRgba());
+  Bytes badGamma(png.begin(), png.begin() + 33);  // signature and IHDR
+  AppendPngChunk(badGamma, "gAMA", {0, 0, 0, 0, 0});
+  badGamma.insert(badGamma.end(), png.begin() + 33, png.end());
+  const Bytes jpeg = Read("tests/data/pictures/rgb3x2.jpg");
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"bad-gamma.png", badGamma},
+      {"half.png", Cut(png, png.size() / 2)},
+      {"chrm.png", Read("fuzz/corpus/picture/png-hang-chrm-crc.png")},
+      {"membomb.jpg", Read("fuzz/corpus/picture/jpeg-membomb-413b.jpg")},
+      {"half.jpg", Cut(jpeg, jpeg.size() / 2)},
+      {"half.gif", Read("fuzz/corpus/picture/truncated-half.gif")},
+  };
+  const std::string errors = dir.File("stderr.txt");
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ::dup2(file, STDERR_FILENO);
+  ::close(file);
+  int refused = 0;
+  for (const auto& [name, bytes] : files) {
+    Write(dir.File(name), bytes);
+    try {
+      SdlPictureLoader().Load(dir.File(name));
+    } catch (const AutomationError&) {
+      ++refused;
+    }
+  }
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  EXPECT_EQ(refused, 5) << "all but the one with a bad gAMA chunk";
+  EXPECT_EQ(Read(errors), Bytes{}) << std::string(Read(errors).begin(), Read(errors).end());
 }
 
 TEST(PictureIo, RefusesWhatIsNoRegularFile) {
