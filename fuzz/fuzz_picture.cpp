@@ -1,7 +1,8 @@
 // Picture files, as the wallpaper and brush files are loaded: any bytes in a file either
 // decode to a picture of a bounded size or raise an AutomationError. A picture that decodes
 // comes back pixel for pixel through the PNG encoder. The same bytes go through the file
-// rules the Windows loader applies before its decoder, which must hold to the same bounds.
+// rules the Windows loader applies before its decoder, which must hold to the same bounds
+// and take every picture decoded here.
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,7 +24,8 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
   if (std::fclose(f) != 0) std::abort();
 }
 
-void CheckLayout(const uint8_t* data, size_t size) {
+// The layout, or one of no pixels when the rules refuse the bytes.
+bt::PictureLayout CheckLayout(const uint8_t* data, size_t size) {
   try {
     const bt::PictureLayout layout =
         bt::ReadPictureLayout("p", std::vector<uint8_t>(data, data + size));
@@ -32,14 +34,16 @@ void CheckLayout(const uint8_t* data, size_t size) {
         layout.frameTop + layout.frameHeight > layout.height) {
       std::abort();
     }
+    return layout;
   } catch (const bt::AutomationError&) {
+    return {};
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CheckLayout(data, size);
+  const bt::PictureLayout layout = CheckLayout(data, size);
   static const std::string path = "/tmp/bt-fuzz-picture-" + std::to_string(getpid());
   Write(path, data, size);
   static bt::SdlPictureLoader loader;
@@ -52,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (p.width < 1 || p.height < 1 ||
       static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.height) > bt::kMaxPicturePixels ||
       p.pixels.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height)) {
+    std::abort();
+  }
+  // What decodes here must pass the Windows loader's rules too, at the same size.
+  if (layout.width != static_cast<uint64_t>(p.width) ||
+      layout.height != static_cast<uint64_t>(p.height)) {
     std::abort();
   }
   // Small pictures only: the round trip of a big one would cost the fuzzer its speed.

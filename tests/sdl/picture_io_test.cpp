@@ -241,6 +241,8 @@ TEST(PictureIo, AcceptsWhatIsCompleteThoughNotTidy) {
        SdlPictureLoader().Load("tests/data/pictures/rgb3x2.gif")},
       // A frame at (1, 1) on a 1 x 1 screen grows the picture; the rest stays clear.
       {"offset-frame.gif", GifWithFrame(1, 1, 1, 1), Picture{2, 2, {0, 0, 0, 0xFFFFFFFFu}}},
+      {"coded.gif", test::GifWithCodes(2, 2, {4, 1, 0, 6, 5}),
+       Picture{2, 2, {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}}},
       {"ordinary-progressive.jpg", ProgressiveGreyJpeg(0),
        Picture{8, 8, std::vector<uint32_t>(64, 0xFF808080u)}},
   };
@@ -285,6 +287,10 @@ TEST(PictureIo, RefusesDamagedTruncatedAndOversizedFilesWithoutAllocatingForThem
       {"half.jpg", Cut(jpeg, jpeg.size() / 2), "JPEG: "},
       {"truncated-half.gif", {}, "GIF: ", "truncated-half.gif"},
       {"gif-bad-free-min.gif", {}, "GIF: the first frame is damaged", "gif-bad-free-min.gif"},
+      // giflib makes pixels up for a code that is not yet in the table.
+      {"undefined-code.gif", test::GifWithCodes(2, 2, {4, 1, 7, 1, 1, 5}),
+       "GIF: the first frame is damaged"},
+      {"short-frame.gif", test::GifWithCodes(2, 2, {4, 1, 1, 1, 5}), "GIF: the first frame"},
       {"png-hang-chrm-crc.png", {}, "PNG: ", "png-hang-chrm-crc.png"},
       {"jpeg-membomb-413b.jpg", {}, "JPEG: ", "jpeg-membomb-413b.jpg"},
       {"many-scans.jpg", ProgressiveGreyJpeg(13), "JPEG: more than 64 scans"},

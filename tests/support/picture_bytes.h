@@ -7,6 +7,7 @@
 //   AppendPngChunk(png, "IEND", {});
 //   std::vector<uint8_t> gif = GifWithFrame(0, 0, 0, 1);   // a frame 0 pixels wide
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -74,6 +75,41 @@ inline std::vector<uint8_t> GifWithFrame(uint16_t left, uint16_t top, uint16_t w
   for (uint16_t v : {left, top, width, height}) le16(v);
   // No local table; LZW code size 2: clear, index 1, end.
   b.insert(b.end(), {0, 2, 2, 0x4C, 0x01, 0, 0x3B});
+  return b;
+}
+
+// A GIF of one width x height frame on a screen of its size, two colours, LZW code size 2,
+// whose data is the given codes (clear 4, end 5), packed at the widths a decoder reads them.
+inline std::vector<uint8_t> GifWithCodes(uint16_t width, uint16_t height,
+                                         const std::vector<uint16_t>& codes) {
+  std::vector<uint8_t> b = GifWithFrame(0, 0, width, height, width, height);
+  b.resize(b.size() - 6);  // down to the image descriptor's flags
+  std::vector<uint8_t> data;
+  uint32_t held = 0, bits = 0, codeWidth = 3, next = 6;
+  bool first = true;
+  for (uint16_t code : codes) {
+    held |= uint32_t{code} << bits;
+    bits += codeWidth;
+    for (; bits >= 8; bits -= 8, held >>= 8) data.push_back(static_cast<uint8_t>(held));
+    if (code == 4) {
+      codeWidth = 3;
+      next = 6;
+      first = true;
+    } else if (code != 5) {
+      // Every code after the first adds an entry; the width grows when the table fills it.
+      if (!first && next < 4096 && ++next == (1u << codeWidth) && codeWidth < 12) ++codeWidth;
+      first = false;
+    }
+  }
+  if (bits) data.push_back(static_cast<uint8_t>(held));
+  b.push_back(2);
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - at);
+    b.push_back(static_cast<uint8_t>(n));
+    b.insert(b.end(), data.begin() + static_cast<ptrdiff_t>(at),
+             data.begin() + static_cast<ptrdiff_t>(at + n));
+  }
+  b.insert(b.end(), {0, 0x3B});
   return b;
 }
 

@@ -33,36 +33,6 @@ Bytes Append(Bytes b, const Bytes& more) {
   return b;
 }
 
-// A GIF of one 2 x 2 frame whose LZW data is complete as blocks but stops at `pixels`
-// pixels: clear, then one code per pixel (index 1; the table grows and the code width
-// goes from 3 to 4 bits at the fifth code), then the end code.
-Bytes GifFrameCodingPixels(int pixels) {
-  Bytes b = test::GifWithFrame(0, 0, 2, 2, 2, 2);
-  b.resize(b.size() - 7);  // down to the image descriptor's last byte
-  uint32_t held = 0, bits = 0, width = 3, next = 6;
-  Bytes data;
-  const auto put = [&](uint32_t code) {
-    held |= code << bits;
-    bits += width;
-    while (bits >= 8) {
-      data.push_back(static_cast<uint8_t>(held));
-      held >>= 8;
-      bits -= 8;
-    }
-  };
-  put(4);
-  for (int i = 0; i < pixels; ++i) {
-    put(1);
-    if (i > 0 && ++next == 8) width = 4;
-  }
-  put(5);
-  if (bits) data.push_back(static_cast<uint8_t>(held));
-  b.insert(b.end(), {0, 2, static_cast<uint8_t>(data.size())});
-  b.insert(b.end(), data.begin(), data.end());
-  b.insert(b.end(), {0, 0x3B});
-  return b;
-}
-
 TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
   struct Case {
     const char* name;
@@ -83,8 +53,8 @@ TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
       {"gif without trailer", Cut(gif, gif.size() - 1), PictureFormat::kGif, 3, 2, 0},
       {"interlaced gif", Picture("rows4x9-interlaced.gif"), PictureFormat::kGif, 4, 9,
        Picture("rows4x9-interlaced.gif").size() - 1},
-      {"gif coding all its pixels", GifFrameCodingPixels(4), PictureFormat::kGif, 2, 2,
-       GifFrameCodingPixels(4).size() - 1},
+      {"gif coding all its pixels", test::GifWithCodes(2, 2, {4, 1, 1, 1, 1, 5}),
+       PictureFormat::kGif, 2, 2, test::GifWithCodes(2, 2, {4, 1, 1, 1, 1, 5}).size() - 1},
       {"gif frame past the screen", test::GifWithFrame(3, 1, 1, 1), PictureFormat::kGif, 4, 2,
        test::GifWithFrame(3, 1, 1, 1).size() - 1},
       {"bmp", Picture("rgb3x2.bmp"), PictureFormat::kBmp, 3, 2, 0},
@@ -137,8 +107,12 @@ TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
       {"gif-bad-free-min.gif", fixture("gif-bad-free-min.gif"), "GIF: the first frame is damaged"},
       {"gif-zero-width-first-frame.gif", fixture("gif-zero-width-first-frame.gif"),
        "GIF: the first frame has no pixels (0 x "},
-      {"gif coding too few pixels", GifFrameCodingPixels(3),
+      {"gif coding too few pixels", test::GifWithCodes(2, 2, {4, 1, 1, 1, 5}),
        "GIF: the first frame ends before its last pixel"},
+      {"gif with a code not yet defined", test::GifWithCodes(2, 2, {4, 1, 7, 1, 1, 5}),
+       "GIF: the first frame is damaged"},
+      {"gif starting on a table code", test::GifWithCodes(2, 2, {4, 6, 1, 1, 1, 5}),
+       "GIF: the first frame is damaged"},
       {"huge gif", test::GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
       {"huge gif screen", test::GifWithFrame(0, 0, 1, 1, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
       {"far gif frame", test::GifWithFrame(0, 0x8000, 0xFF80, 0xFF), "65408 x 33023 pixels"},

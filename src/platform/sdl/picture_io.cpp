@@ -367,6 +367,9 @@ struct GifCloser {
 };
 
 Picture DecodeGif(const Bytes& bytes, const std::string& path) {
+  // giflib makes up pixels for codes no encoder writes; the frame is held to the rules the
+  // Windows loader applies, so both take the same files.
+  ReadPictureLayout(path, bytes);
   GifSource source{bytes.data(), bytes.size(), 0};
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, GifRead, &error));
