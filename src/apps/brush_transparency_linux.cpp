@@ -16,7 +16,6 @@
 #include "host/startup.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/picture_io.h"
-#include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_text_renderer.h"
 #include "platform/sdl/settings_file_store.h"
@@ -54,8 +53,7 @@ std::string ConfigureBrush(const bt::ProgramOptions& options, bt::PictureLoader&
 }
 
 int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
-  bt::SdlPictureLoader sdlPictures;
-  bt::QuietPictureLoader pictures(sdlPictures);
+  bt::SdlPictureLoader pictures;
   auto host = std::make_shared<bt::StandinHost>();
   if (std::string error = ConfigureBrush(options, pictures, *host); !error.empty())
     return Fail(error, 2);
