@@ -34,6 +34,12 @@ bt::PictureLayout CheckLayout(const uint8_t* data, size_t size) {
         layout.frameTop + layout.frameHeight > layout.height) {
       std::abort();
     }
+    // What the Windows loader hands its decoder must still be the same picture.
+    if (layout.format == bt::PictureFormat::kPng) {
+      const bt::PictureLayout pixels = bt::ReadPictureLayout(
+          "p", bt::PngPixelChunks(std::vector<uint8_t>(data, data + size), layout.end));
+      if (pixels.width != layout.width || pixels.height != layout.height) std::abort();
+    }
     return layout;
   } catch (const bt::AutomationError&) {
     return {};

@@ -74,6 +74,28 @@ TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
   EXPECT_EQ(offset.frameHeight, 1u);
 }
 
+TEST(PictureFile, PngPixelChunksKeepOnlyWhatMakesThePixels) {
+  Bytes png = test::PngHeader(1, 1, 3);
+  const size_t ihdrEnd = png.size();
+  test::AppendPngChunk(png, "zTXt", {'C', 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1});
+  test::AppendPngChunk(png, "PLTE", {1, 2, 3});
+  test::AppendPngChunk(png, "tRNS", {0});
+  const size_t textAt = png.size();
+  test::AppendPngChunk(png, "tEXt", {'a', 0, 'b'});
+  const size_t idatAt = png.size();
+  test::AppendPngChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x60, 0, 0, 0, 2, 0, 1});
+  test::AppendPngChunk(png, "IEND", {});
+  const size_t end = png.size();
+  png.insert(png.end(), {9, 9, 9});
+
+  Bytes expected(png.begin(), png.begin() + static_cast<ptrdiff_t>(ihdrEnd));
+  expected.insert(expected.end(), png.begin() + static_cast<ptrdiff_t>(ihdrEnd + 23),
+                  png.begin() + static_cast<ptrdiff_t>(textAt));
+  expected.insert(expected.end(), png.begin() + static_cast<ptrdiff_t>(idatAt),
+                  png.begin() + static_cast<ptrdiff_t>(end));
+  EXPECT_EQ(PngPixelChunks(png, ReadPictureLayout("p", png).end), expected);
+}
+
 TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
   struct Case {
     const char* name;

@@ -344,4 +344,21 @@ PictureLayout ReadPictureLayout(const std::string& path, const Bytes& bytes) {
   ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
 }
 
+std::vector<uint8_t> PngPixelChunks(const Bytes& png, size_t end) {
+  end = std::min(end, png.size());
+  Bytes out(png.begin(), png.begin() + static_cast<ptrdiff_t>(std::min<size_t>(8, end)));
+  for (size_t at = 8; at + 12 <= end;) {
+    const size_t length = Be(png, at, 4);
+    if (length > end - at - 12) break;
+    const std::string type(png.begin() + static_cast<ptrdiff_t>(at + 4),
+                           png.begin() + static_cast<ptrdiff_t>(at + 8));
+    if (type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "IEND") {
+      out.insert(out.end(), png.begin() + static_cast<ptrdiff_t>(at),
+                 png.begin() + static_cast<ptrdiff_t>(at + length + 12));
+    }
+    at += length + 12;
+  }
+  return out;
+}
+
 }  // namespace bt

@@ -55,4 +55,9 @@ PictureFormat PictureFormatOf(const std::string& path, const std::vector<uint8_t
 
 PictureLayout ReadPictureLayout(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// The first `end` bytes of a PNG that ReadPictureLayout took, with only the chunks that make
+// its pixels (IHDR, PLTE, tRNS, IDAT, IEND): text, colour profiles and the rest, which a
+// decoder may unpack in full before it looks at the pixels, are left out.
+std::vector<uint8_t> PngPixelChunks(const std::vector<uint8_t>& png, size_t end);
+
 }  // namespace bt
