@@ -367,8 +367,9 @@ struct GifCloser {
 };
 
 Picture DecodeGif(const Bytes& bytes, const std::string& path) {
-  // giflib makes up pixels for codes no encoder writes; the frame is held to the rules the
-  // Windows loader applies, so both take the same files.
+  // giflib makes up pixels for codes no encoder writes, and handles LZW code sizes under 2
+  // worst; the frame is held to the rules the Windows loader applies, so both take the same
+  // files.
   ReadPictureLayout(path, bytes);
   GifSource source{bytes.data(), bytes.size(), 0};
   int error = 0;
@@ -402,13 +403,6 @@ Picture DecodeGif(const Bytes& bytes, const std::string& path) {
   // The descriptor, its colour table and the LZW code size are read here; no pixel yet.
   if (DGifGetImageDesc(gif.get()) != GIF_OK) fail(gif->Error);
   const GifImageDesc& frame = gif->Image;
-  // The code size is the byte just read. The format allows 2 to 8; smaller ones only come
-  // from damaged or crafted files, which decoders handle worst.
-  const uint8_t codeSize = bytes[source.at - 1];
-  if (codeSize < 2 || codeSize > 8) {
-    ThrowInvalidPicture(
-        path, "GIF: the first frame is damaged (LZW code size " + std::to_string(codeSize) + ")");
-  }
   const auto frameWidth = static_cast<uint32_t>(std::max(frame.Width, 0));
   const auto frameHeight = static_cast<uint32_t>(std::max(frame.Height, 0));
   if (frameWidth == 0 || frameHeight == 0) {
