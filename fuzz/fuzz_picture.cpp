@@ -2,7 +2,7 @@
 // decode to a picture of a bounded size or raise an AutomationError. A picture that decodes
 // comes back pixel for pixel through the PNG encoder. The same bytes go through the file
 // rules the Windows loader applies before its decoder, which must hold to the same bounds
-// and take every picture decoded here.
+// and take every picture decoded here. Every error message stays on one line.
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,6 +24,13 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
   if (std::fclose(f) != 0) std::abort();
 }
 
+// An error is one line of text, whatever bytes the file held.
+void CheckMessage(const bt::AutomationError& e) {
+  for (char c : e.Description()) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
+  }
+}
+
 // The layout, or one of no pixels when the rules refuse the bytes.
 bt::PictureLayout CheckLayout(const uint8_t* data, size_t size) {
   try {
@@ -41,7 +48,8 @@ bt::PictureLayout CheckLayout(const uint8_t* data, size_t size) {
       if (pixels.width != layout.width || pixels.height != layout.height) std::abort();
     }
     return layout;
-  } catch (const bt::AutomationError&) {
+  } catch (const bt::AutomationError& e) {
+    CheckMessage(e);
     return {};
   }
 }
@@ -56,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bt::Picture p;
   try {
     p = loader.Load(path);
-  } catch (const bt::AutomationError&) {
+  } catch (const bt::AutomationError& e) {
+    CheckMessage(e);
     return 0;
   }
   if (p.width < 1 || p.height < 1 ||

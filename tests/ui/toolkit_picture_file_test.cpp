@@ -33,6 +33,13 @@ Bytes Append(Bytes b, const Bytes& more) {
   return b;
 }
 
+// The GIF with its global colour table taken out (its local one is absent already).
+Bytes NoColourTable(Bytes gif) {
+  gif[10] &= 0x7F;
+  gif.erase(gif.begin() + 13, gif.begin() + 19);
+  return gif;
+}
+
 TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
   struct Case {
     const char* name;
@@ -117,6 +124,9 @@ TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
       {"png without IEND", Cut(png, png.size() - 12), "PNG: the file ends before"},
       {"half a png", Cut(png, png.size() / 2), "PNG: the file ends before"},
       {"png checksum", badCrc, "PNG: IHDR: CRC error"},
+      {"png chunk type of no letters",
+       Append(Cut(test::DeclaredPng(1, 1), 33), Bytes{0, 0, 0, 0, 0xFF, '<', '\n', 0, 1, 2, 3, 4}),
+       "PNG: a chunk of invalid type"},
       {"png-hang-chrm-crc.png", fixture("png-hang-chrm-crc.png"), "PNG: "},
       {"huge png", test::DeclaredPng(100000, 100000), "100000 x 100000 pixels, more than"},
       {"png of no pixels", test::DeclaredPng(0, 5), "no pixels (0 x 5)"},
@@ -135,6 +145,8 @@ TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
        "GIF: the first frame is damaged"},
       {"gif starting on a table code", test::GifWithCodes(2, 2, {4, 6, 1, 1, 1, 5}),
        "GIF: the first frame is damaged"},
+      {"gif without colours", NoColourTable(test::GifWithFrame(0, 0, 1, 1)),
+       "GIF: the picture has no colour table"},
       {"huge gif", test::GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
       {"huge gif screen", test::GifWithFrame(0, 0, 1, 1, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
       {"far gif frame", test::GifWithFrame(0, 0x8000, 0xFF80, 0xFF), "65408 x 33023 pixels"},

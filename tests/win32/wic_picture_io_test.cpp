@@ -154,6 +154,8 @@ TEST(WicPictureIo, RefusesDamagedTruncatedAndOversizedFiles) {
       {"huge.png", test::DeclaredPng(100000, 100000), "100000 x 100000 pixels"},
       {"huge.jpg", test::HugeJpeg(), "65000 x 64000 pixels"},
       {"huge.gif", test::GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      // Wine's decoder reads a null palette for it.
+      {"no-colours.gif", fixture("06d9608198705c44412a742f5e08cddf9804d165"), "no colour table"},
       {"huge.bmp", test::HugeBmp(), "100000 x 100000 pixels"},
       {"text.png", Bytes{'n', 'o', 'p', 'e'}, "not a BMP, GIF, JPEG or PNG picture"},
       {"empty.png", Bytes{}, "the file is empty"},

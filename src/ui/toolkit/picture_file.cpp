@@ -71,6 +71,11 @@ PictureLayout PngLayout(const std::string& path, const Bytes& b) {
     w.Need(at, uint64_t{length} + 12);
     const std::string type(b.begin() + static_cast<ptrdiff_t>(at + 4),
                            b.begin() + static_cast<ptrdiff_t>(at + 8));
+    // Four letters, as a decoder requires; so the type can be shown in a message.
+    if (!std::all_of(type.begin(), type.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); })) {
+      w.Refuse("a chunk of invalid type");
+    }
     if (Crc32(b.data() + at + 4, size_t{length} + 4) != Be(b, at + 8 + length, 4))
       w.Refuse(type + ": CRC error");
     if (first) {
@@ -240,6 +245,8 @@ PictureLayout GifLayout(const std::string& path, const Bytes& b) {
   const uint8_t codeSize = b[at++];
   if (codeSize < 2 || codeSize > 8)
     w.Refuse("the first frame is damaged (LZW code size " + std::to_string(codeSize) + ")");
+  // Without a table the colours would be made up (and some decoders fail on it).
+  if (!(b[10] & 0x80) && !(flags & 0x80)) w.Refuse("the picture has no colour table");
   Bytes data;
   subBlocks(&data);
   const uint64_t wanted = layout.frameWidth * layout.frameHeight;
