@@ -9,7 +9,8 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config git python3 dpkg-dev file groff-base
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
+          libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
+          libpng-dev libjpeg62-turbo-dev libgif-dev
           xvfb xauth xdotool x11-utils imagemagick openbox
           clang clang-tidy libclang-rt-14-dev)
 if [ "${BT_NO_WINDOWS:-0}" != 1 ]; then

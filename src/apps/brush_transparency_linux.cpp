@@ -21,7 +21,6 @@
 #include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/picture_io.h"
-#include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/safe_file.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_text_renderer.h"
@@ -30,8 +29,8 @@
 #include "standin/sample_brush.h"
 #include "standin/standin_host.h"
 #include "ui/form/form1.h"
+#include "ui/toolkit/canvas_picture.h"
 #include "ui/toolkit/display_scale.h"
-#include "ui/toolkit/png_writer.h"
 
 namespace {
 
@@ -72,8 +71,7 @@ std::string ConfigureBrush(const bt::ProgramOptions& options, bt::PictureLoader&
 }
 
 int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
-  bt::SdlPictureLoader sdlPictures;
-  bt::QuietPictureLoader pictures(sdlPictures);
+  bt::SdlPictureLoader pictures;
   auto host = std::make_shared<bt::StandinHost>();
   bt::BrushOrigin origin;
   if (std::string error = ConfigureBrush(options, pictures, *host, origin); !error.empty())
@@ -126,7 +124,7 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
       // As the window would show it, at the same scale.
       bt::Canvas shown;
       bt::Enlarge(form->Frame(), scale, shown);
-      bt::WritePng(options.screenshot, shown);
+      bt::SavePng(options.screenshot, bt::PictureOfCanvas(shown));
     } else if (shell) {
       code = bt::RunShell(*shell);
     }

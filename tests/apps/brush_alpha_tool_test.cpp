@@ -267,8 +267,10 @@ TEST(AppsRun, BatchWithABadFileWritesTheOthersAndFails) {
   EXPECT_EQ(r.out, "");
   const Lines lines = SplitLines(r.err);
   ASSERT_EQ(lines.size(), 4u) << r.err;
-  EXPECT_EQ(lines[0].rfind("brush-alpha: Invalid picture: " + dir.File("notes.txt") + ": ", 0), 0u);
-  EXPECT_EQ(lines[1], "brush-alpha: File not found: " + dir.File("missing.png"));
+  EXPECT_EQ(
+      lines[0].rfind("brush-alpha: Invalid picture: " + Quoted(dir.File("notes.txt")) + ": ", 0),
+      0u);
+  EXPECT_EQ(lines[1], "brush-alpha: File not found: " + Quoted(dir.File("missing.png")));
   EXPECT_EQ(lines[2], "brush-alpha: wrote 2 of 4 pictures into " + Quoted(outDir));
   EXPECT_EQ(lines[3], "brush-alpha: failed: " + Quoted(dir.File("notes.txt")) + ", " +
                           Quoted(dir.File("missing.png")));
@@ -389,10 +391,10 @@ TEST(AppsRun, ProgressOnATerminalStaysOnOneLine) {
   EXPECT_EQ(r.status, 1);
   const std::string clear = "\r\x1b[K";
   EXPECT_EQ(r.err, clear + "[1/3] \"a.png\"" + clear + "[2/3] \"gone.png\"" + clear +
-                       "brush-alpha: File not found: " + dir.File("gone.png") + "\n" + clear +
-                       "[3/3] \"b.png\"" + clear + "brush-alpha: wrote 2 of 3 pictures into " +
-                       Quoted(dir.File("out/")) + "\n" +
-                       "brush-alpha: failed: " + Quoted(dir.File("gone.png")) + "\n");
+                       "brush-alpha: File not found: " + Quoted(dir.File("gone.png")) + "\n" +
+                       clear + "[3/3] \"b.png\"" + clear +
+                       "brush-alpha: wrote 2 of 3 pictures into " + Quoted(dir.File("out/")) +
+                       "\n" + "brush-alpha: failed: " + Quoted(dir.File("gone.png")) + "\n");
 }
 
 TEST(AppsRun, AnExistingFolderAsTheOnlyOutputTakesThePictureByName) {
@@ -515,7 +517,7 @@ TEST(AppsRun, OutputsThatCannotBeWrittenFailOnOneLine) {
   };
   const std::vector<Case> cases = {
       {{dir.File("a.png"), dir.File("nowhere/b.png")},
-       "brush-alpha: Path not found: " + dir.File("nowhere/b.png") + ": "},
+       "brush-alpha: Path not found: " + Quoted(dir.File("nowhere/b.png")) + ": "},
       {{dir.File("a.png"), dir.File("a.png"), dir.File("nowhere")},
        "brush-alpha: output folder " + Quoted(dir.File("nowhere")) + " does not exist"},
       {{dir.File("a.png"), dir.File("a.png") + "/"},
@@ -647,10 +649,10 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
   const std::vector<Case> cases = {
       {{dir.File("none.png"), dir.File("o.png")},
        1,
-       "brush-alpha: File not found: " + dir.File("none.png")},
+       "brush-alpha: File not found: " + Quoted(dir.File("none.png"))},
       {{dir.File("text.png"), dir.File("o.png")},
        1,
-       "brush-alpha: Invalid picture: " + dir.File("text.png") + ": "},
+       "brush-alpha: Invalid picture: " + Quoted(dir.File("text.png")) + ": "},
       {{"--softness", "9", dir.File("text.png"), dir.File("o.png")},
        2,
        "brush-alpha: --softness: expected a whole number from 0 to 8, got \"9\""},

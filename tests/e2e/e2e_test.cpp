@@ -32,9 +32,10 @@
 #include "formats/gimp_brush.h"
 #include "platform/sdl/picture_io.h"
 #include "platform/sdl/safe_file.h"
+#include "support/picture_bytes.h"
 #include "ui/form/picker.h"
+#include "ui/toolkit/canvas_picture.h"
 #include "ui/toolkit/display_scale.h"
-#include "ui/toolkit/png_writer.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
 #include <X11/Xatom.h>
@@ -222,28 +223,15 @@ std::vector<uint32_t> RgbOf(const Picture& p) {
 
 // A small valid PNG, as bytes.
 std::string EncodePngOf() {
-  Canvas c(30, 20, Rgb(200, 30, 40));
-  const std::vector<uint8_t> bytes = EncodePng(c);
+  const std::vector<uint8_t> bytes = EncodePng(PictureOfCanvas(Canvas(30, 20, Rgb(200, 30, 40))));
   return std::string(bytes.begin(), bytes.end());
 }
 
 // A PNG whose header claims 100000 x 100000 RGBA pixels (40 GB) and holds no data.
 std::string HugeDeclaredPng() {
-  auto be32 = [](std::string& s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>(v >> shift));
-  };
-  std::string png = "\x89PNG\r\n\x1a\n";
-  std::string ihdr = "IHDR";
-  be32(ihdr, 100000);
-  be32(ihdr, 100000);
-  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
-  be32(png, 13);
-  png += ihdr;
-  be32(png, Crc32(reinterpret_cast<const uint8_t*>(ihdr.data()), ihdr.size()));
-  be32(png, 0);
-  png += "IEND";
-  be32(png, Crc32(reinterpret_cast<const uint8_t*>("IEND"), 4));
-  return png;
+  std::vector<uint8_t> png = test::PngHeader(100000, 100000);
+  test::AppendPngChunk(png, "IEND", {});
+  return std::string(png.begin(), png.end());
 }
 
 // ---------------------------------------------------------------------------------------

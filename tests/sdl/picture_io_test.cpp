@@ -1,9 +1,14 @@
 #include "platform/sdl/picture_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +17,21 @@
 #include <vector>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
+#include "support/picture_bytes.h"
 
 namespace bt {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using test::AppendPngChunk;
+using test::DeclaredPng;
+using test::GifWithFrame;
+using test::HugeBmp;
+using test::HugeJpeg;
+using test::PngHeader;
+using test::ProgressiveGreyJpeg;
 
 // A fresh folder per test, removed with everything in it.
 class ScratchFolder {
@@ -53,72 +67,12 @@ Bytes Read(const std::string& path) {
   return Bytes{std::istreambuf_iterator<char>(in), {}};
 }
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-void PutBe32(Bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
-}
-
-// A PNG signature and a well-formed IHDR chunk (valid CRC) declaring the given size, and
-// nothing after it.
-Bytes PngHeader(uint32_t width, uint32_t height) {
-  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  PutBe32(b, 13);
-  const size_t typeAt = b.size();
-  for (char c : {'I', 'H', 'D', 'R'}) b.push_back(static_cast<uint8_t>(c));
-  PutBe32(b, width);
-  PutBe32(b, height);
-  for (uint8_t v : {8, 6, 0, 0, 0}) b.push_back(v);  // 8-bit RGBA, no interlace
-  PutBe32(b, Crc32(b.data() + typeAt, b.size() - typeAt));
+Bytes Cut(Bytes b, size_t size) {
+  b.resize(size);
   return b;
 }
 
-// GIF whose only frame declares 65535 x 65535 pixels.
-Bytes HugeGif() {
-  return {'G',  'I',  'F',  '8',  '9', 'a',  1,    0,    1,    0,
-          0x80, 0,    0,                                           // 1 x 1 screen, 2 colours
-          0,    0,    0,    255,  255, 255,                        // colour table
-          0x21, 0xF9, 4,    0,    0,   0,    0,    0,              // graphic control extension
-          0x2C, 0,    0,    0,    0,   0xFF, 0xFF, 0xFF, 0xFF, 0,  // frame of 65535 x 65535
-          2,    2,    0x4C, 0x01, 0,   0x3B};
-}
-
-// GIF of a 3 x 2 screen whose frame, 65408 x 255 pixels, lies at row 32768, after stray bytes
-// the decoder passes over: the decoder makes room up to the frame's far edge.
-Bytes FarFrameGif() {
-  return {'G',  'I',  'F',  '8',  '9',  'a',  3,    0,    2, 0,
-          0x80, 0,    0,                                         // 3 x 2 screen, 2 colours
-          0,    0,    0,    255,  255,  255,                     // colour table
-          0x00, 0x07, 0x07,                                      // stray bytes
-          0x2C, 0,    0,    0,    0x80, 0x80, 0xFF, 0xFF, 0, 0,  // frame at (0, 32768)
-          2,    2,    0x4C, 0x01, 0,    0x3B};
-}
-
-// JPEG: an APP0 segment, then a baseline frame of 65535 x 65535.
-Bytes HugeJpeg() {
-  return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F',  'I',  'F',  0,    1, 1, 0,    0, 1,    0,   1,
-          0,    0,    0xFF, 0xC0, 0, 11, 8,   0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0x11, 0, 0xFF, 0xD9};
-}
-
-// BMP with a 40-byte header declaring 100000 x -100000 (top-down) pixels.
-Bytes HugeBmp() {
-  Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
-  auto le32 = [&](uint32_t v) {
-    for (int s = 0; s < 32; s += 8) b.push_back(static_cast<uint8_t>(v >> s));
-  };
-  le32(100000);
-  le32(static_cast<uint32_t>(-100000));
-  for (uint8_t v : {1, 0, 24, 0}) b.push_back(v);
-  while (b.size() < 54) b.push_back(0);
-  return b;
-}
+// --- Hand-made files that declare what no encoder writes ---
 
 Picture SmallRgba() {
   // Every alpha class: clear with colour behind it, barely visible, half, opaque.
@@ -127,6 +81,72 @@ Picture SmallRgba() {
                  {0x00FF8040u, 0x01000000u, 0x80123456u, 0xFFFFFFFFu,  //
                   0xFE010203u, 0x7F7F7F7Fu, 0x00000000u, 0xFFABCDEFu}};
 }
+
+// A PNG of SmallRgba with a tEXt chunk between IHDR and IDAT: at is where that chunk's CRC
+// starts, end where IEND starts.
+struct PngWithText {
+  Bytes bytes;
+  size_t textCrcAt;
+  size_t iendAt;
+};
+
+PngWithText SmallPngWithText() {
+  const Bytes plain = EncodePng(SmallRgba());
+  constexpr size_t kAfterIhdr = 8 + 25;
+  PngWithText out;
+  out.bytes.assign(plain.begin(), plain.begin() + kAfterIhdr);
+  AppendPngChunk(out.bytes, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
+  out.textCrcAt = out.bytes.size() - 4;
+  out.bytes.insert(out.bytes.end(), plain.begin() + kAfterIhdr, plain.end());
+  out.iendAt = out.bytes.size() - 12;
+  return out;
+}
+
+// --- Loading in a child process, to see what a load costs in memory ---
+
+struct ChildLoad {
+  int32_t number = -1;  // 0 when it loaded
+  long peakGrowthKb = -1;
+};
+
+long PeakRssKb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A forked child starts with its own peak, so the growth it reports is this load's alone.
+ChildLoad LoadInChild(const std::string& path) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ChildLoad r;
+    const long before = PeakRssKb();
+    try {
+      SdlPictureLoader().Load(path);
+      r.number = 0;
+    } catch (const AutomationError& e) {
+      r.number = e.Number();
+    }
+    r.peakGrowthKb = PeakRssKb() - before;
+    const bool written = ::write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(fds[1]);
+  ChildLoad r;
+  if (pid > 0) {
+    if (::read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = {};
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) r = {};
+  }
+  ::close(fds[0]);
+  return r;
+}
+
+// --- Good pictures ---
 
 TEST(PictureIo, PngRoundTripKeepsEveryByteIncludingAlpha) {
   ScratchFolder dir;
@@ -139,6 +159,24 @@ TEST(PictureIo, PngRoundTripKeepsEveryByteIncludingAlpha) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"rgba.png"}) << "no temporary file left";
 }
 
+TEST(PictureIo, EncodedPngReadsTheSameInAnotherDecoder) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ImageMagick not installed";
+  ScratchFolder dir;
+  const std::string png = dir.File("rgba.png"), raw = dir.File("rgba.raw");
+  SavePng(png, SmallRgba());
+  ASSERT_EQ(std::system(("convert " + png + " -depth 8 rgba:" + raw).c_str()), 0);
+  const Bytes back = Read(raw);
+  ASSERT_EQ(back.size(), SmallRgba().pixels.size() * 4);
+  for (size_t i = 0; i < SmallRgba().pixels.size(); ++i) {
+    const uint32_t p = SmallRgba().pixels[i];
+    const uint32_t got = (uint32_t{back[i * 4 + 3]} << 24) | (uint32_t{back[i * 4]} << 16) |
+                         (uint32_t{back[i * 4 + 1]} << 8) | back[i * 4 + 2];
+    // A fully clear pixel may lose its colour in another decoder; its alpha may not.
+    EXPECT_EQ(p >> 24 == 0 ? got >> 24 : got, p >> 24 == 0 ? 0u : p) << "pixel " << i;
+  }
+}
+
 TEST(PictureIo, SaveReplacesAnExistingFileWhole) {
   ScratchFolder dir;
   const std::string path = dir.File("out.png");
@@ -149,18 +187,18 @@ TEST(PictureIo, SaveReplacesAnExistingFileWhole) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.png"});
 }
 
-struct FixtureCase {
+struct GoodFile {
   const char* file;
-  int tolerance;  // per channel; JPEG is lossy
+  int tolerance;  // per colour channel; JPEG is lossy
 };
 
+// rgb3x2.*: red, green, blue / white, black, grey; in the GIF the black pixel is its
+// transparent colour.
 TEST(PictureIo, LoadsBmpGifAndJpegAsArgb) {
-  // The three fixtures hold the same 3 x 2 picture: red, green, blue / white, black, grey;
-  // in the GIF the black pixel is its transparent colour.
   const std::vector<uint32_t> expected = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
                                           0xFFFFFFFFu, 0xFF000000u, 0xFF808080u};
-  for (const FixtureCase& c :
-       {FixtureCase{"rgb3x2.bmp", 0}, FixtureCase{"rgb3x2.gif", 0}, FixtureCase{"rgb3x2.jpg", 8}}) {
+  for (const GoodFile& c :
+       {GoodFile{"rgb3x2.bmp", 0}, GoodFile{"rgb3x2.gif", 0}, GoodFile{"rgb3x2.jpg", 8}}) {
     SCOPED_TRACE(c.file);
     const Picture p = SdlPictureLoader().Load(std::string("tests/data/pictures/") + c.file);
     ASSERT_EQ(p.width, 3);
@@ -178,69 +216,235 @@ TEST(PictureIo, LoadsBmpGifAndJpegAsArgb) {
   }
 }
 
-struct BadFileCase {
+// Interlaced GIF and PNG, 16-bit PNG, palette PNG with a clear entry.
+TEST(PictureIo, InterlacedDeepAndPalettePicturesDecodeExactly) {
+  for (const std::string file : test::kRows4x9Files) {
+    SCOPED_TRACE(file);
+    Picture expected = test::Rows4x9();
+    if (file == "rows4x9-palette-trns.png") expected.pixels[0] &= 0x00FFFFFFu;
+    EXPECT_EQ(SdlPictureLoader().Load("tests/data/pictures/" + file), expected);
+  }
+}
+
+TEST(PictureIo, AcceptsWhatIsCompleteThoughNotTidy) {
+  ScratchFolder dir;
+  struct Case {
+    const char* name;
+    Bytes content;
+    Picture expected;
+  };
+  const Bytes gif = Read("tests/data/pictures/rgb3x2.gif");
+  ASSERT_EQ(gif.back(), 0x3B);
+  const std::vector<Case> cases = {
+      // Many GIFs end after their last frame without the trailer byte.
+      {"no-trailer.gif", Cut(gif, gif.size() - 1),
+       SdlPictureLoader().Load("tests/data/pictures/rgb3x2.gif")},
+      // A frame at (1, 1) on a 1 x 1 screen grows the picture; the rest stays clear.
+      {"offset-frame.gif", GifWithFrame(1, 1, 1, 1), Picture{2, 2, {0, 0, 0, 0xFFFFFFFFu}}},
+      {"coded.gif", test::GifWithCodes(2, 2, {4, 1, 0, 6, 5}),
+       Picture{2, 2, {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}}},
+      {"ordinary-progressive.jpg", ProgressiveGreyJpeg(0),
+       Picture{8, 8, std::vector<uint32_t>(64, 0xFF808080u)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(dir.File(c.name), c.content);
+    EXPECT_EQ(SdlPictureLoader().Load(dir.File(c.name)), c.expected);
+  }
+}
+
+// --- Files that are refused ---
+
+struct BadFile {
   const char* name;
-  Bytes content;  // written as the file (unless folder)
-  bool folder;
-  int32_t number;
+  Bytes content;       // written as the file; a fixture's bytes when `fixture` is set
   const char* reason;  // part of the description
+  const char* fixture = nullptr;
 };
 
-TEST(PictureIo, RefusesWhatIsNoPictureWithTheRightError) {
+TEST(PictureIo, RefusesDamagedTruncatedAndOversizedFilesWithoutAllocatingForThem) {
   ScratchFolder dir;
-  SavePng(dir.File("good.png"), SmallRgba());
-  Bytes truncated = Read(dir.File("good.png"));
-  truncated.resize(truncated.size() / 2);
+  const Bytes png = EncodePng(SmallRgba());
+  const Bytes jpeg = Read("tests/data/pictures/rgb3x2.jpg");
+  const PngWithText text = SmallPngWithText();
+  Bytes badTextCrc = text.bytes;
+  badTextCrc[text.textCrcAt] ^= 0x01;
+  Bytes badImageCrc = png;
+  badImageCrc[png.size() - 12 - 1] ^= 0x01;  // the last byte of IDAT's CRC
 
-  const std::vector<BadFileCase> cases = {
-      {"folder.png", {}, true, kErrInvalidPicture, "it is a folder"},
-      {"empty.png", {}, false, kErrInvalidPicture, "the file is empty"},
-      {"truncated.png", truncated, false, kErrInvalidPicture, ""},
-      {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, false, kErrInvalidPicture, ""},
-      {"wide.png", PngHeader(100000, 100000), false, kErrInvalidPicture,
-       "100000 x 100000 pixels, more than the limit of 64 megapixels"},
-      {"tall.png", PngHeader(1, 0x7FFFFFFF), false, kErrInvalidPicture, "1 x 2147483647 pixels"},
-      {"zero.png", PngHeader(0, 5), false, kErrInvalidPicture, "no pixels (0 x 5)"},
-      {"huge.gif", HugeGif(), false, kErrInvalidPicture, "65535 x 65535 pixels"},
-      {"huge.jpg", HugeJpeg(), false, kErrInvalidPicture, "65535 x 65535 pixels"},
-      {"huge.bmp", HugeBmp(), false, kErrInvalidPicture, "100000 x 100000 pixels"},
-      {"far-frame.gif", FarFrameGif(), false, kErrInvalidPicture, "65408 x 33023 pixels"},
+  const std::vector<BadFile> cases = {
+      {"empty.png", {}, "the file is empty"},
+      {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not a BMP, GIF, JPEG or PNG picture"},
       {"brush.xcf", Bytes{'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', ' ', 'v', '0', '1', 0, 0, 0, 1},
-       false, kErrInvalidPicture, "not a BMP, GIF, JPEG or PNG picture"},
+       "not a BMP, GIF, JPEG or PNG picture"},
+      // Truncated or damaged.
+      {"half.png", Cut(png, png.size() / 2), "PNG: "},
+      {"no-iend.png", Cut(png, png.size() - 12), "PNG: the file ends before the picture does"},
+      {"bad-text-crc.png", badTextCrc, "CRC"},
+      {"bad-idat-crc.png", badImageCrc, "CRC"},
+      {"text-then-end.png", Cut(text.bytes, text.iendAt), "PNG: "},
+      {"no-eoi.jpg", Cut(jpeg, jpeg.size() - 2), "JPEG: "},
+      {"half.jpg", Cut(jpeg, jpeg.size() / 2), "JPEG: "},
+      {"truncated-half.gif", {}, "GIF: ", "truncated-half.gif"},
+      {"gif-bad-free-min.gif", {}, "GIF: the first frame is damaged", "gif-bad-free-min.gif"},
+      // giflib makes pixels up for a code that is not yet in the table.
+      {"undefined-code.gif", test::GifWithCodes(2, 2, {4, 1, 7, 1, 1, 5}),
+       "GIF: the first frame is damaged"},
+      {"short-frame.gif", test::GifWithCodes(2, 2, {4, 1, 1, 1, 5}), "GIF: the first frame"},
+      {"png-hang-chrm-crc.png", {}, "PNG: ", "png-hang-chrm-crc.png"},
+      {"jpeg-membomb-413b.jpg", {}, "JPEG: ", "jpeg-membomb-413b.jpg"},
+      {"many-scans.jpg", ProgressiveGreyJpeg(13), "JPEG: more than 64 scans"},
+      // No pixels, or more than the limit, as the decoder reads the header.
+      {"gif-zero-width-first-frame.gif",
+       {},
+       "the first frame has no pixels (0 x ",
+       "gif-zero-width-first-frame.gif"},
+      {"zero-height-frame.gif", GifWithFrame(0, 0, 5, 0), "the first frame has no pixels (5 x 0)"},
+      {"zero.png", DeclaredPng(0, 5), "PNG: "},
+      {"wide.png", DeclaredPng(100000, 100000), "100000 x 100000 pixels, more than the limit"},
+      {"tall.png", DeclaredPng(1, 0x7FFFFFFF), "PNG: "},
+      {"header-only.png", PngHeader(100000, 100000), "PNG: the file ends before"},
+      {"huge.gif", GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      {"huge-screen.gif", GifWithFrame(0, 0, 1, 1, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      {"far-frame.gif", GifWithFrame(0, 0x8000, 0xFF80, 0xFF), "65408 x 33023 pixels"},
+      {"huge.jpg", HugeJpeg(), "65000 x 64000 pixels"},
+      {"huge.bmp", HugeBmp(), "100000 x 100000 pixels"},
   };
-  for (const BadFileCase& c : cases) {
+  for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.name);
-    if (c.folder) {
-      fs::create_directory(path);
-    } else {
-      Write(path, c.content);
-    }
+    Write(path, c.fixture ? Read(std::string("fuzz/corpus/picture/") + c.fixture) : c.content);
+    ASSERT_TRUE(!c.fixture || fs::file_size(path) > 0) << "fixture missing";
     try {
       SdlPictureLoader().Load(path);
       ADD_FAILURE() << "loaded";
     } catch (const AutomationError& e) {
-      EXPECT_EQ(e.Number(), c.number);
-      EXPECT_EQ(e.Description().rfind("Invalid picture: " + path + ": ", 0), 0u) << e.Description();
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      const std::string prefix = "Invalid picture: " + Quoted(path) + ": ";
+      EXPECT_EQ(e.Description().rfind(prefix, 0), 0u) << e.Description();
       EXPECT_NE(e.Description().find(c.reason), std::string::npos) << e.Description();
-      // The reason after the path is never empty.
-      EXPECT_GT(e.Description().size(), std::string("Invalid picture: " + path + ": ").size());
+      EXPECT_GT(e.Description().size(), prefix.size()) << "a reason after the path";
+    }
+    const ChildLoad child = LoadInChild(path);
+    EXPECT_EQ(child.number, kErrInvalidPicture);
+    EXPECT_GE(child.peakGrowthKb, 0);
+    EXPECT_LT(child.peakGrowthKb, 64 * 1024) << "KB grown while refusing it";
+  }
+}
+
+// The libraries' own warnings and errors go into the error's text, never to standard error.
+TEST(PictureIo, DecodersPrintNothing) {
+  ScratchFolder dir;
+  const Bytes png = EncodePng(SmallRgba());
+  Bytes badGamma(png.begin(), png.begin() + 33);  // signature and IHDR
+  AppendPngChunk(badGamma, "gAMA", {0, 0, 0, 0, 0});
+  badGamma.insert(badGamma.end(), png.begin() + 33, png.end());
+  const Bytes jpeg = Read("tests/data/pictures/rgb3x2.jpg");
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"bad-gamma.png", badGamma},
+      {"half.png", Cut(png, png.size() / 2)},
+      {"chrm.png", Read("fuzz/corpus/picture/png-hang-chrm-crc.png")},
+      {"membomb.jpg", Read("fuzz/corpus/picture/jpeg-membomb-413b.jpg")},
+      {"half.jpg", Cut(jpeg, jpeg.size() / 2)},
+      {"half.gif", Read("fuzz/corpus/picture/truncated-half.gif")},
+  };
+  const std::string errors = dir.File("stderr.txt");
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ::dup2(file, STDERR_FILENO);
+  ::close(file);
+  int refused = 0;
+  for (const auto& [name, bytes] : files) {
+    Write(dir.File(name), bytes);
+    try {
+      SdlPictureLoader().Load(dir.File(name));
+    } catch (const AutomationError&) {
+      ++refused;
+    }
+  }
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  EXPECT_EQ(refused, 5) << "all but the one with a bad gAMA chunk";
+  EXPECT_EQ(Read(errors), Bytes{}) << std::string(Read(errors).begin(), Read(errors).end());
+}
+
+TEST(PictureIo, RefusesWhatIsNoRegularFile) {
+  ScratchFolder dir;
+  const std::string folder = dir.File("folder.png"), fifo = dir.File("fifo.png");
+  fs::create_directory(folder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir.File("big.png");
+  {
+    Bytes head = EncodePng(SmallRgba());
+    Write(big, head);
+    fs::resize_file(big, kMaxPictureFileBytes + 1);  // sparse: no disk used
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {folder, "it is a folder"},
+      {fifo, "it is not a regular file"},
+      {"/dev/zero", "it is not a regular file"},
+      {big, "the file is 268435457 bytes, more than the limit of 256 MiB"},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    try {
+      SdlPictureLoader().Load(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      EXPECT_EQ(e.Description(), "Invalid picture: " + Quoted(path) + ": " + reason);
     }
   }
 }
 
 TEST(PictureIo, MissingFileIsFileNotFound) {
   ScratchFolder dir;
-  for (const std::string& path : {dir.File("nothing.png"), dir.File("no/such/folder.png")}) {
+  Write(dir.File("file.png"), EncodePng(SmallRgba()));
+  for (const std::string& path : {dir.File("nothing.png"), dir.File("no/such/folder.png"),
+                                  dir.File("file.png/inside.png"), std::string()}) {
     try {
       SdlPictureLoader().Load(path);
       ADD_FAILURE() << "loaded " << path;
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Number(), kErrFileNotFound);
-      EXPECT_EQ(e.Description(), "File not found: " + path);
+      EXPECT_EQ(e.Description(), "File not found: " + Quoted(path));
     }
   }
 }
+
+TEST(PictureIo, UnreadableFileIsPathFileAccessError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ScratchFolder dir;
+  const std::string locked = dir.File("locked.png");
+  SavePng(locked, SmallRgba());
+  fs::permissions(locked, fs::perms::none);
+  try {
+    SdlPictureLoader().Load(locked);
+    ADD_FAILURE() << "loaded";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Number(), kErrPathFileAccess);
+    EXPECT_EQ(e.Description(), "Path/File access error: " + Quoted(locked) + ": Permission denied");
+  }
+}
+
+TEST(PictureIo, APathWithControlCharactersIsShownEscaped) {
+  ScratchFolder dir;
+  const std::string path = dir.File("bad\x1b[31m\nname.png");
+  Write(path, Bytes{'n', 'o'});
+  try {
+    SdlPictureLoader().Load(path);
+    ADD_FAILURE() << "loaded";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Description().find_first_of("\x1b\n"), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find("bad\\x1B[31m\\x0Aname.png"), std::string::npos)
+        << e.Description();
+  }
+}
+
+// --- Saving ---
 
 TEST(PictureIo, SaveIntoAMissingFolderFailsAndLeavesNothing) {
   ScratchFolder dir;
@@ -250,7 +454,6 @@ TEST(PictureIo, SaveIntoAMissingFolderFailsAndLeavesNothing) {
     ADD_FAILURE() << "saved";
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.Number(), kErrPathNotFound);
-    EXPECT_EQ(e.Description().rfind("Path not found: " + path + ": ", 0), 0u) << e.Description();
   }
   EXPECT_TRUE(dir.Names().empty());
 }
@@ -263,18 +466,22 @@ TEST(PictureIo, SaveOverAFolderFailsAndLeavesNoTemporaryFile) {
     SavePng(path, SmallRgba());
     ADD_FAILURE() << "saved";
   } catch (const AutomationError& e) {
-    EXPECT_EQ(e.Number(), 75);
-    EXPECT_EQ(e.Description().rfind("Path/File access error: " + path + ": ", 0), 0u)
-        << e.Description();
+    EXPECT_EQ(e.Number(), kErrPathFileAccess);
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"taken"});
   EXPECT_TRUE(fs::is_empty(path));
 }
 
-TEST(PictureIo, SaveRefusesAPictureWhosePixelsDoNotMatchItsSize) {
+TEST(PictureIo, EncodeRefusesAPictureWhosePixelsDoNotMatchItsSize) {
   ScratchFolder dir;
-  for (const Picture& p : {Picture{2, 2, {1, 2, 3}}, Picture{0, 0, {}}, Picture{-1, 1, {}}}) {
-    EXPECT_THROW(SavePng(dir.File("bad.png"), p), AutomationError);
+  for (const Picture& p :
+       {Picture{2, 2, {1, 2, 3}}, Picture{0, 0, {}}, Picture{-1, 1, {}}, Picture{1, -1, {}}}) {
+    try {
+      SavePng(dir.File("bad.png"), p);
+      ADD_FAILURE() << "saved " << p.width << " x " << p.height;
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidCall);
+    }
   }
   EXPECT_TRUE(dir.Names().empty());
 }

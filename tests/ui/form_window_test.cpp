@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "theme/theme_settings.h"
 #include "ui/form_fixture.h"
-#include "ui/toolkit/png_writer.h"
 
 namespace bt {
 namespace {
@@ -129,8 +126,7 @@ TEST_F(FormWindowTest, ThemeAndTilingByNameActOnTheTargetGiven) {
   EXPECT_NO_THROW(Call(*form, "Draw_Pattern", {Variant::Object(host)}));
 }
 
-// The whole window after the load, composed by the model. With BT_WINDOW_PNG set the frame is
-// also written there as a PNG.
+// The whole window after the load, composed by the model.
 TEST_F(FormWindowTest, FrameAfterLoadShowsTheLayout) {
   StartWithBrush();
   const Canvas& frame = form->Frame();
@@ -146,7 +142,6 @@ TEST_F(FormWindowTest, FrameAfterLoadShowsTheLayout) {
   // The picker shows the sphere's backdrop at its top-left and the marker in its middle.
   EXPECT_EQ(frame.At(kPickerLeft, kPickerTop), 0x000000u);
   EXPECT_EQ(frame.At(kPickerLeft + 52, kPickerTop + 52), 0xFFFFFFu);
-  if (const char* path = std::getenv("BT_WINDOW_PNG")) WritePng(path, frame);
 }
 
 }  // namespace

@@ -1,15 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "automation/automation_error.h"
 #include "ui/toolkit/canvas.h"
-#include "ui/toolkit/png_writer.h"
+#include "ui/toolkit/canvas_picture.h"
 #include "ui/toolkit/units.h"
 
 namespace bt {
@@ -105,133 +99,16 @@ TEST(ToolkitCanvas, DrawCanvasKeepsToTheClipAndTheTarget) {
   EXPECT_EQ(dst.At(1, 1), 0u);
 }
 
-uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at) {
-  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
-         b[at + 3];
-}
-
-TEST(ToolkitPng, ChecksumsMatchTheirStandardCheckValues) {
-  const std::string digits = "123456789";
-  const auto* d = reinterpret_cast<const uint8_t*>(digits.data());
-  EXPECT_EQ(Crc32(d, digits.size()), 0xCBF43926u);
-  const std::string wiki = "Wikipedia";
-  EXPECT_EQ(Adler32(reinterpret_cast<const uint8_t*>(wiki.data()), wiki.size()), 0x11E60398u);
-}
-
-// Walks the chunks, checks every CRC and the IHDR fields, and inflates the stored blocks.
-struct DecodedPng {
-  uint32_t width = 0, height = 0;
-  std::vector<std::string> chunkTypes;
-  std::vector<uint8_t> raw;
-};
-
-DecodedPng Decode(const std::vector<uint8_t>& png) {
-  DecodedPng out;
-  const std::vector<uint8_t> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
-  std::vector<uint8_t> idat;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    const uint32_t length = ReadU32(png, at);
-    const std::string type(png.begin() + at + 4, png.begin() + at + 8);
-    out.chunkTypes.push_back(type);
-    EXPECT_EQ(ReadU32(png, at + 8 + length), Crc32(png.data() + at + 4, length + 4)) << type;
-    if (type == "IHDR") {
-      EXPECT_EQ(length, 13u);
-      out.width = ReadU32(png, at + 8);
-      out.height = ReadU32(png, at + 12);
-      EXPECT_EQ(std::vector<uint8_t>(png.begin() + at + 16, png.begin() + at + 21),
-                (std::vector<uint8_t>{8, 2, 0, 0, 0}));
-    }
-    if (type == "IDAT")
-      idat.insert(idat.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
-    at += 12 + length;
-  }
-  EXPECT_EQ((idat[0] * 256 + idat[1]) % 31, 0);
-  size_t at = 2;
-  for (bool last = false; !last;) {
-    last = idat[at] & 1;
-    EXPECT_EQ(idat[at] >> 1, 0) << "stored blocks only";
-    const size_t n = idat[at + 1] | (idat[at + 2] << 8);
-    EXPECT_EQ(n ^ 0xFFFFu, size_t(idat[at + 3] | (idat[at + 4] << 8)));
-    out.raw.insert(out.raw.end(), idat.begin() + at + 5, idat.begin() + at + 5 + n);
-    at += 5 + n;
-  }
-  EXPECT_EQ(ReadU32(idat, at), Adler32(out.raw.data(), out.raw.size()));
-  EXPECT_EQ(at + 4, idat.size());
-  return out;
-}
-
-TEST(ToolkitPng, SmallCanvasEncodesItsScanlines) {
+TEST(ToolkitCanvasPicture, EveryPixelKeepsItsColourAndBecomesOpaque) {
   Canvas c(3, 2, 0);
   c.SetPixel(0, 0, 0x112233);
   c.SetPixel(2, 1, 0xFFFEFD);
-  const DecodedPng d = Decode(EncodePng(c));
-  EXPECT_EQ(d.width, 3u);
-  EXPECT_EQ(d.height, 2u);
-  EXPECT_EQ(d.chunkTypes, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-  EXPECT_EQ(d.raw, (std::vector<uint8_t>{0, 0x11, 0x22, 0x33, 0, 0, 0, 0,    0,    0,
-                                         0, 0,    0,    0,    0, 0, 0, 0xFF, 0xFE, 0xFD}));
-}
-
-TEST(ToolkitPng, LargeCanvasSpansSeveralStoredBlocks) {
-  Canvas c(440, 189);
-  for (size_t i = 0; i < c.Pixels().size(); ++i)
-    c.Pixels()[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
-  const DecodedPng d = Decode(EncodePng(c));
-  ASSERT_EQ(d.raw.size(), 189u * (1 + 440 * 3));  // 249669 bytes: four stored blocks
-  const size_t row = 100 * (1 + 440 * 3);
-  EXPECT_EQ(d.raw[row], 0);
-  const uint32_t p = c.At(7, 100);
-  EXPECT_EQ(d.raw[row + 1 + 7 * 3], p >> 16);
-  EXPECT_EQ(d.raw[row + 1 + 7 * 3 + 2], p & 0xFF);
-}
-
-class ToolkitPngFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("bt_png_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
-};
-
-TEST_F(ToolkitPngFile, WritesAndReplacesAtomically) {
-  Canvas c(5, 4, 0x336699);
-  c.SetPixel(4, 3, 0xABCDEF);
-  const std::string path = (dir_ / "shot.png").string();
-  { std::ofstream(path) << "old"; }
-  WritePng(path, c);
-  std::ifstream f(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
-                                   std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, EncodePng(c));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary left";
-
-  if (std::system("command -v convert >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "imagemagick not installed";
-  const std::string rgb = (dir_ / "back.rgb").string();
-  ASSERT_EQ(std::system(("convert " + path + " -depth 8 rgb:" + rgb).c_str()), 0);
-  std::ifstream r(rgb, std::ios::binary);
-  const std::vector<uint8_t> back((std::istreambuf_iterator<char>(r)),
-                                  std::istreambuf_iterator<char>());
-  ASSERT_EQ(back.size(), 5u * 4 * 3);
-  for (int32_t i = 0; i < 20; ++i) {
-    const uint32_t p = c.Pixels()[static_cast<size_t>(i)];
-    EXPECT_EQ((uint32_t{back[i * 3]} << 16) | (uint32_t{back[i * 3 + 1]} << 8) | back[i * 3 + 2], p)
-        << i;
-  }
-}
-
-TEST_F(ToolkitPngFile, UnwritablePathIsAnErrorAndLeavesNothing) {
-  const std::string path = (dir_ / "missing" / "shot.png").string();
-  try {
-    WritePng(path, Canvas(2, 2));
-    FAIL() << "no error";
-  } catch (const AutomationError& e) {
-    EXPECT_EQ(e.Number(), 75);
-  }
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+  const Picture p = PictureOfCanvas(c);
+  EXPECT_EQ(
+      p,
+      (Picture{
+          3, 2, {0xFF112233u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFFFFFEFDu}}));
+  EXPECT_TRUE(PictureOfCanvas(Canvas()).Empty());
 }
 
 }  // namespace

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
 #include "platform/win32/com_client.h"
 #include "platform/win32/utf16.h"
+#include "support/picture_bytes.h"
 
 namespace bt {
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 std::string TempPath(const char* name) {
   wchar_t dir[MAX_PATH];
@@ -17,49 +25,171 @@ std::string TempPath(const char* name) {
   return WideToUtf8(dir) + name;
 }
 
-int32_t ErrorOfLoad(const std::string& path) {
-  try {
-    WicPictureLoader().Load(path);
-  } catch (const AutomationError& e) {
-    return e.Number();
-  }
-  return 0;
+Bytes Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(WicPictureIo, PngKeepsEveryPixelAndAlpha) {
-  ComApartment apartment;
+void Write(const std::string& path, const Bytes& bytes) {
+  std::ofstream(Utf8ToWide(path).c_str(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Cut(Bytes b, size_t size) {
+  b.resize(size);
+  return b;
+}
+
+// A file in the temporary folder, removed at the end of the scope.
+struct TempFile {
+  explicit TempFile(const char* name, const Bytes& bytes = {}) : path(TempPath(name)) {
+    Write(path, bytes);
+  }
+  ~TempFile() { DeleteFileW(Utf8ToWide(path).c_str()); }
+  std::string path;
+};
+
+Picture Gradient() {
   Picture p;
   p.width = 5;
   p.height = 3;
   for (int32_t i = 0; i < 15; ++i) {
-    p.pixels.push_back((static_cast<uint32_t>(i * 17) << 24) | (static_cast<uint32_t>(i) << 16) |
-                       (static_cast<uint32_t>(255 - i) << 8) | static_cast<uint32_t>(i * 3));
+    p.pixels.push_back((static_cast<uint32_t>(i * 17 + 1) << 24) |
+                       (static_cast<uint32_t>(i) << 16) | (static_cast<uint32_t>(255 - i) << 8) |
+                       static_cast<uint32_t>(i * 3));
   }
-  const std::string path = TempPath("bt_wic_roundtrip.png");
-  SavePng(path, p);
-  EXPECT_EQ(GetFileAttributesW(Utf8ToWide(path + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
-  const Picture back = WicPictureLoader().Load(path);
-  EXPECT_EQ(back.width, 5);
-  EXPECT_EQ(back.height, 3);
-  // Fully transparent pixels may lose their colour in some encoders; ours are not.
-  for (size_t i = 1; i < p.pixels.size(); ++i)
-    EXPECT_EQ(back.pixels[i], p.pixels[i]) << "pixel " << i;
+  return p;
+}
+
+TEST(WicPictureIo, PngKeepsEveryPixelAndAlpha) {
+  ComApartment apartment;
+  Picture p = Gradient();
+  const TempFile file("bt_wic_roundtrip.png");
+  SavePng(file.path, p);
+  EXPECT_EQ(WicPictureLoader().Load(file.path), p);
+  EXPECT_EQ(Read(file.path), EncodePng(p));
 
   // Saving again replaces the file.
   p.pixels[7] = 0xFF102030;
-  SavePng(path, p);
-  EXPECT_EQ(WicPictureLoader().Load(path).pixels[7], 0xFF102030u);
-  DeleteFileW(Utf8ToWide(path).c_str());
+  SavePng(file.path, p);
+  EXPECT_EQ(WicPictureLoader().Load(file.path).pixels[7], 0xFF102030u);
 }
 
-TEST(WicPictureIo, MissingFilesAndNonPicturesAreTheUsualErrors) {
+TEST(WicPictureIo, EncodeRefusesAPictureWhosePixelsDoNotMatchItsSize) {
   ComApartment apartment;
-  const std::string text = TempPath("bt_wic_not_a_picture.png");
-  std::ofstream(Utf8ToWide(text).c_str()) << "this is no picture";
-  EXPECT_EQ(ErrorOfLoad(TempPath("bt_wic_missing.png")), kErrFileNotFound);
-  EXPECT_EQ(ErrorOfLoad(""), kErrFileNotFound);
-  EXPECT_EQ(ErrorOfLoad(text), kErrInvalidPicture);
-  DeleteFileW(Utf8ToWide(text).c_str());
+  for (const Picture& p : {Picture{2, 2, {1, 2, 3}}, Picture{0, 0, {}}, Picture{-1, 1, {}}}) {
+    try {
+      EncodePng(p);
+      ADD_FAILURE() << "encoded";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidCall);
+    }
+  }
+}
+
+// The decoder is the system's (Wine's here); the pixels must still come out exact.
+TEST(WicPictureIo, GoodPicturesOfEachFormatDecodeExactly) {
+  ComApartment apartment;
+  struct Case {
+    const char* file;
+    int tolerance;  // per colour channel: JPEG is lossy
+  };
+  const std::vector<uint32_t> rgb3x2 = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                                        0xFFFFFFFFu, 0xFF000000u, 0xFF808080u};
+  for (const Case& c : {Case{"rgb3x2.bmp", 0}, Case{"rgb3x2.gif", 0}, Case{"rgb3x2.jpg", 8}}) {
+    SCOPED_TRACE(c.file);
+    const Picture p = WicPictureLoader().Load(std::string("tests/data/pictures/") + c.file);
+    ASSERT_EQ(p.width, 3);
+    ASSERT_EQ(p.height, 2);
+    for (size_t i = 0; i < rgb3x2.size(); ++i) {
+      const uint32_t want = std::string(c.file) == "rgb3x2.gif" && i == 4 ? 0u : rgb3x2[i];
+      for (int shift : {24, 16, 8, 0}) {
+        const int got = static_cast<int>((p.pixels[i] >> shift) & 0xFF);
+        const int exp = static_cast<int>((want >> shift) & 0xFF);
+        EXPECT_LE(std::abs(got - exp), shift == 24 ? 0 : c.tolerance) << i << " " << shift;
+      }
+    }
+  }
+  for (const std::string file : test::kRows4x9Files) {
+    SCOPED_TRACE(file);
+    const Picture p = WicPictureLoader().Load("tests/data/pictures/" + file);
+    Picture expected = test::Rows4x9();
+    // A clear pixel's colour is the decoder's own choice.
+    if (file == "rows4x9-palette-trns.png" && !p.pixels.empty() && p.pixels[0] >> 24 == 0)
+      expected.pixels[0] = p.pixels[0];
+    EXPECT_EQ(p, expected);
+  }
+  // A GIF's frame lies on its screen, clear around it; a missing trailer is no harm.
+  const TempFile offset("bt_wic_offset.gif", test::GifWithFrame(1, 1, 1, 1));
+  EXPECT_EQ(WicPictureLoader().Load(offset.path), (Picture{2, 2, {0, 0, 0, 0xFFFFFFFFu}}));
+  const Bytes gif = Read("tests/data/pictures/rgb3x2.gif");
+  const TempFile noTrailer("bt_wic_no_trailer.gif", Cut(gif, gif.size() - 1));
+  EXPECT_EQ(WicPictureLoader().Load(noTrailer.path),
+            WicPictureLoader().Load("tests/data/pictures/rgb3x2.gif"));
+}
+
+TEST(WicPictureIo, RefusesDamagedTruncatedAndOversizedFiles) {
+  ComApartment apartment;
+  const Bytes png = EncodePng(Gradient()), jpeg = Read("tests/data/pictures/rgb3x2.jpg");
+  const Bytes gif = Read("tests/data/pictures/rows4x9-interlaced.gif");
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  };
+  const auto fixture = [](const char* name) {
+    return Read(std::string("fuzz/corpus/picture/") + name);
+  };
+  const std::vector<Case> cases = {
+      {"gif-bad-free-min.gif", fixture("gif-bad-free-min.gif"), "GIF: "},
+      {"gif-zero-width-first-frame.gif", fixture("gif-zero-width-first-frame.gif"),
+       "no pixels (0 x "},
+      {"jpeg-membomb-413b.jpg", fixture("jpeg-membomb-413b.jpg"), "JPEG: "},
+      {"png-hang-chrm-crc.png", fixture("png-hang-chrm-crc.png"), "PNG: "},
+      {"truncated-half.gif", fixture("truncated-half.gif"), "GIF: "},
+      {"no-iend.png", Cut(png, png.size() - 12), "PNG: the file ends before"},
+      {"no-eoi.jpg", Cut(jpeg, jpeg.size() - 2), "JPEG: the file ends before"},
+      {"half.gif", Cut(gif, gif.size() / 2), "GIF: "},
+      {"huge.png", test::DeclaredPng(100000, 100000), "100000 x 100000 pixels"},
+      {"huge.jpg", test::HugeJpeg(), "65000 x 64000 pixels"},
+      {"huge.gif", test::GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      // Wine's decoder reads a null palette for it.
+      {"no-colours.gif", fixture("06d9608198705c44412a742f5e08cddf9804d165"), "no colour table"},
+      {"huge.bmp", test::HugeBmp(), "100000 x 100000 pixels"},
+      {"text.png", Bytes{'n', 'o', 'p', 'e'}, "not a BMP, GIF, JPEG or PNG picture"},
+      {"empty.png", Bytes{}, "the file is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file(c.name, c.bytes);
+    try {
+      WicPictureLoader().Load(file.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      EXPECT_EQ(e.Description().rfind("Invalid picture: " + Quoted(file.path) + ": ", 0), 0u)
+          << e.Description();
+      EXPECT_NE(e.Description().find(c.reason), std::string::npos) << e.Description();
+    }
+  }
+}
+
+TEST(WicPictureIo, MissingFilesFoldersAndDevicesAreTheirOwnErrors) {
+  ComApartment apartment;
+  const auto errorOf = [](const std::string& path) {
+    try {
+      WicPictureLoader().Load(path);
+    } catch (const AutomationError& e) {
+      return e.Number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(errorOf(TempPath("bt_wic_missing.png")), kErrFileNotFound);
+  EXPECT_EQ(errorOf(TempPath("bt_wic_no_such_folder\\x.png")), kErrFileNotFound);
+  EXPECT_EQ(errorOf(""), kErrFileNotFound);
+  EXPECT_EQ(errorOf(TempPath("")), kErrInvalidPicture);  // the folder itself
+  EXPECT_EQ(errorOf("NUL"), kErrInvalidPicture);
 }
 
 }  // namespace

@@ -1,303 +1,560 @@
 #include "platform/sdl/picture_io.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fcntl.h>
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <optional>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
+#include "platform/sdl/safe_file.h"
+#include "platform/sdl/sdl_owners.h"
+#include "ui/toolkit/picture_file.h"
 
 namespace bt {
 namespace {
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using Bytes = std::vector<uint8_t>;
 
-struct RwDeleter {
-  void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
-};
-using RwPtr = std::unique_ptr<SDL_RWops, RwDeleter>;
-
-// The decoders for PNG and JPEG are loaded on first use; IMG_Init does not nest, so it is
-// done once for the life of the process (IMG_Quit would unload them under other users).
-void InitImageLibrary() {
-  static std::once_flag once;
-  std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+[[noreturn]] void ThrowAccess(const std::string& path, int err) {
+  throw AutomationError::WithDetail(kErrPathFileAccess, Quoted(path) + ": " + std::strerror(err));
 }
 
-[[noreturn]] void ThrowInvalid(const std::string& path, const std::string& why) {
-  throw AutomationError(kErrInvalidPicture, "Invalid picture: " + path + ": " + why);
+[[noreturn]] void ThrowNotFound(const std::string& path) {
+  throw AutomationError::WithDetail(kErrFileNotFound, Quoted(path));
 }
 
-std::string SdlReason(const char* fallback) {
-  const char* e = IMG_GetError();
-  return e && *e ? e : fallback;
+// Room for a width x height picture whose rows are added as they are decoded, so a file
+// that declares a big picture and ends early never touches the memory it did not fill.
+void ReservePixels(Picture& picture, uint32_t width, uint32_t height) {
+  picture.width = static_cast<int32_t>(width);
+  picture.height = static_cast<int32_t>(height);
+  picture.pixels.reserve(static_cast<size_t>(width) * height);
 }
 
-// --- Declared sizes, read from the file's header before any decoder allocates for it ---
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
 
-struct Size {
-  uint64_t width;
-  uint64_t height;
-};
+// --- Reading the file ---
 
-class HeaderReader {
+class FileDescriptor {
  public:
-  explicit HeaderReader(SDL_RWops* rw) : rw_(rw) {}
-  // Reads n bytes at offset; false when the file is shorter.
-  bool Read(int64_t offset, void* out, size_t n) {
-    if (SDL_RWseek(rw_, offset, RW_SEEK_SET) != offset) return false;
-    return SDL_RWread(rw_, out, 1, n) == n;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  std::optional<uint32_t> U8(int64_t at) {
-    uint8_t b;
-    if (!Read(at, &b, 1)) return std::nullopt;
-    return b;
-  }
-  std::optional<uint32_t> U16Le(int64_t at) {
-    std::array<uint8_t, 2> b;
-    if (!Read(at, b.data(), 2)) return std::nullopt;
-    return b[0] | (uint32_t{b[1]} << 8);
-  }
-  std::optional<uint32_t> U16Be(int64_t at) {
-    std::array<uint8_t, 2> b;
-    if (!Read(at, b.data(), 2)) return std::nullopt;
-    return (uint32_t{b[0]} << 8) | b[1];
-  }
-  std::optional<uint32_t> U32Le(int64_t at) {
-    std::array<uint8_t, 4> b;
-    if (!Read(at, b.data(), 4)) return std::nullopt;
-    return b[0] | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-  }
-  std::optional<uint32_t> U32Be(int64_t at) {
-    std::array<uint8_t, 4> b;
-    if (!Read(at, b.data(), 4)) return std::nullopt;
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-  }
-  bool StartsWith(const char* magic, size_t n) {
-    std::array<char, 16> b{};
-    return n <= b.size() && Read(0, b.data(), n) && std::memcmp(b.data(), magic, n) == 0;
-  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
 
  private:
-  SDL_RWops* rw_;
+  int fd_;
 };
 
-// PNG: the IHDR chunk comes first, width and height big-endian at 16 and 20.
-std::optional<Size> PngSize(HeaderReader& r) {
-  if (!r.StartsWith("\x89PNG\r\n\x1a\n", 8)) return std::nullopt;
-  const auto w = r.U32Be(16), h = r.U32Be(20);
-  if (!w || !h) return std::nullopt;
-  return Size{*w, *h};
+void CheckKind(const std::string& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) ThrowInvalidPicture(path, "it is a folder");
+  // A pipe or a device could block or never end.
+  if (!S_ISREG(st.st_mode)) ThrowInvalidPicture(path, "it is not a regular file");
 }
 
-// BMP: a 12-byte core header has 16-bit sizes, every later header signed 32-bit ones (a
-// negative height means rows stored top-down).
-std::optional<Size> BmpSize(HeaderReader& r) {
-  if (!r.StartsWith("BM", 2)) return std::nullopt;
-  const auto headerSize = r.U32Le(14);
-  if (!headerSize) return std::nullopt;
-  if (*headerSize == 12) {
-    const auto w = r.U16Le(18), h = r.U16Le(20);
-    if (!w || !h) return std::nullopt;
-    return Size{*w, *h};
+Bytes ReadPictureFile(const std::string& path) {
+  struct stat st {};
+  if (path.empty()) ThrowNotFound(path);
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) ThrowNotFound(path);
+    ThrowAccess(path, errno);
   }
-  const auto w = r.U32Le(18), h = r.U32Le(22);
-  if (!w || !h) return std::nullopt;
-  const auto magnitude = [](uint32_t v) {
-    const int64_t s = static_cast<int32_t>(v);
-    return static_cast<uint64_t>(s < 0 ? -s : s);
+  CheckKind(path, st);
+  // Non-blocking, in case a FIFO took the name since the check.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.Get() < 0) {
+    if (errno == ENOENT) ThrowNotFound(path);
+    ThrowAccess(path, errno);
+  }
+  if (::fstat(fd.Get(), &st) != 0) ThrowAccess(path, errno);
+  CheckKind(path, st);
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (size == 0) ThrowInvalidPicture(path, "the file is empty");
+  const auto tooLarge = [&](uint64_t bytes) {
+    ThrowInvalidPicture(path, "the file is " + std::to_string(bytes) +
+                                  " bytes, more than the limit of " +
+                                  std::to_string(kMaxPictureFileBytes / (1024 * 1024)) + " MiB");
   };
-  return Size{magnitude(*w), magnitude(*h)};
+  if (size > kMaxPictureFileBytes) tooLarge(size);
+
+  // One byte more than the size, to notice a file that grew since fstat.
+  Bytes bytes(static_cast<size_t>(size) + 1);
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowAccess(path, errno);
+    }
+    got += static_cast<size_t>(n);
+  }
+  if (got > kMaxPictureFileBytes) tooLarge(got);
+  if (got == 0) ThrowInvalidPicture(path, "the file is empty");
+  bytes.resize(got);
+  return bytes;
 }
 
-// GIF: the decoder allocates for the first frame, whose image descriptor (position and
-// size) follows the colour table and any extension blocks.
-std::optional<Size> GifSize(HeaderReader& r) {
-  if (!r.StartsWith("GIF87a", 6) && !r.StartsWith("GIF89a", 6)) return std::nullopt;
-  const auto flags = r.U8(10);
-  if (!flags) return std::nullopt;
-  int64_t at = 13;
-  if (*flags & 0x80) at += 3 * (int64_t{2} << (*flags & 7));
-  for (int blocks = 0; blocks < 1000000; ++blocks) {
-    const auto tag = r.U8(at);
-    if (!tag) return std::nullopt;
-    if (*tag == 0x2C) {
-      // The decoder makes room for the frame at its offset, so the size that counts runs
-      // from the origin to the frame's far edge.
-      const auto left = r.U16Le(at + 1), top = r.U16Le(at + 3);
-      const auto w = r.U16Le(at + 5), h = r.U16Le(at + 7);
-      if (!left || !top || !w || !h) return std::nullopt;
-      return Size{uint64_t{*left} + *w, uint64_t{*top} + *h};
+// --- PNG ---
+//
+// libpng reports errors by longjmp, so each step that can fail runs in a function that holds
+// no object with a destructor; the owners live in the caller.
+
+// Each side is bounded too: libpng's row buffers take up to 8 bytes a pixel of one row.
+constexpr uint32_t kMaxPngSide = uint32_t{1} << 24;
+// Text, profiles and other chunks libpng holds in memory.
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8 * 1024 * 1024;
+constexpr png_uint_32 kMaxPngAncillaryChunks = 256;
+
+struct PngSource {
+  const uint8_t* data;
+  size_t size;
+  size_t at;
+  char error[200];
+  char warning[200];
+};
+
+void CopyMessage(char (&to)[200], const char* message) {
+  std::snprintf(to, sizeof to, "%s", message ? message : "");
+}
+
+void PngError(png_structp png, png_const_charp message) {
+  CopyMessage(static_cast<PngSource*>(png_get_error_ptr(png))->error, message);
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp png, png_const_charp message) {
+  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+  if (!source->warning[0]) CopyMessage(source->warning, message);
+}
+
+void PngRead(png_structp png, png_bytep out, size_t n) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > source->size - source->at) png_error(png, "the file ends before the picture does");
+  std::memcpy(out, source->data + source->at, n);
+  source->at += n;
+}
+
+struct PngReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+bool PngReadHeader(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  return true;
+}
+
+// 8-bit RGBA out, whatever the file holds; false on an error.
+bool PngSetUpRgba(png_structp png, png_infop info, int* passes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_expand(png);
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  *passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+// The rows go straight into the picture's pixels as RGBA bytes. Rows of a single-pass
+// picture are added one at a time; an interlaced one needs them all from the first pass.
+bool PngReadPixels(png_structp png, int passes, Picture* picture) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const auto width = static_cast<size_t>(picture->width);
+  const auto height = static_cast<size_t>(picture->height);
+  if (passes > 1) picture->pixels.resize(width * height);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (size_t y = 0; y < height; ++y) {
+      if (passes == 1) picture->pixels.resize((y + 1) * width);
+      png_read_row(png, reinterpret_cast<png_bytep>(picture->pixels.data() + y * width), nullptr);
     }
-    if (*tag == 0x3B) return std::nullopt;  // the trailer: no frame at all
-    if (*tag != 0x21) {
-      // The decoder passes over stray bytes between blocks, and so must the check.
-      ++at;
+  }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+Picture DecodePng(const Bytes& bytes, const std::string& path) {
+  PngSource source{bytes.data(), bytes.size(), 0, {}, {}};
+  PngReader r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngError, PngWarning);
+  if (r.png) r.info = png_create_info_struct(r.png);
+  if (!r.info) throw std::bad_alloc();
+  png_set_read_fn(r.png, &source, PngRead);
+  png_set_user_limits(r.png, kMaxPngSide, kMaxPngSide);
+  png_set_chunk_malloc_max(r.png, kMaxPngChunkBytes);
+  png_set_chunk_cache_max(r.png, kMaxPngAncillaryChunks);
+  // A damaged chunk of any kind means a damaged file.
+  png_set_crc_action(r.png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
+
+  const auto fail = [&] {
+    std::string why = std::string("PNG: ") + source.error;
+    if (source.warning[0] && std::strcmp(source.warning, source.error) != 0)
+      why += std::string(" (after: ") + source.warning + ")";
+    ThrowInvalidPicture(path, why);
+  };
+  if (!PngReadHeader(r.png, r.info)) fail();
+  const png_uint_32 width = png_get_image_width(r.png, r.info);
+  const png_uint_32 height = png_get_image_height(r.png, r.info);
+  CheckPictureSize(path, width, height);
+  int passes = 1;
+  if (!PngSetUpRgba(r.png, r.info, &passes)) fail();
+  if (png_get_rowbytes(r.png, r.info) != size_t{width} * 4)
+    ThrowInvalidPicture(path, "PNG: bad layout");
+
+  Picture picture;
+  ReservePixels(picture, width, height);
+  if (!PngReadPixels(r.png, passes, &picture)) fail();
+  for (uint32_t& p : picture.pixels) {
+    const auto* c = reinterpret_cast<const uint8_t*>(&p);
+    p = Argb(c[3], c[0], c[1], c[2]);
+  }
+  return picture;
+}
+
+// --- JPEG ---
+
+// What a 64-megapixel progressive picture needs for its coefficients (about 384 MB), with
+// room for the decoder's own buffers, and no more.
+constexpr long kMaxJpegMemory = 448L * 1024 * 1024;
+// Real progressive pictures have about ten scans; each scan passes over the whole picture.
+constexpr int kMaxJpegScans = 64;
+
+struct JpegDecoder {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  jpeg_progress_mgr progress{};
+  std::jmp_buf jump{};
+  char message[JMSG_LENGTH_MAX] = {};
+  ~JpegDecoder() { jpeg_destroy_decompress(&info); }
+};
+
+JpegDecoder& DecoderOf(j_common_ptr c) {
+  return *static_cast<JpegDecoder*>(c->client_data);
+}
+
+void JpegErrorExit(j_common_ptr c) {
+  JpegDecoder& d = DecoderOf(c);
+  (*c->err->format_message)(c, d.message);
+  std::longjmp(d.jump, 1);
+}
+
+// Level -1 is a warning: corrupt data or a premature end, which the library would paper
+// over with invented pixels. Other levels are trace messages.
+void JpegMessage(j_common_ptr c, int level) {
+  if (level < 0) JpegErrorExit(c);
+}
+
+void JpegProgress(j_common_ptr c) {
+  const auto* info = reinterpret_cast<j_decompress_ptr>(c);
+  if (info->input_scan_number > kMaxJpegScans) {
+    JpegDecoder& d = DecoderOf(c);
+    std::snprintf(d.message, sizeof d.message, "more than %d scans", kMaxJpegScans);
+    std::longjmp(d.jump, 1);
+  }
+}
+
+bool JpegReadHeader(JpegDecoder* d, const Bytes* bytes) {
+  if (setjmp(d->jump)) return false;
+  jpeg_create_decompress(&d->info);
+  d->info.client_data = d;
+  d->info.mem->max_memory_to_use = kMaxJpegMemory;
+  d->info.progress = &d->progress;
+  jpeg_mem_src(&d->info, bytes->data(), static_cast<unsigned long>(bytes->size()));
+  jpeg_read_header(&d->info, TRUE);
+  const bool cmyk = d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK;
+  d->info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  return true;
+}
+
+bool JpegReadPixels(JpegDecoder* d, Picture* picture) {
+  if (setjmp(d->jump)) return false;
+  j_decompress_ptr info = &d->info;
+  jpeg_start_decompress(info);
+  const JDIMENSION width = info->output_width;
+  const int channels = info->output_components;
+  if (width != static_cast<JDIMENSION>(picture->width) ||
+      info->output_height != static_cast<JDIMENSION>(picture->height) ||
+      (channels != 3 && channels != 4)) {
+    std::snprintf(d->message, sizeof d->message, "unexpected output layout");
+    return false;
+  }
+  // Adobe's CMYK pictures store the inks inverted.
+  const bool inverted = channels == 4 && info->saw_Adobe_marker;
+  JSAMPARRAY row = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                              width * static_cast<JDIMENSION>(channels), 1);
+  while (info->output_scanline < info->output_height) {
+    const size_t y = info->output_scanline;
+    if (jpeg_read_scanlines(info, row, 1) != 1) {
+      std::snprintf(d->message, sizeof d->message, "the decoder stopped early");
+      return false;
+    }
+    picture->pixels.resize((y + 1) * width);
+    uint32_t* out = picture->pixels.data() + y * width;
+    const JSAMPLE* in = row[0];
+    for (JDIMENSION x = 0; x < width; ++x, in += channels) {
+      if (channels == 3) {
+        out[x] = Argb(0xFF, in[0], in[1], in[2]);
+      } else {
+        // How much light each ink lets through.
+        const auto clear = [&](int i) -> uint32_t { return inverted ? in[i] : 255u - in[i]; };
+        const uint32_t k = clear(3);
+        out[x] = Argb(0xFF, clear(0) * k / 255, clear(1) * k / 255, clear(2) * k / 255);
+      }
+    }
+  }
+  jpeg_finish_decompress(info);
+  return true;
+}
+
+Picture DecodeJpeg(const Bytes& bytes, const std::string& path) {
+  auto d = std::make_unique<JpegDecoder>();
+  d->info.err = jpeg_std_error(&d->errors);
+  d->errors.error_exit = JpegErrorExit;
+  d->errors.emit_message = JpegMessage;
+  d->progress.progress_monitor = JpegProgress;
+  // jpeg_create_decompress clears the struct but for err and client_data.
+  d->info.client_data = d.get();
+  const auto fail = [&] { ThrowInvalidPicture(path, std::string("JPEG: ") + d->message); };
+  if (!JpegReadHeader(d.get(), &bytes)) fail();
+  CheckPictureSize(path, d->info.image_width, d->info.image_height);
+  Picture picture;
+  ReservePixels(picture, d->info.image_width, d->info.image_height);
+  if (!JpegReadPixels(d.get(), &picture)) fail();
+  return picture;
+}
+
+// --- GIF ---
+
+struct GifSource {
+  const uint8_t* data;
+  size_t size;
+  size_t at;
+};
+
+int GifRead(GifFileType* gif, GifByteType* out, int n) {
+  auto* source = static_cast<GifSource*>(gif->UserData);
+  const size_t take = std::min(static_cast<size_t>(std::max(n, 0)), source->size - source->at);
+  std::memcpy(out, source->data + source->at, take);
+  source->at += take;
+  return static_cast<int>(take);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+
+Picture DecodeGif(const Bytes& bytes, const std::string& path) {
+  // giflib makes up pixels for codes no encoder writes, and handles LZW code sizes under 2
+  // worst; the frame is held to the rules the Windows loader applies, so both take the same
+  // files.
+  ReadPictureLayout(path, bytes);
+  GifSource source{bytes.data(), bytes.size(), 0};
+  int error = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, GifRead, &error));
+  const auto fail = [&](int code) {
+    const char* text = GifErrorString(code);
+    ThrowInvalidPicture(path, std::string("GIF: ") + (text ? text : "cannot be decoded"));
+  };
+  if (!gif) fail(error);
+
+  int transparent = -1;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) != GIF_OK) fail(gif->Error);
+    if (type == TERMINATE_RECORD_TYPE) ThrowInvalidPicture(path, "GIF: the file holds no picture");
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK) fail(gif->Error);
+      // The graphic control extension before the frame names its transparent colour.
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+        transparent = (block[1] & 1) ? block[4] : -1;
+      while (block) {
+        if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK) fail(gif->Error);
+      }
       continue;
     }
-    at += 2;  // introducer and label
-    for (;;) {
-      const auto len = r.U8(at);
-      if (!len) return std::nullopt;
-      at += 1 + *len;
-      if (*len == 0) break;
+    if (type != IMAGE_DESC_RECORD_TYPE) fail(D_GIF_ERR_WRONG_RECORD);
+    break;
+  }
+  // The descriptor, its colour table and the LZW code size are read here; no pixel yet.
+  if (DGifGetImageDesc(gif.get()) != GIF_OK) fail(gif->Error);
+  const GifImageDesc& frame = gif->Image;
+  const auto frameWidth = static_cast<uint32_t>(std::max(frame.Width, 0));
+  const auto frameHeight = static_cast<uint32_t>(std::max(frame.Height, 0));
+  if (frameWidth == 0 || frameHeight == 0) {
+    ThrowInvalidPicture(path, "GIF: the first frame has no pixels (" + std::to_string(frameWidth) +
+                                  " x " + std::to_string(frameHeight) + ")");
+  }
+  // The picture is the logical screen, grown to hold a frame that reaches past it.
+  const uint64_t left = static_cast<uint64_t>(std::max(frame.Left, 0));
+  const uint64_t top = static_cast<uint64_t>(std::max(frame.Top, 0));
+  const uint64_t width =
+      std::max<uint64_t>(static_cast<uint64_t>(std::max(gif->SWidth, 0)), left + frameWidth);
+  const uint64_t height =
+      std::max<uint64_t>(static_cast<uint64_t>(std::max(gif->SHeight, 0)), top + frameHeight);
+  CheckPictureSize(path, width, height);
+  const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+  if (!colours || !colours->Colors)
+    ThrowInvalidPicture(path, "GIF: the picture has no colour table");
+
+  // Indices of the frame, left uninitialised: a frame that ends early touches only the rows
+  // it has, and is refused then.
+  std::unique_ptr<GifPixelType[]> indices(
+      new GifPixelType[static_cast<size_t>(frameWidth) * frameHeight]);
+  const auto readRow = [&](uint32_t y) {
+    if (DGifGetLine(gif.get(), indices.get() + static_cast<size_t>(y) * frameWidth,
+                    static_cast<int>(frameWidth)) != GIF_OK) {
+      fail(gif->Error);
+    }
+  };
+  if (frame.Interlace) {
+    static constexpr uint32_t kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (uint32_t y = kStart[pass]; y < frameHeight; y += kStep[pass]) readRow(y);
+  } else {
+    for (uint32_t y = 0; y < frameHeight; ++y) readRow(y);
+  }
+
+  Picture picture;
+  picture.width = static_cast<int32_t>(width);
+  picture.height = static_cast<int32_t>(height);
+  picture.pixels.assign(static_cast<size_t>(width * height), 0);
+  for (uint32_t y = 0; y < frameHeight; ++y) {
+    const GifPixelType* in = indices.get() + static_cast<size_t>(y) * frameWidth;
+    uint32_t* out = picture.pixels.data() + (top + y) * width + left;
+    for (uint32_t x = 0; x < frameWidth; ++x) {
+      const int i = in[x];
+      if (i == transparent) continue;
+      // An index past the table shows black, as other viewers do.
+      if (i >= colours->ColorCount) {
+        out[x] = 0xFF000000u;
+        continue;
+      }
+      const GifColorType& c = colours->Colors[i];
+      out[x] = Argb(0xFF, c.Red, c.Green, c.Blue);
     }
   }
-  return std::nullopt;
+  return picture;
 }
 
-// JPEG: walk the marker segments up to the first start-of-frame, which holds height and
-// width (big-endian) after the sample precision.
-std::optional<Size> JpegSize(HeaderReader& r) {
-  if (!r.StartsWith("\xFF\xD8", 2)) return std::nullopt;
-  int64_t at = 2;
-  for (int segments = 0; segments < 100000; ++segments) {
-    auto ff = r.U8(at);
-    if (!ff || *ff != 0xFF) return std::nullopt;
-    auto marker = r.U8(at + 1);
-    while (marker && *marker == 0xFF) marker = r.U8(++at + 1);  // fill bytes
-    if (!marker) return std::nullopt;
-    const uint32_t m = *marker;
-    at += 2;
-    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // no length
-    if (m == 0xD9 || m == 0xDA) return std::nullopt;      // end, or scan before any frame
-    const auto len = r.U16Be(at);
-    if (!len || *len < 2) return std::nullopt;
-    const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-    if (frame) {
-      const auto h = r.U16Be(at + 3), w = r.U16Be(at + 5);
-      if (!w || !h) return std::nullopt;
-      return Size{*w, *h};
-    }
-    at += *len;
-  }
-  return std::nullopt;
-}
+// --- BMP ---
 
-void CheckSize(const std::string& path, uint64_t width, uint64_t height) {
-  if (width == 0 || height == 0) {
-    ThrowInvalid(path, "the picture has no pixels (" + std::to_string(width) + " x " +
-                           std::to_string(height) + ")");
-  }
-  if (width > kMaxPicturePixels || height > kMaxPicturePixels ||
-      width * height > kMaxPicturePixels) {
-    ThrowInvalid(path, "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels, more than the limit of " +
-                           std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels");
-  }
-}
-
-void CheckDeclaredSize(const std::string& path, SDL_RWops* rw) {
-  HeaderReader r(rw);
-  std::optional<Size> size = PngSize(r);
-  if (!size) size = BmpSize(r);
-  if (!size) size = GifSize(r);
-  if (!size) size = JpegSize(r);
-  if (size) CheckSize(path, size->width, size->height);
-  SDL_RWseek(rw, 0, RW_SEEK_SET);
-}
-
-// --- Saving ---
-
-// A new file beside the target, removed again unless Commit renamed it over the target.
-class TempFile {
- public:
-  explicit TempFile(std::string path) : path_(std::move(path)) {}
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  const std::string& Path() const { return path_; }
-  void Committed() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
-[[noreturn]] void ThrowSave(const std::string& path, int err, const std::string& what) {
-  const int32_t number = (err == ENOENT || err == ENOTDIR) ? kErrPathNotFound : kErrPathFileAccess;
-  const std::string title =
-      number == kErrPathNotFound ? "Path not found" : "Path/File access error";
-  throw AutomationError(number, title + ": " + path + ": " + what);
-}
-
-}  // namespace
-
-SdlPictureLoader::SdlPictureLoader() {
-  InitImageLibrary();
-}
-
-namespace {
-
-Picture Decode(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (path.empty() || status.type() == fs::file_type::not_found) {
-    throw AutomationError(kErrFileNotFound, "File not found: " + path);
-  }
-  if (ec) {
-    throw AutomationError(kErrPathFileAccess,
-                          "Path/File access error: " + path + ": " + ec.message());
-  }
-  if (status.type() == fs::file_type::directory) ThrowInvalid(path, "it is a folder");
-  // Only regular files: a pipe or a device could block or never end.
-  if (status.type() != fs::file_type::regular) ThrowInvalid(path, "it is not a regular file");
-  if (fs::file_size(path, ec) == 0 && !ec) ThrowInvalid(path, "the file is empty");
-
-  RwPtr rw(SDL_RWFromFile(path.c_str(), "rb"));
-  if (!rw) {
-    const int err = errno;
-    throw AutomationError(kErrPathFileAccess,
-                          "Path/File access error: " + path + ": " + std::strerror(err));
-  }
-  // Only the four formats whose declared size is checked first; the library's other
-  // decoders (XCF, PCX, TGA...) would be handed untrusted files for no use of ours.
-  const char* type = IMG_isPNG(rw.get())   ? "PNG"
-                     : IMG_isJPG(rw.get()) ? "JPG"
-                     : IMG_isGIF(rw.get()) ? "GIF"
-                     : IMG_isBMP(rw.get()) ? "BMP"
-                                           : nullptr;
-  if (!type) ThrowInvalid(path, "not a BMP, GIF, JPEG or PNG picture");
-  CheckDeclaredSize(path, rw.get());
-
+// SDL's reader refuses short rows itself, but only after it allocated for the picture.
+Picture DecodeBmp(const Bytes& bytes, const std::string& path) {
+  ReadPictureLayout(path, bytes);
+  const auto sdlFailure = [&](const char* what) {
+    const char* e = SDL_GetError();
+    ThrowInvalidPicture(path, std::string("BMP: ") + (e && *e ? e : what));
+  };
   SDL_ClearError();
-  SurfacePtr decoded(IMG_LoadTyped_RW(rw.get(), 0, type));
-  if (!decoded) ThrowInvalid(path, SdlReason("not a picture that can be decoded"));
-  CheckSize(path, static_cast<uint64_t>(std::max(decoded->w, 0)),
-            static_cast<uint64_t>(std::max(decoded->h, 0)));
-
-  SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!argb) ThrowInvalid(path, std::string("cannot convert its pixels: ") + SDL_GetError());
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) throw std::bad_alloc();
+  sdl::SurfacePtr decoded(SDL_LoadBMP_RW(rw, 1));
+  if (!decoded) sdlFailure("cannot be decoded");
+  CheckPictureSize(path, static_cast<uint64_t>(std::max(decoded->w, 0)),
+                   static_cast<uint64_t>(std::max(decoded->h, 0)));
+  sdl::SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) sdlFailure("cannot convert its pixels");
+  decoded.reset();
 
   Picture picture;
   picture.width = argb->w;
   picture.height = argb->h;
-  picture.pixels.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
+  const auto width = static_cast<size_t>(argb->w);
+  picture.pixels.resize(width * static_cast<size_t>(argb->h));
   if (SDL_MUSTLOCK(argb.get())) SDL_LockSurface(argb.get());
   const auto* src = static_cast<const uint8_t*>(argb->pixels);
-  const size_t rowBytes = static_cast<size_t>(argb->w) * sizeof(uint32_t);
-  for (int32_t y = 0; y < argb->h; ++y) {
-    std::memcpy(picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(argb->w),
-                src + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch), rowBytes);
+  for (size_t y = 0; y < static_cast<size_t>(argb->h); ++y) {
+    std::memcpy(picture.pixels.data() + y * width, src + y * static_cast<size_t>(argb->pitch),
+                width * sizeof(uint32_t));
   }
   if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
   return picture;
+}
+
+Picture Decode(const std::string& path) {
+  const Bytes bytes = ReadPictureFile(path);
+  switch (PictureFormatOf(path, bytes)) {
+    case PictureFormat::kPng:
+      return DecodePng(bytes, path);
+    case PictureFormat::kJpeg:
+      return DecodeJpeg(bytes, path);
+    case PictureFormat::kGif:
+      return DecodeGif(bytes, path);
+    case PictureFormat::kBmp:
+      return DecodeBmp(bytes, path);
+  }
+  ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
+}
+
+// --- Writing PNG ---
+
+struct PngSink {
+  Bytes* out;
+  bool outOfMemory;
+  char error[200];
+};
+
+void PngSinkError(png_structp png, png_const_charp message) {
+  CopyMessage(static_cast<PngSink*>(png_get_error_ptr(png))->error, message);
+  png_longjmp(png, 1);
+}
+
+void PngSinkWarning(png_structp, png_const_charp) {}
+
+void PngWrite(png_structp png, png_bytep data, size_t n) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  try {
+    sink->out->insert(sink->out->end(), data, data + n);
+  } catch (const std::bad_alloc&) {
+    sink->outOfMemory = true;
+  }
+  if (sink->outOfMemory) png_error(png, "out of memory");
+}
+
+void PngFlush(png_structp) {}
+
+struct PngWriter {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+bool PngWriteRgba(png_structp png, png_infop info, const Picture* picture, const Bytes* rgba) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const auto width = static_cast<png_uint_32>(picture->width);
+  png_set_IHDR(png, info, width, static_cast<png_uint_32>(picture->height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (size_t y = 0; y < static_cast<size_t>(picture->height); ++y)
+    png_write_row(png, rgba->data() + y * width * 4);
+  png_write_end(png, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -307,8 +564,32 @@ Picture SdlPictureLoader::Load(const std::string& path) {
     return Decode(path);
   } catch (const std::bad_alloc&) {
     // A picture within the size limit can still be more than the process can hold.
-    throw AutomationError(kErrOutOfMemory, "Out of memory: " + path);
+    throw AutomationError::WithDetail(kErrOutOfMemory, Quoted(path));
   }
+}
+
+std::vector<uint8_t> EncodePng(const Picture& picture) {
+  CheckPictureToEncode(picture);
+  Bytes rgba(picture.pixels.size() * 4);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    const uint32_t p = picture.pixels[i];
+    rgba[i * 4] = static_cast<uint8_t>(p >> 16);
+    rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+    rgba[i * 4 + 2] = static_cast<uint8_t>(p);
+    rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+  }
+  Bytes out;
+  PngSink sink{&out, false, {}};
+  PngWriter w;
+  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngSinkError, PngSinkWarning);
+  if (w.png) w.info = png_create_info_struct(w.png);
+  if (!w.info) throw std::bad_alloc();
+  png_set_write_fn(w.png, &sink, PngWrite, PngFlush);
+  if (!PngWriteRgba(w.png, w.info, &picture, &rgba)) {
+    if (sink.outOfMemory) throw std::bad_alloc();
+    throw AutomationError::WithDetail(kErrInvalidCall, std::string("PNG: ") + sink.error);
+  }
+  return out;
 }
 
 void EndPictureThread() {
@@ -316,61 +597,7 @@ void EndPictureThread() {
 }
 
 void SavePng(const std::string& path, const Picture& picture) {
-  InitImageLibrary();
-  const uint64_t count = static_cast<uint64_t>(std::max(picture.width, 0)) *
-                         static_cast<uint64_t>(std::max(picture.height, 0));
-  if (picture.width < 1 || picture.height < 1 || picture.pixels.size() != count ||
-      count > kMaxPicturePixels) {
-    throw AutomationError(kErrInvalidCall, "Invalid procedure call or argument: " + path +
-                                               ": a picture of " + std::to_string(picture.width) +
-                                               " x " + std::to_string(picture.height) + " with " +
-                                               std::to_string(picture.pixels.size()) + " pixels");
-  }
-  // The surface only borrows the pixels; the encoder reads them and writes nothing back.
-  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint32_t*>(picture.pixels.data()), picture.width, picture.height, 32,
-      picture.width * 4, SDL_PIXELFORMAT_ARGB8888));
-  if (!surface) ThrowSave(path, 0, SDL_GetError());
-
-  const std::filesystem::path target(path);
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
-
-  int fd = -1;
-  std::optional<TempFile> temp;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    const std::string candidate =
-        (folder / (stem + "." + std::to_string(attempt) + ".tmp")).string();
-    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      temp.emplace(candidate);
-    } else if (errno != EEXIST || attempt >= 1000) {
-      ThrowSave(path, errno, std::strerror(errno));
-    }
-  }
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (!file) {
-    const int err = errno;
-    ::close(fd);
-    ThrowSave(path, err, std::strerror(err));
-  }
-  RwPtr rw(SDL_RWFromFP(file, SDL_TRUE));
-  if (!rw) {
-    std::fclose(file);
-    ThrowSave(path, 0, SDL_GetError());
-  }
-  SDL_ClearError();
-  if (IMG_SavePNG_RW(surface.get(), rw.get(), 0) != 0)
-    ThrowSave(path, 0, SdlReason("the PNG encoder failed"));
-  if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
-    ThrowSave(path, errno, std::strerror(errno));
-  }
-  if (SDL_RWclose(rw.release()) != 0) ThrowSave(path, 0, SDL_GetError());
-  if (std::rename(temp->Path().c_str(), path.c_str()) != 0) {
-    ThrowSave(path, errno, std::strerror(errno));
-  }
-  temp->Committed();
+  ReplaceFile(path, EncodePng(picture));
 }
 
 }  // namespace bt

@@ -2,17 +2,21 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
 #include <new>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
 #include "platform/win32/com_owner.h"
 #include "platform/win32/com_variant.h"
+#include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
+#include "ui/toolkit/picture_file.h"
 
 namespace bt {
-
 namespace {
 
+using Bytes = std::vector<uint8_t>;
 
 com_ptr<IWICImagingFactory> Factory() {
   com_ptr<IWICImagingFactory> factory;
@@ -22,61 +26,135 @@ com_ptr<IWICImagingFactory> Factory() {
   return factory;
 }
 
-void Check(HRESULT hr, const std::string& path) {
-  if (FAILED(hr)) {
-    throw AutomationError(kErrPathFileAccess, "Path/File access error: " + path + " (" +
-                                                  ErrorFromHresult(hr).Description() + ")");
-  }
+std::string SystemReason(DWORD error) {
+  return ErrorFromHresult(HRESULT_FROM_WIN32(error)).Description();
 }
 
-// A temporary file that is removed unless it was moved into place.
-struct TempFile {
-  std::wstring name;
-  bool kept = false;
-  ~TempFile() {
-    if (!kept) DeleteFileW(name.c_str());
+[[noreturn]] void ThrowNotFoundOrAccess(const std::string& path, DWORD error) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+      error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH) {
+    throw AutomationError::WithDetail(kErrFileNotFound, Quoted(path));
   }
+  throw AutomationError::WithDetail(kErrPathFileAccess, Quoted(path) + ": " + SystemReason(error));
+}
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE h) : h_(h) {}
+  ~FileHandle() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  HANDLE Get() const { return h_; }
+
+ private:
+  HANDLE h_;
 };
 
-}  // namespace
-
-namespace {
-
-Picture Decode(const std::string& path) {
+Bytes ReadPictureFile(const std::string& path) {
+  if (path.empty()) throw AutomationError::WithDetail(kErrFileNotFound, Quoted(path));
   const std::wstring wide = Utf8ToWide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    throw AutomationError(kErrFileNotFound, "File not found: " + path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowNotFoundOrAccess(path, GetLastError());
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) ThrowInvalidPicture(path, "it is a folder");
+  FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) ThrowNotFoundOrAccess(path, GetLastError());
+  // A device (NUL, CON, a port) or a pipe could block or never end.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+    ThrowInvalidPicture(path, "it is not a regular file");
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size)) ThrowNotFoundOrAccess(path, GetLastError());
+  if (size.QuadPart == 0) ThrowInvalidPicture(path, "the file is empty");
+  if (static_cast<uint64_t>(size.QuadPart) > kMaxPictureFileBytes) {
+    ThrowInvalidPicture(path, "the file is " + std::to_string(size.QuadPart) +
+                                  " bytes, more than the limit of " +
+                                  std::to_string(kMaxPictureFileBytes / (1024 * 1024)) + " MiB");
   }
+  Bytes bytes(static_cast<size_t>(size.QuadPart));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    DWORD n = 0;
+    if (!ReadFile(file.Get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n,
+                  nullptr)) {
+      ThrowNotFoundOrAccess(path, GetLastError());
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  if (got == 0) ThrowInvalidPicture(path, "the file is empty");
+  bytes.resize(got);
+  return bytes;
+}
+
+Picture Decode(const std::string& path) {
+  Bytes bytes = ReadPictureFile(path);
+  const PictureLayout layout = ReadPictureLayout(path, bytes);
+  // The decoder sees the picture and nothing after it: a GIF's later frames, which some
+  // decoders allocate for up front, are cut off behind a trailer, and a PNG keeps only the
+  // chunks of its pixels (a compressed text chunk can unpack to hundreds of megabytes).
+  if (layout.format == PictureFormat::kPng) {
+    bytes = PngPixelChunks(bytes, layout.end);
+  } else {
+    bytes.resize(layout.end);
+    if (layout.format == PictureFormat::kGif) bytes.push_back(0x3B);
+  }
+
+  const auto refuse = [&](HRESULT hr) {
+    ThrowInvalidPicture(path,
+                        "the decoder refused it (" + ErrorFromHresult(hr).Description() + ")");
+  };
   com_ptr<IWICImagingFactory> factory = Factory();
+  com_ptr<IWICStream> stream;
   com_ptr<IWICBitmapDecoder> decoder;
   com_ptr<IWICBitmapFrameDecode> frame;
-  com_ptr<IWICBitmapSource> bgra;
-  if (FAILED(factory->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ,
-                                                WICDecodeMetadataCacheOnDemand, decoder.put())) ||
-      FAILED(decoder->GetFrame(0, frame.put())) ||
-      FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), bgra.put()))) {
-    throw AutomationError(kErrInvalidPicture, "Invalid picture: " + path);
+  HRESULT hr = factory->CreateStream(stream.put());
+  if (FAILED(hr)) throw ErrorFromHresult(hr);
+  hr = stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
+  if (FAILED(hr)) throw ErrorFromHresult(hr);
+  if (FAILED(hr = factory->CreateDecoderFromStream(
+                 stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put())) ||
+      FAILED(hr = decoder->GetFrame(0, frame.put()))) {
+    refuse(hr);
   }
   UINT width = 0, height = 0;
-  // The size is known before any pixel is decoded: a huge one is refused without allocating.
-  if (FAILED(bgra->GetSize(&width, &height)) || width == 0 || height == 0 ||
-      uint64_t{width} * height > kMaxPicturePixels) {
-    throw AutomationError(kErrInvalidPicture, "Invalid picture: " + path + ": " +
-                                                  std::to_string(width) + " x " +
-                                                  std::to_string(height) + " pixels");
+  if (FAILED(hr = frame->GetSize(&width, &height))) refuse(hr);
+  CheckPictureSize(path, width, height);
+  if (width != layout.frameWidth || height != layout.frameHeight) {
+    ThrowInvalidPicture(path, "the decoder reads it as " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " pixels, not " +
+                                  std::to_string(layout.frameWidth) + " x " +
+                                  std::to_string(layout.frameHeight));
+  }
+  com_ptr<IWICBitmapSource> bgra;
+  if (FAILED(hr = WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), bgra.put())))
+    refuse(hr);
+
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  const UINT stride = width * 4;
+  if (FAILED(hr = bgra->CopyPixels(nullptr, stride, stride * height,
+                                   reinterpret_cast<BYTE*>(pixels.data())))) {
+    refuse(hr);
   }
   Picture picture;
-  picture.width = static_cast<int32_t>(width);
-  picture.height = static_cast<int32_t>(height);
-  picture.pixels.resize(static_cast<size_t>(width) * height);
-  const UINT stride = width * 4;
-  if (FAILED(bgra->CopyPixels(nullptr, stride, stride * height,
-                              reinterpret_cast<BYTE*>(picture.pixels.data())))) {
-    throw AutomationError(kErrInvalidPicture, "Invalid picture: " + path);
+  picture.width = static_cast<int32_t>(layout.width);
+  picture.height = static_cast<int32_t>(layout.height);
+  if (layout.width == width && layout.height == height) {
+    picture.pixels = std::move(pixels);
+    return picture;
+  }
+  // A GIF frame on a larger screen: clear around it.
+  picture.pixels.assign(static_cast<size_t>(layout.width * layout.height), 0);
+  for (size_t y = 0; y < height; ++y) {
+    std::copy_n(pixels.data() + y * width, width,
+                picture.pixels.data() + (layout.frameTop + y) * layout.width + layout.frameLeft);
   }
   return picture;
+}
+
+void Check(HRESULT hr) {
+  if (FAILED(hr)) throw ErrorFromHresult(hr);
 }
 
 }  // namespace
@@ -86,48 +164,46 @@ Picture WicPictureLoader::Load(const std::string& path) {
     return Decode(path);
   } catch (const std::bad_alloc&) {
     // A picture within the size limit can still be more than the process can hold.
-    throw AutomationError(kErrOutOfMemory, "Out of memory: " + path);
+    throw AutomationError::WithDetail(kErrOutOfMemory, Quoted(path));
   }
 }
 
+std::vector<uint8_t> EncodePng(const Picture& picture) {
+  CheckPictureToEncode(picture);
+  com_ptr<IWICImagingFactory> factory = Factory();
+  com_ptr<IStream> memory;
+  com_ptr<IWICBitmapEncoder> encoder;
+  com_ptr<IWICBitmapFrameEncode> frame;
+  Check(CreateStreamOnHGlobal(nullptr, TRUE, memory.put()));
+  Check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put()));
+  Check(encoder->Initialize(memory.get(), WICBitmapEncoderNoCache));
+  Check(encoder->CreateNewFrame(frame.put(), nullptr));
+  Check(frame->Initialize(nullptr));
+  Check(frame->SetSize(static_cast<UINT>(picture.width), static_cast<UINT>(picture.height)));
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+  Check(frame->SetPixelFormat(&format));
+  if (!IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
+    throw AutomationError::WithDetail(kErrInvalidCall, "no 32-bit PNG encoder");
+  }
+  const UINT stride = static_cast<UINT>(picture.width) * 4;
+  auto* bytes = reinterpret_cast<BYTE*>(const_cast<uint32_t*>(picture.pixels.data()));
+  Check(frame->WritePixels(static_cast<UINT>(picture.height), stride,
+                           stride * static_cast<UINT>(picture.height), bytes));
+  Check(frame->Commit());
+  Check(encoder->Commit());
+
+  STATSTG stat{};
+  Check(memory->Stat(&stat, STATFLAG_NONAME));
+  std::vector<uint8_t> out(static_cast<size_t>(stat.cbSize.QuadPart));
+  Check(memory->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr));
+  ULONG read = 0;
+  Check(memory->Read(out.data(), static_cast<ULONG>(out.size()), &read));
+  out.resize(read);
+  return out;
+}
+
 void SavePng(const std::string& path, const Picture& picture) {
-  if (picture.width < 1 || picture.height < 1 ||
-      picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
-    throw AutomationError(kErrInvalidCall, "SavePng: an empty picture");
-  }
-  const std::wstring target = Utf8ToWide(path);
-  TempFile temp{target + L".tmp"};
-  {
-    com_ptr<IWICImagingFactory> factory = Factory();
-    com_ptr<IWICStream> stream;
-    com_ptr<IWICBitmapEncoder> encoder;
-    com_ptr<IWICBitmapFrameEncode> frame;
-    Check(factory->CreateStream(stream.put()), path);
-    Check(stream->InitializeFromFilename(temp.name.c_str(), GENERIC_WRITE), path);
-    Check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put()), path);
-    Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), path);
-    Check(encoder->CreateNewFrame(frame.put(), nullptr), path);
-    Check(frame->Initialize(nullptr), path);
-    Check(frame->SetSize(static_cast<UINT>(picture.width), static_cast<UINT>(picture.height)),
-          path);
-    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-    Check(frame->SetPixelFormat(&format), path);
-    if (!IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
-      throw AutomationError(kErrPathFileAccess,
-                            "Path/File access error: " + path + " (no 32-bit PNG encoder)");
-    }
-    const UINT stride = static_cast<UINT>(picture.width) * 4;
-    auto* bytes = reinterpret_cast<BYTE*>(const_cast<uint32_t*>(picture.pixels.data()));
-    Check(frame->WritePixels(static_cast<UINT>(picture.height), stride, stride * picture.height,
-                             bytes),
-          path);
-    Check(frame->Commit(), path);
-    Check(encoder->Commit(), path);
-  }  // the stream closes the temporary file here
-  if (!MoveFileExW(temp.name.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    Check(HRESULT_FROM_WIN32(GetLastError()), path);
-  }
-  temp.kept = true;
+  ReplaceFile(path, EncodePng(picture));
 }
 
 }  // namespace bt

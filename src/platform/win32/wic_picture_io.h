@@ -1,16 +1,28 @@
 #pragma once
-// Picture files through the Windows Imaging Component: BMP, GIF, JPEG and PNG (whatever
-// decoders the system has), decoded to 32-bit BGRA, which in memory is our 0xAARRGGBB.
+// Picture files through the Windows Imaging Component: BMP, GIF, JPEG and PNG, decoded to
+// 32-bit BGRA, which in memory is our 0xAARRGGBB.
 //
 //   WicPictureLoader loader;                 // needs COM started on this thread
 //   Picture p = loader.Load("C:\\brush.png"); // 53: no such file, 481: not a picture
-//   SavePng("C:\\out.png", p);               // written to a temporary file, then moved in
+//   SavePng("C:\\out.png", p);               // through ReplaceFile
 //
-// File names are UTF-8.
+// The file is read whole (a regular file of at most kMaxPictureFileBytes) and checked by
+// ReadPictureLayout before the decoder sees it: the decoders differ between Windows versions
+// and Wine, so the size limit and what counts as a complete file are kept in our code. The
+// decoder gets only the picture's own bytes (a GIF's first frame and no more), and the size
+// it reports is checked again before any pixel is copied. A GIF's first frame is placed on
+// its logical screen, clear around it. File names are UTF-8; errors as for the Linux loader
+// (53, 75, 481, 7), with the path quoted.
+//
+// EncodePng throws 5 for a picture whose pixels do not match its size; SavePng writes the
+// encoded bytes through ReplaceFile, with its errors.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/toolkit/picture.h"
+#include "ui/toolkit/picture_file.h"  // kMaxPictureFileBytes
 
 namespace bt {
 
@@ -19,9 +31,7 @@ class WicPictureLoader : public PictureLoader {
   Picture Load(const std::string& path) override;
 };
 
-// Writes the picture as a PNG with its alpha. The file appears whole or not at all: the data
-// goes to "<path>.tmp" first, which then replaces path. Throws AutomationError (75, path/file
-// access error, with the system's reason) when it cannot.
+std::vector<uint8_t> EncodePng(const Picture& picture);
 void SavePng(const std::string& path, const Picture& picture);
 
 }  // namespace bt

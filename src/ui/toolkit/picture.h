@@ -1,8 +1,8 @@
 #pragma once
-// PictureLoader is the platform's picture-file service (SDL2_image on Linux, OLE/WIC on
-// Windows). Load throws AutomationError: 53 for a file that does not exist, 481 for a file
-// that is not a picture it can decode or that is larger than kMaxPicturePixels. A loaded
-// picture has at least one pixel.
+// PictureLoader is the platform's picture-file service (libpng, libjpeg-turbo and giflib on
+// Linux, WIC on Windows). Load throws AutomationError: 53 for a file that does not exist, 75
+// for one that cannot be read, 481 for a file that is not a picture it can decode, is damaged
+// or is larger than kMaxPicturePixels. A loaded picture has at least one pixel.
 
 #include <string>
 

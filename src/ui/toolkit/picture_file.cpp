@@ -1,0 +1,371 @@
+#include "ui/toolkit/picture_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "automation/automation_error.h"
+#include "automation/quoted.h"
+
+namespace bt {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t Be(const Bytes& b, size_t at, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | b[at + static_cast<size_t>(i)];
+  return v;
+}
+
+uint32_t Le(const Bytes& b, size_t at, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<size_t>(i)];
+  return v;
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+class Walker {
+ public:
+  Walker(const std::string& path, const Bytes& bytes, const char* format)
+      : path_(path), bytes_(bytes), format_(format) {}
+
+  [[noreturn]] void Refuse(const std::string& why) const {
+    ThrowInvalidPicture(path_, std::string(format_) + ": " + why);
+  }
+  // Refuses unless n more bytes follow `at`.
+  void Need(size_t at, uint64_t n) const {
+    if (at > bytes_.size() || bytes_.size() - at < n)
+      Refuse("the file ends before the picture does");
+  }
+
+ private:
+  const std::string& path_;
+  const Bytes& bytes_;
+  const char* format_;
+};
+
+PictureLayout PngLayout(const std::string& path, const Bytes& b) {
+  const Walker w(path, b, "PNG");
+  PictureLayout layout;
+  layout.format = PictureFormat::kPng;
+  bool first = true;
+  for (size_t at = 8;;) {
+    w.Need(at, 12);
+    const uint32_t length = Be(b, at, 4);
+    if (length > 0x7FFFFFFFu) w.Refuse("a chunk of impossible length");
+    w.Need(at, uint64_t{length} + 12);
+    const std::string type(b.begin() + static_cast<ptrdiff_t>(at + 4),
+                           b.begin() + static_cast<ptrdiff_t>(at + 8));
+    // Four letters, as a decoder requires; so the type can be shown in a message.
+    if (!std::all_of(type.begin(), type.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); })) {
+      w.Refuse("a chunk of invalid type");
+    }
+    if (Crc32(b.data() + at + 4, size_t{length} + 4) != Be(b, at + 8 + length, 4))
+      w.Refuse(type + ": CRC error");
+    if (first) {
+      if (type != "IHDR" || length != 13) w.Refuse("IHDR is not the first chunk");
+      layout.width = layout.frameWidth = Be(b, at + 8, 4);
+      layout.height = layout.frameHeight = Be(b, at + 12, 4);
+      CheckPictureSize(path, layout.width, layout.height);
+      first = false;
+    }
+    at += size_t{length} + 12;
+    if (type == "IEND") {
+      layout.end = at;
+      return layout;
+    }
+  }
+}
+
+PictureLayout JpegLayout(const std::string& path, const Bytes& b) {
+  const Walker w(path, b, "JPEG");
+  PictureLayout layout;
+  layout.format = PictureFormat::kJpeg;
+  bool frame = false;
+  for (size_t at = 2;;) {
+    w.Need(at, 2);
+    if (b[at] != 0xFF) w.Refuse("corrupt data where a marker belongs");
+    while (at < b.size() && b[at] == 0xFF) ++at;  // fill bytes
+    w.Need(at, 1);
+    const uint8_t marker = b[at++];
+    if (marker == 0xD9) {
+      if (!frame) w.Refuse("no frame before the end");
+      layout.end = at;
+      return layout;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0x00 || marker == 0xD8) w.Refuse("corrupt data where a marker belongs");
+    w.Need(at, 2);
+    const uint32_t length = Be(b, at, 2);
+    if (length < 2) w.Refuse("a segment of impossible length");
+    w.Need(at, length);
+    const bool startOfFrame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (startOfFrame) {
+      if (frame) w.Refuse("a second frame");
+      if (length < 8) w.Refuse("a frame header of impossible length");
+      layout.height = layout.frameHeight = Be(b, at + 3, 2);
+      layout.width = layout.frameWidth = Be(b, at + 5, 2);
+      CheckPictureSize(path, layout.width, layout.height);
+      frame = true;
+    }
+    at += length;
+    if (marker != 0xDA) continue;
+    if (!frame) w.Refuse("a scan before the frame");
+    // Coded data up to the next marker: 0xFF is followed by a stuffed zero, a restart
+    // marker or fill, or it starts the marker.
+    for (;;) {
+      const auto* ff = static_cast<const uint8_t*>(
+          at < b.size() ? std::memchr(b.data() + at, 0xFF, b.size() - at) : nullptr);
+      if (!ff) w.Refuse("the file ends before the picture does");
+      at = static_cast<size_t>(ff - b.data());
+      w.Need(at, 2);
+      const uint8_t next = b[at + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+        at += 2;
+      } else if (next == 0xFF) {
+        ++at;
+      } else {
+        break;
+      }
+    }
+  }
+}
+
+// How many pixels an LZW stream codes for, counting no further than `wanted`; -1 when a
+// code is one no encoder could have written.
+int64_t LzwPixels(const Bytes& data, int codeSize, uint64_t wanted) {
+  const uint32_t clear = 1u << codeSize, stop = clear + 1;
+  std::vector<uint32_t> lengths(4096, 1);
+  uint32_t next = clear + 2, width = static_cast<uint32_t>(codeSize) + 1;
+  int64_t previous = -1;
+  uint64_t pixels = 0;
+  uint32_t held = 0, heldBits = 0;
+  size_t at = 0;
+  while (pixels < wanted) {
+    while (heldBits < width && at < data.size()) {
+      held |= uint32_t{data[at++]} << heldBits;
+      heldBits += 8;
+    }
+    if (heldBits < width) break;
+    const uint32_t code = held & ((1u << width) - 1);
+    held >>= width;
+    heldBits -= width;
+    if (code == clear) {
+      next = clear + 2;
+      width = static_cast<uint32_t>(codeSize) + 1;
+      previous = -1;
+      continue;
+    }
+    if (code == stop) break;
+    uint32_t length = 0;
+    if (previous < 0) {
+      if (code >= clear) return -1;
+      length = 1;
+    } else {
+      if (code > next || (code == next && next >= 4096)) return -1;
+      length = code == next ? lengths[static_cast<size_t>(previous)] + 1 : lengths[code];
+      if (next < 4096) {
+        lengths[next] = lengths[static_cast<size_t>(previous)] + 1;
+        ++next;
+        if (next == (1u << width) && width < 12) ++width;
+      }
+    }
+    pixels += length;
+    previous = code;
+  }
+  return static_cast<int64_t>(std::min(pixels, wanted));
+}
+
+PictureLayout GifLayout(const std::string& path, const Bytes& b) {
+  const Walker w(path, b, "GIF");
+  PictureLayout layout;
+  layout.format = PictureFormat::kGif;
+  w.Need(0, 13);
+  const uint32_t screenWidth = Le(b, 6, 2), screenHeight = Le(b, 8, 2);
+  size_t at = 13;
+  if (b[10] & 0x80) at += size_t{3} << ((b[10] & 7) + 1);
+  // Sub-blocks from `at` through the empty one that ends them; their bytes go to `data`.
+  const auto subBlocks = [&](Bytes* data) {
+    for (;;) {
+      w.Need(at, 1);
+      const uint8_t n = b[at++];
+      if (n == 0) return;
+      w.Need(at, n);
+      if (data)
+        data->insert(data->end(), b.begin() + static_cast<ptrdiff_t>(at),
+                     b.begin() + static_cast<ptrdiff_t>(at + n));
+      at += n;
+    }
+  };
+  for (;;) {
+    w.Need(at, 1);
+    const uint8_t tag = b[at];
+    if (tag == 0x3B) w.Refuse("the file holds no picture");
+    if (tag == 0x21) {
+      at += 2;
+      subBlocks(nullptr);
+      continue;
+    }
+    if (tag != 0x2C) w.Refuse("a block of unknown kind");
+    break;
+  }
+  w.Need(at, 10);
+  layout.frameLeft = Le(b, at + 1, 2);
+  layout.frameTop = Le(b, at + 3, 2);
+  layout.frameWidth = Le(b, at + 5, 2);
+  layout.frameHeight = Le(b, at + 7, 2);
+  const uint8_t flags = b[at + 9];
+  at += 10;
+  if (flags & 0x80) at += size_t{3} << ((flags & 7) + 1);
+  if (layout.frameWidth == 0 || layout.frameHeight == 0) {
+    w.Refuse("the first frame has no pixels (" + std::to_string(layout.frameWidth) + " x " +
+             std::to_string(layout.frameHeight) + ")");
+  }
+  layout.width = std::max<uint64_t>(screenWidth, layout.frameLeft + layout.frameWidth);
+  layout.height = std::max<uint64_t>(screenHeight, layout.frameTop + layout.frameHeight);
+  CheckPictureSize(path, layout.width, layout.height);
+  w.Need(at, 1);
+  const uint8_t codeSize = b[at++];
+  if (codeSize < 2 || codeSize > 8)
+    w.Refuse("the first frame is damaged (LZW code size " + std::to_string(codeSize) + ")");
+  // Without a table the colours would be made up (and some decoders fail on it).
+  if (!(b[10] & 0x80) && !(flags & 0x80)) w.Refuse("the picture has no colour table");
+  Bytes data;
+  subBlocks(&data);
+  const uint64_t wanted = layout.frameWidth * layout.frameHeight;
+  const int64_t pixels = LzwPixels(data, codeSize, wanted);
+  if (pixels < 0) w.Refuse("the first frame is damaged");
+  if (static_cast<uint64_t>(pixels) < wanted)
+    w.Refuse("the first frame ends before its last pixel");
+  layout.end = at;
+  return layout;
+}
+
+PictureLayout BmpLayout(const std::string& path, const Bytes& b) {
+  const Walker w(path, b, "BMP");
+  PictureLayout layout;
+  layout.format = PictureFormat::kBmp;
+  w.Need(0, 26);
+  const uint32_t offset = Le(b, 10, 4), headerSize = Le(b, 14, 4);
+  uint32_t bitsPerPixel = 0, compression = 0;
+  if (headerSize == 12) {
+    layout.width = Le(b, 18, 2);
+    layout.height = Le(b, 20, 2);
+    bitsPerPixel = Le(b, 24, 2);
+  } else {
+    if (headerSize < 40) w.Refuse("a header of unknown kind");
+    w.Need(0, 34);
+    const auto magnitude = [](uint32_t v) {
+      const int64_t s = static_cast<int32_t>(v);
+      return static_cast<uint64_t>(s < 0 ? -s : s);
+    };
+    layout.width = magnitude(Le(b, 18, 4));
+    layout.height = magnitude(Le(b, 22, 4));
+    bitsPerPixel = Le(b, 28, 2);
+    compression = Le(b, 30, 4);
+  }
+  layout.frameWidth = layout.width;
+  layout.frameHeight = layout.height;
+  CheckPictureSize(path, layout.width, layout.height);
+  // Uncompressed rows (plain or with bit fields) have a known size, padded to 4 bytes.
+  if (compression == 0 || compression == 3 || compression == 6) {
+    const uint64_t row = (layout.width * bitsPerPixel + 31) / 32 * 4;
+    w.Need(offset, row * layout.height);
+  }
+  layout.end = b.size();
+  return layout;
+}
+
+bool StartsWith(const Bytes& bytes, const char* magic, size_t n) {
+  return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+}
+
+}  // namespace
+
+void ThrowInvalidPicture(const std::string& path, const std::string& why) {
+  throw AutomationError::WithDetail(kErrInvalidPicture, Quoted(path) + ": " + why);
+}
+
+void CheckPictureSize(const std::string& path, uint64_t width, uint64_t height) {
+  if (width == 0 || height == 0) {
+    ThrowInvalidPicture(path, "the picture has no pixels (" + std::to_string(width) + " x " +
+                                  std::to_string(height) + ")");
+  }
+  if (width > kMaxPicturePixels || height > kMaxPicturePixels ||
+      width * height > kMaxPicturePixels) {
+    ThrowInvalidPicture(path, "the picture is " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " pixels, more than the limit of " +
+                                  std::to_string(kMaxPicturePixels / (1024 * 1024)) +
+                                  " megapixels");
+  }
+}
+
+void CheckPictureToEncode(const Picture& picture) {
+  const uint64_t count = static_cast<uint64_t>(std::max(picture.width, 0)) *
+                         static_cast<uint64_t>(std::max(picture.height, 0));
+  if (picture.width < 1 || picture.height < 1 || picture.pixels.size() != count ||
+      count > kMaxPicturePixels) {
+    throw AutomationError::WithDetail(kErrInvalidCall,
+                                      "a picture of " + std::to_string(picture.width) + " x " +
+                                          std::to_string(picture.height) + " with " +
+                                          std::to_string(picture.pixels.size()) + " pixels");
+  }
+}
+
+PictureFormat PictureFormatOf(const std::string& path, const Bytes& bytes) {
+  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return PictureFormat::kPng;
+  if (StartsWith(bytes, "\xFF\xD8\xFF", 3)) return PictureFormat::kJpeg;
+  if (StartsWith(bytes, "GIF87a", 6) || StartsWith(bytes, "GIF89a", 6)) return PictureFormat::kGif;
+  if (StartsWith(bytes, "BM", 2)) return PictureFormat::kBmp;
+  ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
+}
+
+PictureLayout ReadPictureLayout(const std::string& path, const Bytes& bytes) {
+  switch (PictureFormatOf(path, bytes)) {
+    case PictureFormat::kPng:
+      return PngLayout(path, bytes);
+    case PictureFormat::kJpeg:
+      return JpegLayout(path, bytes);
+    case PictureFormat::kGif:
+      return GifLayout(path, bytes);
+    case PictureFormat::kBmp:
+      return BmpLayout(path, bytes);
+  }
+  ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
+}
+
+std::vector<uint8_t> PngPixelChunks(const Bytes& png, size_t end) {
+  end = std::min(end, png.size());
+  Bytes out(png.begin(), png.begin() + static_cast<ptrdiff_t>(std::min<size_t>(8, end)));
+  for (size_t at = 8; at + 12 <= end;) {
+    const size_t length = Be(png, at, 4);
+    if (length > end - at - 12) break;
+    const std::string type(png.begin() + static_cast<ptrdiff_t>(at + 4),
+                           png.begin() + static_cast<ptrdiff_t>(at + 8));
+    if (type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "IEND") {
+      out.insert(out.end(), png.begin() + static_cast<ptrdiff_t>(at),
+                 png.begin() + static_cast<ptrdiff_t>(at + length + 12));
+    }
+    at += length + 12;
+  }
+  return out;
+}
+
+}  // namespace bt

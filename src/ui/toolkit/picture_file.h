@@ -1,0 +1,63 @@
+#pragma once
+// The rules every picture loader applies to a file's bytes, whatever decoder it uses: which
+// formats are taken, the size limit, and what a complete file of each format is.
+//
+//   const PictureLayout layout = ReadPictureLayout(path, bytes);  // throws 481 when refused
+//   decoder->Decode(bytes.data(), layout.end);                     // the picture and no more
+//
+// ReadPictureLayout walks the file's structure without decoding it: a PNG's chunks up to
+// IEND (every checksum right, IHDR first), a JPEG's segments and scans up to EOI (nothing
+// between them that is not a marker, the first frame's size), a GIF's blocks through its
+// first frame (a valid LZW code size and enough coded pixels for the whole frame), a BMP's
+// header and, when uncompressed, its rows. The sizes it finds are checked against
+// kMaxPicturePixels. For a loader whose decoder cannot be made to follow these rules itself;
+// the errors are "Invalid picture: "PATH": why" (AutomationError 481).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/toolkit/picture.h"
+
+namespace bt {
+
+// The largest picture file read: far more than a picture at the pixel limit takes in any
+// of the four formats, and small enough to hold in memory whole.
+inline constexpr uint64_t kMaxPictureFileBytes = uint64_t{256} * 1024 * 1024;
+
+enum class PictureFormat { kPng, kJpeg, kGif, kBmp };
+
+struct PictureLayout {
+  PictureFormat format = PictureFormat::kPng;
+  // The picture as decoded; for a GIF the logical screen, grown to hold its first frame.
+  uint64_t width = 0;
+  uint64_t height = 0;
+  // A GIF's first frame, placed at (frameLeft, frameTop) on the picture; the whole picture
+  // for the other formats.
+  uint64_t frameLeft = 0, frameTop = 0, frameWidth = 0, frameHeight = 0;
+  // How many of the bytes make the picture: through IEND or EOI, through the end of a GIF's
+  // first frame (a decoder may want a trailer after it), the whole of a BMP.
+  size_t end = 0;
+};
+
+[[noreturn]] void ThrowInvalidPicture(const std::string& path, const std::string& why);
+
+// Refuses a picture of no pixels or more than kMaxPicturePixels, with its size in the reason.
+void CheckPictureSize(const std::string& path, uint64_t width, uint64_t height);
+
+// Refuses (5, invalid procedure call) a picture to be written whose pixels do not match its
+// size, or one of no pixels or more than kMaxPicturePixels.
+void CheckPictureToEncode(const Picture& picture);
+
+// The format from the file's first bytes; refuses anything but BMP, GIF, JPEG and PNG.
+PictureFormat PictureFormatOf(const std::string& path, const std::vector<uint8_t>& bytes);
+
+PictureLayout ReadPictureLayout(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The first `end` bytes of a PNG that ReadPictureLayout took, with only the chunks that make
+// its pixels (IHDR, PLTE, tRNS, IDAT, IEND): text, colour profiles and the rest, which a
+// decoder may unpack in full before it looks at the pixels, are left out.
+std::vector<uint8_t> PngPixelChunks(const std::vector<uint8_t>& png, size_t end);
+
+}  // namespace bt

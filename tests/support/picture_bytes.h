@@ -1,0 +1,171 @@
+#pragma once
+// Picture files put together byte by byte, for tests that need files no encoder would write
+// (a header declaring a huge picture, a frame of no pixels): PNG chunk by chunk with correct
+// checksums, and a one-pixel GIF with its frame where the test wants it.
+//
+//   std::vector<uint8_t> png = PngHeader(100000, 100000);  // signature and IHDR only
+//   AppendPngChunk(png, "IEND", {});
+//   std::vector<uint8_t> gif = GifWithFrame(0, 0, 0, 1);   // a frame 0 pixels wide
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/picture.h"
+
+namespace bt::test {
+
+inline uint32_t PngCrc(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+inline void AppendBe32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+}
+
+inline void AppendPngChunk(std::vector<uint8_t>& png, const char (&type)[5],
+                           const std::vector<uint8_t>& data) {
+  AppendBe32(png, static_cast<uint32_t>(data.size()));
+  const size_t typeAt = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  AppendBe32(png, PngCrc(png.data() + typeAt, png.size() - typeAt));
+}
+
+// The signature and an IHDR declaring width x height, 8-bit RGBA unless told otherwise.
+inline std::vector<uint8_t> PngHeader(uint32_t width, uint32_t height, uint8_t colourType = 6) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr;
+  AppendBe32(ihdr, width);
+  AppendBe32(ihdr, height);
+  ihdr.insert(ihdr.end(), {8, colourType, 0, 0, 0});
+  AppendPngChunk(png, "IHDR", ihdr);
+  return png;
+}
+
+// A PNG header declaring width x height, then image data and the end: a decoder reads up to
+// the first IDAT before it knows the size for sure.
+inline std::vector<uint8_t> DeclaredPng(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> b = PngHeader(width, height);
+  AppendPngChunk(b, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+  AppendPngChunk(b, "IEND", {});
+  return b;
+}
+
+// GIF of a screenWidth x screenHeight screen with a two-colour table (black, white), a
+// graphic control extension without transparency and then the given image descriptor, the
+// data of one white pixel and the trailer.
+inline std::vector<uint8_t> GifWithFrame(uint16_t left, uint16_t top, uint16_t width,
+                                         uint16_t height, uint16_t screenWidth = 1,
+                                         uint16_t screenHeight = 1) {
+  std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
+  const auto le16 = [&](uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  le16(screenWidth);
+  le16(screenHeight);
+  b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x2C});
+  for (uint16_t v : {left, top, width, height}) le16(v);
+  // No local table; LZW code size 2: clear, index 1, end.
+  b.insert(b.end(), {0, 2, 2, 0x4C, 0x01, 0, 0x3B});
+  return b;
+}
+
+// A GIF of one width x height frame on a screen of its size, two colours, LZW code size 2,
+// whose data is the given codes (clear 4, end 5), packed at the widths a decoder reads them.
+inline std::vector<uint8_t> GifWithCodes(uint16_t width, uint16_t height,
+                                         const std::vector<uint16_t>& codes) {
+  std::vector<uint8_t> b = GifWithFrame(0, 0, width, height, width, height);
+  b.resize(b.size() - 6);  // down to the image descriptor's flags
+  std::vector<uint8_t> data;
+  uint32_t held = 0, bits = 0, codeWidth = 3, next = 6;
+  bool first = true;
+  for (uint16_t code : codes) {
+    held |= uint32_t{code} << bits;
+    bits += codeWidth;
+    for (; bits >= 8; bits -= 8, held >>= 8) data.push_back(static_cast<uint8_t>(held));
+    if (code == 4) {
+      codeWidth = 3;
+      next = 6;
+      first = true;
+    } else if (code != 5) {
+      // Every code after the first adds an entry; the width grows when the table fills it.
+      if (!first && next < 4096 && ++next == (1u << codeWidth) && codeWidth < 12) ++codeWidth;
+      first = false;
+    }
+  }
+  if (bits) data.push_back(static_cast<uint8_t>(held));
+  b.push_back(2);
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - at);
+    b.push_back(static_cast<uint8_t>(n));
+    b.insert(b.end(), data.begin() + static_cast<ptrdiff_t>(at),
+             data.begin() + static_cast<ptrdiff_t>(at + n));
+  }
+  b.insert(b.end(), {0, 0x3B});
+  return b;
+}
+
+// JPEG: an APP0 segment, a baseline frame of 65000 x 64000 and the start of its scan.
+inline std::vector<uint8_t> HugeJpeg() {
+  return {0xFF, 0xD8, 0xFF, 0xE0, 0,    16,   'J',  'F', 'I', 'F', 0,    1,    1,    0,    0,
+          1,    0,    1,    0,    0,    0xFF, 0xC0, 0,   11,  8,   0xFA, 0x00, 0xFD, 0xE8, 1,
+          1,    0x11, 0,    0xFF, 0xDA, 0,    8,    1,   1,   0,   0,    0x3F, 0,    0xFF, 0xD9};
+}
+
+// A progressive JPEG of one 8 x 8 grey block (every sample 128): a DC scan at point
+// transform `dcBits`, one refinement scan per bit, then one scan per AC coefficient, each
+// holding a single end-of-band code. 1 + dcBits + 63 scans in all.
+inline std::vector<uint8_t> ProgressiveGreyJpeg(int dcBits) {
+  std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+  b.insert(b.end(), 64, 1);                                              // quantisation
+  b.insert(b.end(), {0xFF, 0xC2, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0});  // 8 x 8, grey
+  for (uint8_t tableClass : {0x00, 0x10}) {                              // DC and AC
+    b.insert(b.end(), {0xFF, 0xC4, 0, 20, tableClass, 1});               // one code, "0"
+    b.insert(b.end(), 15, 0);
+    b.push_back(0);  // the symbol: difference 0 / end of band
+  }
+  const auto scan = [&](uint8_t from, uint8_t to, uint8_t approximation) {
+    b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, from, to, approximation, 0x7F});
+  };
+  scan(0, 0, static_cast<uint8_t>(dcBits));
+  for (int bit = dcBits; bit > 0; --bit) scan(0, 0, static_cast<uint8_t>(bit << 4 | (bit - 1)));
+  for (uint8_t k = 1; k < 64; ++k) scan(k, k, 0);
+  b.insert(b.end(), {0xFF, 0xD9});
+  return b;
+}
+
+// BMP with a 40-byte header declaring 100000 x -100000 (top-down) pixels.
+inline std::vector<uint8_t> HugeBmp() {
+  std::vector<uint8_t> b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
+  auto le32 = [&](uint32_t v) {
+    for (int s = 0; s < 32; s += 8) b.push_back(static_cast<uint8_t>(v >> s));
+  };
+  le32(100000);
+  le32(static_cast<uint32_t>(-100000));
+  for (uint8_t v : {1, 0, 24, 0}) b.push_back(v);
+  while (b.size() < 54) b.push_back(0);
+  return b;
+}
+
+// What tests/data/pictures/rows4x9-* hold: pixel (x, y) is red y * 28, green 255 - y * 28,
+// blue x * 60, opaque (in the palette PNG pixel (0, 0) is clear).
+inline Picture Rows4x9() {
+  Picture p{4, 9, {}};
+  for (uint32_t y = 0; y < 9; ++y)
+    for (uint32_t x = 0; x < 4; ++x)
+      p.pixels.push_back(0xFF000000u | (y * 28) << 16 | (255 - y * 28) << 8 | x * 60);
+  return p;
+}
+
+inline const char* const kRows4x9Files[] = {"rows4x9-interlaced.gif", "rows4x9-interlaced.png",
+                                            "rows4x9-16bit.png", "rows4x9-palette-trns.png"};
+
+}  // namespace bt::test

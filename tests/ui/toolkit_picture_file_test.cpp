@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "automation/automation_error.h"
+#include "support/picture_bytes.h"
+#include "ui/toolkit/picture_file.h"
+
+namespace bt {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(in), {}};
+}
+
+Bytes Picture(const char* name) {
+  return Read(std::string("tests/data/pictures/") + name);
+}
+
+Bytes Cut(Bytes b, size_t size) {
+  b.resize(size);
+  return b;
+}
+
+Bytes Append(Bytes b, const Bytes& more) {
+  b.insert(b.end(), more.begin(), more.end());
+  return b;
+}
+
+// The GIF with its global colour table taken out (its local one is absent already).
+Bytes NoColourTable(Bytes gif) {
+  gif[10] &= 0x7F;
+  gif.erase(gif.begin() + 13, gif.begin() + 19);
+  return gif;
+}
+
+TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    PictureFormat format;
+    uint64_t width, height;
+    size_t end;  // 0: the whole file
+  };
+  const Bytes gif = Picture("rgb3x2.gif"), jpeg = Picture("rgb3x2.jpg");
+  const Bytes png = Picture("rows4x9-interlaced.png");
+  const std::vector<Case> cases = {
+      {"png", png, PictureFormat::kPng, 4, 9, 0},
+      {"png and more", Append(png, {1, 2, 3}), PictureFormat::kPng, 4, 9, png.size()},
+      {"jpeg", jpeg, PictureFormat::kJpeg, 3, 2, 0},
+      {"jpeg and more", Append(jpeg, {0, 0}), PictureFormat::kJpeg, 3, 2, jpeg.size()},
+      {"progressive jpeg", test::ProgressiveGreyJpeg(13), PictureFormat::kJpeg, 8, 8, 0},
+      {"gif", gif, PictureFormat::kGif, 3, 2, gif.size() - 1},
+      {"gif without trailer", Cut(gif, gif.size() - 1), PictureFormat::kGif, 3, 2, 0},
+      {"interlaced gif", Picture("rows4x9-interlaced.gif"), PictureFormat::kGif, 4, 9,
+       Picture("rows4x9-interlaced.gif").size() - 1},
+      {"gif coding all its pixels", test::GifWithCodes(2, 2, {4, 1, 1, 1, 1, 5}),
+       PictureFormat::kGif, 2, 2, test::GifWithCodes(2, 2, {4, 1, 1, 1, 1, 5}).size() - 1},
+      {"gif frame past the screen", test::GifWithFrame(3, 1, 1, 1), PictureFormat::kGif, 4, 2,
+       test::GifWithFrame(3, 1, 1, 1).size() - 1},
+      {"bmp", Picture("rgb3x2.bmp"), PictureFormat::kBmp, 3, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PictureLayout layout = ReadPictureLayout("p", c.bytes);
+    EXPECT_EQ(layout.format, c.format);
+    EXPECT_EQ(layout.width, c.width);
+    EXPECT_EQ(layout.height, c.height);
+    EXPECT_EQ(layout.end, c.end ? c.end : c.bytes.size());
+  }
+  const PictureLayout offset = ReadPictureLayout("p", test::GifWithFrame(3, 1, 1, 1));
+  EXPECT_EQ(offset.frameLeft, 3u);
+  EXPECT_EQ(offset.frameTop, 1u);
+  EXPECT_EQ(offset.frameWidth, 1u);
+  EXPECT_EQ(offset.frameHeight, 1u);
+}
+
+TEST(PictureFile, PngPixelChunksKeepOnlyWhatMakesThePixels) {
+  Bytes png = test::PngHeader(1, 1, 3);
+  const size_t ihdrEnd = png.size();
+  test::AppendPngChunk(png, "zTXt", {'C', 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1});
+  test::AppendPngChunk(png, "PLTE", {1, 2, 3});
+  test::AppendPngChunk(png, "tRNS", {0});
+  const size_t textAt = png.size();
+  test::AppendPngChunk(png, "tEXt", {'a', 0, 'b'});
+  const size_t idatAt = png.size();
+  test::AppendPngChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x60, 0, 0, 0, 2, 0, 1});
+  test::AppendPngChunk(png, "IEND", {});
+  const size_t end = png.size();
+  png.insert(png.end(), {9, 9, 9});
+
+  Bytes expected(png.begin(), png.begin() + static_cast<ptrdiff_t>(ihdrEnd));
+  expected.insert(expected.end(), png.begin() + static_cast<ptrdiff_t>(ihdrEnd + 23),
+                  png.begin() + static_cast<ptrdiff_t>(textAt));
+  expected.insert(expected.end(), png.begin() + static_cast<ptrdiff_t>(idatAt),
+                  png.begin() + static_cast<ptrdiff_t>(end));
+  EXPECT_EQ(PngPixelChunks(png, ReadPictureLayout("p", png).end), expected);
+}
+
+TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  };
+  const Bytes png = Picture("rows4x9-interlaced.png"), jpeg = Picture("rgb3x2.jpg");
+  const Bytes bmp = Picture("rgb3x2.bmp");
+  Bytes badCrc = png;
+  badCrc[30] ^= 0x01;  // inside IHDR's checksum
+  Bytes extraneous = jpeg;
+  // After the first segment, whose length follows its marker at 2.
+  extraneous.insert(extraneous.begin() + 4 + (jpeg[4] << 8 | jpeg[5]), {0x12, 0x34});
+  const auto fixture = [](const char* name) {
+    return Read(std::string("fuzz/corpus/picture/") + name);
+  };
+  const std::vector<Case> cases = {
+      {"text", Bytes{'h', 'i'}, "not a BMP, GIF, JPEG or PNG picture"},
+      {"png without IEND", Cut(png, png.size() - 12), "PNG: the file ends before"},
+      {"half a png", Cut(png, png.size() / 2), "PNG: the file ends before"},
+      {"png checksum", badCrc, "PNG: IHDR: CRC error"},
+      {"png chunk type of no letters",
+       Append(Cut(test::DeclaredPng(1, 1), 33), Bytes{0, 0, 0, 0, 0xFF, '<', '\n', 0, 1, 2, 3, 4}),
+       "PNG: a chunk of invalid type"},
+      {"png-hang-chrm-crc.png", fixture("png-hang-chrm-crc.png"), "PNG: "},
+      {"huge png", test::DeclaredPng(100000, 100000), "100000 x 100000 pixels, more than"},
+      {"png of no pixels", test::DeclaredPng(0, 5), "no pixels (0 x 5)"},
+      {"jpeg without EOI", Cut(jpeg, jpeg.size() - 2), "JPEG: the file ends before"},
+      {"half a jpeg", Cut(jpeg, jpeg.size() / 2), "JPEG: the file ends before"},
+      {"jpeg with stray bytes", extraneous, "JPEG: corrupt data where a marker belongs"},
+      {"jpeg-membomb-413b.jpg", fixture("jpeg-membomb-413b.jpg"), "JPEG: "},
+      {"huge jpeg", test::HugeJpeg(), "65000 x 64000 pixels"},
+      {"truncated-half.gif", fixture("truncated-half.gif"), "GIF: "},
+      {"gif-bad-free-min.gif", fixture("gif-bad-free-min.gif"), "GIF: the first frame is damaged"},
+      {"gif-zero-width-first-frame.gif", fixture("gif-zero-width-first-frame.gif"),
+       "GIF: the first frame has no pixels (0 x "},
+      {"gif coding too few pixels", test::GifWithCodes(2, 2, {4, 1, 1, 1, 5}),
+       "GIF: the first frame ends before its last pixel"},
+      {"gif with a code not yet defined", test::GifWithCodes(2, 2, {4, 1, 7, 1, 1, 5}),
+       "GIF: the first frame is damaged"},
+      {"gif starting on a table code", test::GifWithCodes(2, 2, {4, 6, 1, 1, 1, 5}),
+       "GIF: the first frame is damaged"},
+      {"gif without colours", NoColourTable(test::GifWithFrame(0, 0, 1, 1)),
+       "GIF: the picture has no colour table"},
+      {"huge gif", test::GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      {"huge gif screen", test::GifWithFrame(0, 0, 1, 1, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
+      {"far gif frame", test::GifWithFrame(0, 0x8000, 0xFF80, 0xFF), "65408 x 33023 pixels"},
+      {"huge bmp", test::HugeBmp(), "100000 x 100000 pixels"},
+      {"bmp short of its rows", Cut(bmp, bmp.size() - 1), "BMP: the file ends before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty()) << "fixture missing";
+    try {
+      ReadPictureLayout("dir/p", c.bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      EXPECT_EQ(e.Description().rfind("Invalid picture: \"dir/p\": ", 0), 0u) << e.Description();
+      EXPECT_NE(e.Description().find(c.reason), std::string::npos) << e.Description();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bt
