@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/program_options.h"
+#include "apps/brush_transparency_options.h"
 #include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/create_object.h"
@@ -43,7 +43,7 @@ int Fail(const std::string& line, int code) {
 
 // The host's brush as the options give it, and where it came from. Returns an error line,
 // empty on success.
-std::string ConfigureBrush(const bt::ProgramOptions& options, bt::PictureLoader& loader,
+std::string ConfigureBrush(const bt::BrushTransparencyOptions& options, bt::PictureLoader& loader,
                            bt::StandinHost& host, bt::BrushOrigin& origin) {
   if (options.noBrush) {
     host.ClearBrush();
@@ -70,7 +70,7 @@ std::string ConfigureBrush(const bt::ProgramOptions& options, bt::PictureLoader&
   return {};
 }
 
-int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
+int Run(const bt::BrushTransparencyOptions& options, bt::Dialogs dialogs) {
   bt::SdlPictureLoader pictures;
   auto host = std::make_shared<bt::StandinHost>();
   bt::BrushOrigin origin;
@@ -138,8 +138,8 @@ int Run(const bt::ProgramOptions& options, bt::Dialogs dialogs) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  bt::ProgramOptions options;
-  if (std::string error = bt::ParseProgramOptions(args, options); !error.empty()) {
+  bt::BrushTransparencyOptions options;
+  if (std::string error = bt::ParseBrushTransparencyOptions(args, options); !error.empty()) {
     return Fail(error + " (try --help)", 2);
   }
   if (options.help) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/program_options.h"
+#include "apps/brush_transparency_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> storage(1);
@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   const std::vector<std::string_view> args(storage.begin(), storage.end());
-  bt::ProgramOptions o, again;
-  const std::string error = bt::ParseProgramOptions(args, o);
-  if (bt::ParseProgramOptions(args, again) != error || !(again == o)) std::abort();
+  bt::BrushTransparencyOptions o, again;
+  const std::string error = bt::ParseBrushTransparencyOptions(args, o);
+  if (bt::ParseBrushTransparencyOptions(args, again) != error || !(again == o)) std::abort();
   if (!error.empty()) {
     if (error.find('\n') != std::string::npos) std::abort();
     return 0;

@@ -1,4 +1,4 @@
-#include "apps/program_options.h"
+#include "apps/brush_transparency_options.h"
 
 #include <array>
 #include <charconv>
@@ -13,31 +13,32 @@ namespace {
 
 struct FileOption {
   std::string_view name;
-  std::string ProgramOptions::*field;
+  std::string BrushTransparencyOptions::*field;
 };
 
 constexpr std::array<FileOption, 5> kFileOptions = {{
-    {"--brush", &ProgramOptions::brush},
-    {"--save", &ProgramOptions::save},
-    {"--wallpaper", &ProgramOptions::wallpaper},
-    {"--settings", &ProgramOptions::settings},
-    {"--screenshot", &ProgramOptions::screenshot},
+    {"--brush", &BrushTransparencyOptions::brush},
+    {"--save", &BrushTransparencyOptions::save},
+    {"--wallpaper", &BrushTransparencyOptions::wallpaper},
+    {"--settings", &BrushTransparencyOptions::settings},
+    {"--screenshot", &BrushTransparencyOptions::screenshot},
 }};
 
 struct FlagOption {
   std::string_view name;
-  bool ProgramOptions::*field;
+  bool BrushTransparencyOptions::*field;
 };
 
 constexpr std::array<FlagOption, 2> kFlagOptions = {{
-    {"--no-brush", &ProgramOptions::noBrush},
-    {"--no-dialogs", &ProgramOptions::noDialogs},
+    {"--no-brush", &BrushTransparencyOptions::noBrush},
+    {"--no-dialogs", &BrushTransparencyOptions::noDialogs},
 }};
 
 }  // namespace
 
-std::string ParseProgramOptions(std::span<const std::string_view> args, ProgramOptions& options) {
-  options = ProgramOptions();
+std::string ParseBrushTransparencyOptions(std::span<const std::string_view> args,
+                                          BrushTransparencyOptions& options) {
+  options = BrushTransparencyOptions();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {

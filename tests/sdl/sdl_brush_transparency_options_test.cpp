@@ -4,66 +4,66 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/program_options.h"
+#include "apps/brush_transparency_options.h"
 
 namespace bt {
 namespace {
 
-ProgramOptions With(void (*set)(ProgramOptions&)) {
-  ProgramOptions o;
+BrushTransparencyOptions With(void (*set)(BrushTransparencyOptions&)) {
+  BrushTransparencyOptions o;
   set(o);
   return o;
 }
 
 struct Case {
   std::vector<std::string_view> args;
-  std::string error;        // expected error line; empty: success
-  ProgramOptions expected;  // compared on success
+  std::string error;                  // expected error line; empty: success
+  BrushTransparencyOptions expected;  // compared on success
 };
 
 const std::string kLong(100'000, 'L');
 
-TEST(ProgramOptions, ParsesEveryForm) {
+TEST(BrushTransparencyOptions, ParsesEveryForm) {
   const std::vector<Case> cases = {
       {{}, "", {}},
-      {{"--brush", "b.png"}, "", With([](ProgramOptions& o) { o.brush = "b.png"; })},
-      {{"--brush=b.png"}, "", With([](ProgramOptions& o) { o.brush = "b.png"; })},
-      {{"--brush=a=b.png"}, "", With([](ProgramOptions& o) { o.brush = "a=b.png"; })},
-      {{"--brush", "-"}, "", With([](ProgramOptions& o) { o.brush = "-"; })},
+      {{"--brush", "b.png"}, "", With([](BrushTransparencyOptions& o) { o.brush = "b.png"; })},
+      {{"--brush=b.png"}, "", With([](BrushTransparencyOptions& o) { o.brush = "b.png"; })},
+      {{"--brush=a=b.png"}, "", With([](BrushTransparencyOptions& o) { o.brush = "a=b.png"; })},
+      {{"--brush", "-"}, "", With([](BrushTransparencyOptions& o) { o.brush = "-"; })},
       {{"--save", "out.png", "--wallpaper", "w.bmp", "--settings", "s.ini", "--screenshot",
         "shot.png"},
        "",
-       With([](ProgramOptions& o) {
+       With([](BrushTransparencyOptions& o) {
          o.save = "out.png";
          o.wallpaper = "w.bmp";
          o.settings = "s.ini";
          o.screenshot = "shot.png";
        })},
-      {{"--no-brush", "--no-dialogs"}, "", With([](ProgramOptions& o) {
+      {{"--no-brush", "--no-dialogs"}, "", With([](BrushTransparencyOptions& o) {
          o.noBrush = o.noDialogs = true;
        })},
-      {{"--scale", "2"}, "", With([](ProgramOptions& o) { o.scale = 2; })},
-      {{"--scale=1"}, "", With([](ProgramOptions& o) { o.scale = 1; })},
-      {{"--scale", "8", "--no-dialogs"}, "", With([](ProgramOptions& o) {
+      {{"--scale", "2"}, "", With([](BrushTransparencyOptions& o) { o.scale = 2; })},
+      {{"--scale=1"}, "", With([](BrushTransparencyOptions& o) { o.scale = 1; })},
+      {{"--scale", "8", "--no-dialogs"}, "", With([](BrushTransparencyOptions& o) {
          o.scale = 8;
          o.noDialogs = true;
        })},
-      {{"--help"}, "", With([](ProgramOptions& o) { o.help = true; })},
-      {{"-h"}, "", With([](ProgramOptions& o) { o.help = true; })},
+      {{"--help"}, "", With([](BrushTransparencyOptions& o) { o.help = true; })},
+      {{"-h"}, "", With([](BrushTransparencyOptions& o) { o.help = true; })},
       // --help ends the parse: what follows is not looked at.
-      {{"--help", "--bogus"}, "", With([](ProgramOptions& o) { o.help = true; })},
-      {{"--version"}, "", With([](ProgramOptions& o) { o.version = true; })},
-      {{"--version", "brush.png"}, "", With([](ProgramOptions& o) { o.version = true; })},
-      {{"--brush", "b.png", "--version"}, "", With([](ProgramOptions& o) {
+      {{"--help", "--bogus"}, "", With([](BrushTransparencyOptions& o) { o.help = true; })},
+      {{"--version"}, "", With([](BrushTransparencyOptions& o) { o.version = true; })},
+      {{"--version", "brush.png"}, "", With([](BrushTransparencyOptions& o) { o.version = true; })},
+      {{"--brush", "b.png", "--version"}, "", With([](BrushTransparencyOptions& o) {
          o.brush = "b.png";
          o.version = true;
        })},
 
-      {{"--brush", "p.gih", "--cell", "2"}, "", With([](ProgramOptions& o) {
+      {{"--brush", "p.gih", "--cell", "2"}, "", With([](BrushTransparencyOptions& o) {
          o.brush = "p.gih";
          o.cell = 2;
        })},
-      {{"--cell=0", "--brush=p.gih"}, "", With([](ProgramOptions& o) {
+      {{"--cell=0", "--brush=p.gih"}, "", With([](BrushTransparencyOptions& o) {
          o.brush = "p.gih";
          o.cell = 0;
        })},
@@ -117,9 +117,9 @@ TEST(ProgramOptions, ParsesEveryForm) {
     std::string joined;
     for (std::string_view a : c.args) joined += std::string(a) + " ";
     SCOPED_TRACE(joined);
-    ProgramOptions got;
+    BrushTransparencyOptions got;
     got.brush = "left over";  // every parse starts afresh
-    const std::string error = ParseProgramOptions(c.args, got);
+    const std::string error = ParseBrushTransparencyOptions(c.args, got);
     EXPECT_EQ(error, c.error);
     if (c.error.empty()) {
       EXPECT_EQ(got, c.expected);
@@ -127,7 +127,7 @@ TEST(ProgramOptions, ParsesEveryForm) {
   }
 }
 
-TEST(ProgramOptions, UsageNamesEveryOption) {
+TEST(BrushTransparencyOptions, UsageNamesEveryOption) {
   const std::string usage = Usage("brush-transparency");
   EXPECT_EQ(usage.rfind("Usage: brush-transparency [options]\n", 0), 0u);
   for (const char* option :

@@ -1,8 +1,8 @@
 #pragma once
 // The command line of brush-transparency: the stand-in host's options.
 //
-//   ProgramOptions o;
-//   std::string error = ParseProgramOptions(args, o);   // args without the program name
+//   BrushTransparencyOptions o;
+//   std::string error = ParseBrushTransparencyOptions(args, o);   // args without the program name
 //   if (!error.empty()) { print error and Usage; exit 2 }
 //
 // Each file option takes its value as the next argument or after '=' (--brush=a.png). A
@@ -22,7 +22,7 @@ namespace bt {
 
 inline constexpr int kMaxScale = 8;
 
-struct ProgramOptions {
+struct BrushTransparencyOptions {
   std::string brush;       // brush file; empty: the built-in sample brush
   std::string save;        // where every change of the host's brush is saved
   std::string wallpaper;   // the host's wallpaper file name
@@ -37,11 +37,12 @@ struct ProgramOptions {
   // --cell: which brush of a .gih --brush.
   std::optional<uint32_t> cell;
 
-  bool operator==(const ProgramOptions&) const = default;
+  bool operator==(const BrushTransparencyOptions&) const = default;
 };
 
 // Returns an empty string on success, else one line saying what is wrong.
-std::string ParseProgramOptions(std::span<const std::string_view> args, ProgramOptions& options);
+std::string ParseBrushTransparencyOptions(std::span<const std::string_view> args,
+                                          BrushTransparencyOptions& options);
 
 // The --help text.
 std::string Usage(std::string_view program);
