@@ -54,7 +54,9 @@ AllocationCounter gAllocations;
 // Each block carries its size in a header so that deletes can be counted.
 constexpr size_t kHeader = alignof(std::max_align_t);
 
+// The replaced operator new and delete below come here, so they allocate with malloc.
 void* CountedAlloc(size_t size) {
+  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc)
   void* block = std::malloc(size + kHeader);
   if (block == nullptr) throw std::bad_alloc();
   std::memcpy(block, &size, sizeof size);
@@ -70,7 +72,7 @@ void CountedFree(void* p) {
   size_t size;
   std::memcpy(&size, block, sizeof size);
   gAllocations.live -= size;
-  std::free(block);
+  std::free(block);  // NOLINT(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc)
 }
 
 }  // namespace
@@ -297,7 +299,6 @@ size_t TouchedBytesPerEntry(Stage stage) {
     case Stage::Grad:
       return 0;
     case Stage::RampMap:
-      return 1 + 1 + 1;
     case Stage::FinalMap:
       return 1 + 1 + 1;
     case Stage::Blur:

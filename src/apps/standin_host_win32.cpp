@@ -139,9 +139,9 @@ void StoreOptions(bool allUsers, const std::vector<std::string>& given) {
   LONG rc = RegCreateKeyExW(RootFor(allUsers), OptionsKey().c_str(), 0, nullptr, 0, KEY_WRITE,
                             nullptr, key.put(), nullptr);
   if (rc == ERROR_SUCCESS) {
+    const size_t bytes = data.size() * sizeof(wchar_t);
     rc = RegSetValueExW(key.get(), nullptr, 0, REG_MULTI_SZ,
-                        reinterpret_cast<const BYTE*>(data.data()),
-                        static_cast<DWORD>(data.size() * sizeof(wchar_t)));
+                        reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(bytes));
   }
   if (rc != ERROR_SUCCESS) {
     throw bt::AutomationError(bt::kErrAutomation, "cannot write " + bt::WideToUtf8(OptionsKey()) +
@@ -240,6 +240,7 @@ class LogFile {
 
  private:
   struct Closer {
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): this deleter is the file's owner
     void operator()(FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<FILE, Closer> file_;

@@ -33,7 +33,7 @@ uint8_t ComposeFloat(int64_t h, int64_t v, bool edgeAbove) {
 
 namespace {
 
-using Table = std::array<uint8_t, 256 * 256>;
+using Table = std::array<uint8_t, size_t{256} * 256>;
 
 Table BuildTable(bool edgeAbove) {
   Table table{};
@@ -69,7 +69,7 @@ void BuildLevelTable(const EngineState& state, std::vector<uint8_t>& table) {
   std::array<int64_t, 256> levelsV;
   const bool inRangeH = ProfileLevels(state.ProfileH, levelsH);
   const bool inRangeV = ProfileLevels(state.ProfileV, levelsV);
-  table.resize(256 * 256);
+  table.resize(size_t{256} * 256);
   if (!inRangeH || !inRangeV) {
     // Levels beyond what the bars give: the floating form for each pair.
     for (size_t iH = 0; iH < 256; ++iH) {

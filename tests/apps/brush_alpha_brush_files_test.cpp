@@ -30,7 +30,7 @@ class BrushAlphaFiles : public ::testing::Test {
     return RunBrushAlphaJob({in, out}, settings, io_);
   }
   std::string Put(const std::string& name, const Bytes& bytes) {
-    const std::string path = dir.File(name);
+    std::string path = dir.File(name);
     ReplaceFile(path, bytes);
     return path;
   }

@@ -229,6 +229,7 @@ struct ToolRun {
 };
 
 struct FileCloser {
+  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): this deleter is the file's owner
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
@@ -306,7 +307,7 @@ TEST(AppsRun, ParallelJobsWriteAndReportExactlyAsOneJobDoes) {
     runs.push_back(RunTool(args, /*terminal=*/true));
     std::vector<Picture> written;
     for (const std::string& name : dir.Names(std::string("out") + jobs))
-      written.push_back(SdlPictureLoader().Load(out + "/" + name));
+      written.push_back(SdlPictureLoader().Load(std::string(out).append("/").append(name)));
     outputs.push_back(std::move(written));
   }
   ASSERT_EQ(runs[0].status, 1);

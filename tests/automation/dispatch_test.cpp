@@ -46,7 +46,7 @@ TEST(Dispatch, IdentifiersFollowTheOrderOfTheMembers) {
 
 TEST(Dispatch, UnknownMembersAndWrongUsesAreError438) {
   Counter c;
-  for (auto action : std::vector<std::function<void()>>{
+  for (const auto& action : std::vector<std::function<void()>>{
            [&] { Get(c, "Missing"); },
            [&] { Put(c, "Add", Variant::Int32(1)); },
            [&] { c.Invoke(12345, InvokeKind::Method, {}); },

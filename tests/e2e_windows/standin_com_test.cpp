@@ -106,8 +106,9 @@ void SetRegistryText(const std::wstring& path, const std::wstring& value) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                             &key, nullptr),
             ERROR_SUCCESS);
+  const size_t bytes = (value.size() + 1) * sizeof(wchar_t);
   RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+                 static_cast<DWORD>(bytes));
   RegCloseKey(key);
 }
 

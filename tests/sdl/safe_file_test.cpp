@@ -212,7 +212,7 @@ int ReplaceAndReport(int pipeFd, const std::string& path, const Bytes& bytes) {
     ReplaceFile(path, bytes);
     return 0;
   } catch (const AutomationError& e) {
-    const std::string text = e.Description();
+    const std::string& text = e.Description();
     if (::write(pipeFd, text.data(), text.size()) < 0) return 3;
     return 1;
   }

@@ -22,7 +22,7 @@ using namespace fixtures;
 class BrushFileTest : public ::testing::Test {
  protected:
   std::string Put(const std::string& name, const Bytes& bytes) {
-    const std::string path = dir_.File(name);
+    std::string path = dir_.File(name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

@@ -17,10 +17,10 @@ Channels Split(uint32_t rgb) {
 }
 
 // A store whose four working planes come from functions of (x, y).
-BrushStore MakeStore(int32_t width, int32_t height, std::function<uint8_t(int32_t, int32_t)> r,
-                     std::function<uint8_t(int32_t, int32_t)> g,
-                     std::function<uint8_t(int32_t, int32_t)> b,
-                     std::function<uint8_t(int32_t, int32_t)> a) {
+using PlaneFunction = std::function<uint8_t(int32_t, int32_t)>;
+
+BrushStore MakeStore(int32_t width, int32_t height, const PlaneFunction& r, const PlaneFunction& g,
+                     const PlaneFunction& b, const PlaneFunction& a) {
   BrushStore s;
   s.BrushWidth = width;
   s.BrushHeight = height;

@@ -36,8 +36,8 @@ class RegistrySettings : public testing::Test {
   }
   void WriteText(const std::string& app, const std::string& section, const std::string& key,
                  const std::wstring& text) {
-    Write(app, section, key, REG_SZ, text.c_str(),
-          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    Write(app, section, key, REG_SZ, text.c_str(), static_cast<DWORD>(bytes));
   }
   std::vector<std::string> apps_;
   RegistrySettingsStore store_;

@@ -90,7 +90,7 @@ Bytes ReadPictureFile(const std::string& path) {
   const auto tooLarge = [&](uint64_t bytes) {
     ThrowInvalidPicture(path, "the file is " + std::to_string(bytes) +
                                   " bytes, more than the limit of " +
-                                  std::to_string(kMaxPictureFileBytes / (1024 * 1024)) + " MiB");
+                                  std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
   };
   if (size > kMaxPictureFileBytes) tooLarge(size);
 
@@ -120,7 +120,7 @@ Bytes ReadPictureFile(const std::string& path) {
 // Each side is bounded too: libpng's row buffers take up to 8 bytes a pixel of one row.
 constexpr uint32_t kMaxPngSide = uint32_t{1} << 24;
 // Text, profiles and other chunks libpng holds in memory.
-constexpr png_alloc_size_t kMaxPngChunkBytes = 8 * 1024 * 1024;
+constexpr png_alloc_size_t kMaxPngChunkBytes = png_alloc_size_t{8} * 1024 * 1024;
 constexpr png_uint_32 kMaxPngAncillaryChunks = 256;
 
 struct PngSource {

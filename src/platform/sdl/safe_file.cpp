@@ -57,7 +57,7 @@ std::string WrittenFile(const std::string& path, struct stat& st, bool& exists) 
     if (n < 0) Fail(path, errno);
     if (static_cast<size_t>(n) >= link.size()) Fail(path, ENAMETOOLONG);
     const std::string target(link.data(), static_cast<size_t>(n));
-    file = target.starts_with('/') ? target : Folder(file) + "/" + target;
+    file = target.starts_with('/') ? target : Folder(file).append("/").append(target);
   }
   Fail(path, ELOOP);
 }

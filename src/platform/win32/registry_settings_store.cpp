@@ -42,7 +42,8 @@ std::optional<std::string> RegistrySettingsStore::Find(const std::string& app,
   LONG rc = ERROR_MORE_DATA;
   while (rc == ERROR_MORE_DATA) {
     buffer.assign(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    const size_t bytes = buffer.size() * sizeof(wchar_t);
+    size = static_cast<DWORD>(bytes);
     rc = RegQueryValueExW(hkey.get(), name.c_str(), nullptr, &type,
                           reinterpret_cast<BYTE*>(buffer.data()), &size);
   }

@@ -70,7 +70,7 @@ Bytes ReadPictureFile(const std::string& path) {
   if (static_cast<uint64_t>(size.QuadPart) > kMaxPictureFileBytes) {
     ThrowInvalidPicture(path, "the file is " + std::to_string(size.QuadPart) +
                                   " bytes, more than the limit of " +
-                                  std::to_string(kMaxPictureFileBytes / (1024 * 1024)) + " MiB");
+                                  std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
   }
   Bytes bytes(static_cast<size_t>(size.QuadPart));
   size_t got = 0;

@@ -312,7 +312,7 @@ void CheckPictureSize(const std::string& path, uint64_t width, uint64_t height) 
       width * height > kMaxPicturePixels) {
     ThrowInvalidPicture(path, "the picture is " + std::to_string(width) + " x " +
                                   std::to_string(height) + " pixels, more than the limit of " +
-                                  std::to_string(kMaxPicturePixels / (1024 * 1024)) +
+                                  std::to_string(kMaxPicturePixels >> 20) +
                                   " megapixels");
   }
 }
