@@ -49,7 +49,7 @@ std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, 
 
 // The file a path stands for once every symlink on the way is followed (the folder's and
 // the file's own, which a save replaces through): two names of one file give the same result.
-// Parts that do not exist yet are kept as written.
+// Components of the path that do not exist yet are kept as written.
 std::string ResolvedPath(const std::string& path);
 
 // Why these jobs cannot run together, as one line naming both jobs, or nothing: two jobs
