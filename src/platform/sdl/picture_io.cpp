@@ -560,12 +560,7 @@ bool PngWriteRgba(png_structp png, png_infop info, const Picture* picture, const
 }  // namespace
 
 Picture SdlPictureLoader::Load(const std::string& path) {
-  try {
-    return Decode(path);
-  } catch (const std::bad_alloc&) {
-    // A picture within the size limit can still be more than the process can hold.
-    throw AutomationError::WithDetail(kErrOutOfMemory, Quoted(path));
-  }
+  return DecodeOrOutOfMemory(path, [&] { return Decode(path); });
 }
 
 std::vector<uint8_t> EncodePng(const Picture& picture) {

@@ -160,12 +160,7 @@ void Check(HRESULT hr) {
 }  // namespace
 
 Picture WicPictureLoader::Load(const std::string& path) {
-  try {
-    return Decode(path);
-  } catch (const std::bad_alloc&) {
-    // A picture within the size limit can still be more than the process can hold.
-    throw AutomationError::WithDetail(kErrOutOfMemory, Quoted(path));
-  }
+  return DecodeOrOutOfMemory(path, [&] { return Decode(path); });
 }
 
 std::vector<uint8_t> EncodePng(const Picture& picture) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
@@ -312,8 +313,15 @@ void CheckPictureSize(const std::string& path, uint64_t width, uint64_t height) 
       width * height > kMaxPicturePixels) {
     ThrowInvalidPicture(path, "the picture is " + std::to_string(width) + " x " +
                                   std::to_string(height) + " pixels, more than the limit of " +
-                                  std::to_string(kMaxPicturePixels >> 20) +
-                                  " megapixels");
+                                  std::to_string(kMaxPicturePixels >> 20) + " megapixels");
+  }
+}
+
+Picture DecodeOrOutOfMemory(const std::string& path, const std::function<Picture()>& decode) {
+  try {
+    return decode();
+  } catch (const std::bad_alloc&) {
+    throw AutomationError::WithDetail(kErrOutOfMemory, Quoted(path));
   }
 }
 

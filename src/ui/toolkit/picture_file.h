@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct PictureLayout {
 
 // Refuses a picture of no pixels or more than kMaxPicturePixels, with its size in the reason.
 void CheckPictureSize(const std::string& path, uint64_t width, uint64_t height);
+
+// Runs decode for the file at path. A picture within the limits can still be more than the
+// process can hold: std::bad_alloc becomes error 7 (out of memory) naming the path.
+Picture DecodeOrOutOfMemory(const std::string& path, const std::function<Picture()>& decode);
 
 // Refuses (5, invalid procedure call) a picture to be written whose pixels do not match its
 // size, or one of no pixels or more than kMaxPicturePixels.
