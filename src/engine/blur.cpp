@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/bands.h"
+#include "engine/byte_scan.h"
 #include "engine/composition.h"
 #include "engine/engine.h"
 #include "engine/numeric.h"
@@ -123,28 +124,35 @@ void WindowSums(const Acc* padded, size_t count, size_t span, Acc* out) {
   }
 }
 
-// Output rows first .. end - 1 of the blur of a plane of 0..maxX x 0..maxY. source(k, row)
-// writes row k of the plane into row; each row is asked for once, in increasing order, and
-// before sink(k, ...) runs, so a band may write its own rows in place. sink(y, sums)
-// receives the packed window sums of row y.
+// The window sums of the entries from .. to - 1 of one row, from the column sums v of
+// that row (see BlurBand), into out[from .. to - 1].
+template <typename Acc>
+void RowWindows(const Acc* v, int64_t radius, size_t from, size_t to, Acc* out) {
+  const size_t r = static_cast<size_t>(radius);
+  WindowSums(v + from - r, to - from, 2 * r + 1, out + from);
+}
+
+// The column sums for output rows first .. end - 1 of the blur of a plane of 0..maxX x
+// 0..maxY, over the columns from .. to - 1 (all that the band's outputs read). source(k,
+// row) writes columns from .. to - 1 of row k of the plane into row; each row is asked for
+// once, in increasing order, and before sink(k, ...) runs, so a band may write its own rows
+// in place. sink(y, v) receives the vertical window sums of row y: v[x] for x in from .. to
+// - 1 and, where the range reaches an edge of the plane, for the r positions beyond it
+// (which read the edge column), so that RowWindows may take any window within the range.
 //
-// The vertical sums come first: each column keeps the sum of its window of rows, and a step
-// down adds the entering row and takes away the leaving one, so the last 2r + 2 rows are
-// kept. The horizontal window then runs over those column sums, the missing positions at
-// both ends reading the edge column.
+// Each column keeps the sum of its window of rows, and a step down adds the entering row and
+// takes away the leaving one, so the last 2r + 2 rows are kept.
 template <typename Sums, typename Source, typename Sink>
-void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t radius,
-              BandScratch& scratch, Source&& source, Sink&& sink) {
+void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t radius, size_t from,
+              size_t to, BandScratch& scratch, Source&& source, Sink&& sink) {
   using Acc = typename Sums::Acc;
   const size_t columns = static_cast<size_t>(maxX) + 1;
   const size_t r = static_cast<size_t>(radius);
   const int64_t slots = std::min<int64_t>(2 * radius + 2, int64_t{maxY} + 1);
   std::vector<uint8_t>& rows = scratch.Rows;
   std::vector<Acc>& padded = Sums::Columns(scratch);
-  std::vector<Acc>& window = Sums::Window(scratch);
   rows.resize(static_cast<size_t>(slots) * columns);
   padded.resize(columns + 2 * r + 1);
-  window.resize(columns);
   auto rowOf = [&](int64_t k) { return rows.data() + static_cast<size_t>(k % slots) * columns; };
   auto takeRow = [&](int64_t k) { source(static_cast<int32_t>(k), rowOf(k)); };
 
@@ -159,25 +167,24 @@ void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t ra
     const uint8_t* bottom = rowOf(hi);
     if (lo == hi) {
       const Acc all = static_cast<Acc>(2 * radius + 1);
-      for (size_t x = 0; x < columns; ++x) v[x] = all * Sums::Entry(top[x]);
+      for (size_t x = from; x < to; ++x) v[x] = all * Sums::Entry(top[x]);
     } else {
       const Acc above = static_cast<Acc>(lo - (first - radius) + 1);
       const Acc below = static_cast<Acc>(first + radius - hi + 1);
-      for (size_t x = 0; x < columns; ++x)
+      for (size_t x = from; x < to; ++x)
         v[x] = above * Sums::Entry(top[x]) + below * Sums::Entry(bottom[x]);
       for (int64_t k = lo + 1; k < hi; ++k) {
         const uint8_t* row = rowOf(k);
-        for (size_t x = 0; x < columns; ++x) v[x] += Sums::Entry(row[x]);
+        for (size_t x = from; x < to; ++x) v[x] += Sums::Entry(row[x]);
       }
     }
   }
   int64_t taken = hi;
 
   for (int64_t y = first; y < end; ++y) {
-    std::fill_n(padded.data(), r, v[0]);
-    std::fill_n(v + columns, r + 1, v[columns - 1]);
-    WindowSums(padded.data(), columns, 2 * r + 1, window.data());
-    sink(static_cast<int32_t>(y), static_cast<const Acc*>(window.data()));
+    if (from == 0) std::fill_n(padded.data(), r, v[0]);
+    if (to == columns) std::fill_n(v + columns, r + 1, v[columns - 1]);
+    sink(static_cast<int32_t>(y), static_cast<const Acc*>(v));
     if (y + 1 == end) break;
     const int64_t enter = std::min<int64_t>(y + radius + 1, maxY);
     const int64_t leave = std::max<int64_t>(y - radius, 0);
@@ -187,7 +194,7 @@ void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t ra
     }
     const uint8_t* in = rowOf(enter);
     const uint8_t* gone = rowOf(leave);
-    for (size_t x = 0; x < columns; ++x) v[x] = v[x] + Sums::Entry(in[x]) - Sums::Entry(gone[x]);
+    for (size_t x = from; x < to; ++x) v[x] = v[x] + Sums::Entry(in[x]) - Sums::Entry(gone[x]);
   }
 }
 
@@ -213,25 +220,58 @@ BandRows RowsOfBand(int32_t maxY, int32_t bands, int32_t band, int64_t radius) {
   return {std::max(first - reach, 0), first, end, std::min(end + reach, maxY + 1)};
 }
 
-// The blur of a plane of 0..maxX x 0..maxY into out, in bands; with a mask, each blurred
-// entry is masked on its way out. take(rows, scratch, k, row) writes row k of the plane to
-// be blurred into row, for the band of `rows`.
+// The blur of a plane of 0..maxX x 0..maxY into out, in bands; with a mask (and the span of
+// each of its rows that is not 0), each blurred entry is masked on its way out.
+// take(rows, scratch, k, row) writes row k of the plane to be blurred into row, for the band
+// of `rows`, at least the columns scratch.Taken. Where the mask is 0 the entry is 0 whatever
+// the blur gives, so with a mask only the windows over its non-zero entries are summed, and
+// only the columns they read are taken.
 template <typename Take>
 void BlurBands(EngineState& state, int32_t bands, int32_t radius, int32_t maxX, int32_t maxY,
-               Take&& take, const BrushPlane* mask, BrushPlane& out) {
+               Take&& take, const BrushPlane* mask, const ColumnSpan* spans, BrushPlane& out) {
   const size_t columns = static_cast<size_t>(maxX) + 1;
   WithSums(radius, [&](auto sums, int64_t r) {
     using Sums = decltype(sums);
+    using Acc = typename Sums::Acc;
     RunBands(state, bands, [&](int32_t band, BandScratch& scratch) {
       const BandRows rows = RowsOfBand(maxY, bands, band, r);
+      const ColumnSpan all{0, columns};
+      auto spanOf = [&](int32_t y) { return mask != nullptr ? spans[y] : all; };
+      size_t from = 0;
+      size_t to = columns;
+      if (mask != nullptr) {
+        from = columns;
+        to = 0;
+        for (int32_t y = rows.first; y < rows.end; ++y) {
+          const ColumnSpan span = spans[y];
+          if (span.From == span.To) continue;
+          from = std::min(from, span.From - std::min<size_t>(span.From, static_cast<size_t>(r)));
+          to = std::max(to, std::min(columns, span.To + static_cast<size_t>(r)));
+        }
+        if (from >= to) {  // the mask is 0 throughout the band
+          for (int32_t y = rows.first; y < rows.end; ++y) std::fill_n(out.Row(y), columns, 0);
+          return;
+        }
+      }
+      scratch.Taken = {from, to};
+      std::vector<Acc>& window = Sums::Window(scratch);
+      window.resize(columns);
       BlurBand<Sums>(
-          rows.first, rows.end, maxX, maxY, r, scratch,
+          rows.first, rows.end, maxX, maxY, r, from, to, scratch,
           [&](int32_t k, uint8_t* row) { take(rows, scratch, k, row); },
-          [&](int32_t y, const typename Sums::Acc* sumsOfRow) {
+          [&](int32_t y, const Acc* v) {
+            const ColumnSpan span = spanOf(y);
+            uint8_t* row = out.Row(y);
+            std::fill(row, row + span.From, uint8_t{0});
+            std::fill(row + span.To, row + columns, uint8_t{0});
+            if (span.From == span.To) return;
+            RowWindows(v, r, span.From, span.To, window.data());
+            const size_t count = span.To - span.From;
             if (mask != nullptr) {
-              MeanMaskRow<Sums>(sumsOfRow, mask->Row(y), out.Row(y), columns);
+              MeanMaskRow<Sums>(window.data() + span.From, mask->Row(y) + span.From,
+                                row + span.From, count);
             } else {
-              MeanRow<Sums>(sumsOfRow, out.Row(y), columns);
+              MeanRow<Sums>(window.data() + span.From, row + span.From, count);
             }
           });
     });
@@ -268,7 +308,7 @@ void BlurInPlace(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
     }
     std::memcpy(row, from, columns);
   };
-  BlurBands(state, bands, radius, maxX, maxY, take, nullptr, plane);
+  BlurBands(state, bands, radius, maxX, maxY, take, nullptr, nullptr, plane);
 }
 
 // A negative radius: every window is empty, so every entry becomes 0.
@@ -318,10 +358,13 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
     // too), so no band reads what another writes, and the composed plane is never stored.
     BuildLevelTable(state, state.Scratch.Levels);
     const uint8_t* table = state.Scratch.Levels.data();
-    auto compose = [&](const BandRows&, BandScratch&, int32_t k, uint8_t* row) {
-      ComposeRow(table, state.RampH.Row(k), state.RampV.Row(k), row, maxX + 1);
+    auto compose = [&](const BandRows&, BandScratch& scratch, int32_t k, uint8_t* row) {
+      const size_t from = scratch.Taken.From;
+      ComposeRow(table, state.RampH.Row(k) + from, state.RampV.Row(k) + from, row + from,
+                 static_cast<int32_t>(scratch.Taken.To - from));
     };
-    BlurBands(state, BandCount(state, maxY + 1), radius, maxX, maxY, compose, &origA, brushA);
+    BlurBands(state, BandCount(state, maxY + 1), radius, maxX, maxY, compose, &origA,
+              state.OrigSpans.data(), brushA);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/byte_scan.h"
+
 namespace bt {
 
 // What one band of rows (or one part of the columns) works in; one per band, so that bands
@@ -18,6 +20,7 @@ struct BandScratch {
   std::vector<uint32_t> PackedWindow;
   std::vector<uint64_t> WideColumns;  // the same, for radii too wide for 32 bits
   std::vector<uint64_t> WideWindow;
+  ColumnSpan Taken;  // the columns that the blur of a band reads
   // Vertical ramps of a strip of columns: the run length from each entry down, and each
   // column's current run start and step.
   std::vector<uint32_t> Lengths;
