@@ -31,29 +31,39 @@ namespace bt {
 namespace {
 
 // Radii up to 10: count in bits 17 and up, sum in bits 0..16. A window holds at most
-// (2r + 1)^2 = 441 entries, 441 * 255 = 112 455 < 2^17.
+// (2r + 1)^2 = 441 entries, 441 * 255 = 112 455 < 2^17. The sums down one column of the
+// window, at most 21 * 255, and their counts are kept apart in narrower integers, so that
+// the step from row to row handles more columns at once.
 struct PackedSums {
   using Acc = uint32_t;
+  using ColumnSum = uint16_t;
+  using ColumnCount = uint8_t;
   static constexpr int64_t kMaxRadius = 10;
-  static Acc Entry(uint8_t s) { return (Acc{s != 0} << 17) | s; }
+  static Acc Pack(ColumnSum sum, ColumnCount count) { return (Acc{count} << 17) | sum; }
   static uint8_t Mean(Acc acc) {
     return RoundedMean(static_cast<int32_t>(acc & 0x1FFFFu), static_cast<int32_t>(acc >> 17));
   }
+  static std::vector<ColumnSum>& Sums(BandScratch& s) { return s.PackedColumnSums; }
+  static std::vector<ColumnCount>& Counts(BandScratch& s) { return s.PackedColumnCounts; }
   static std::vector<Acc>& Columns(BandScratch& s) { return s.PackedColumns; }
   static std::vector<Acc>& Window(BandScratch& s) { return s.PackedWindow; }
 };
 
 // Wider radii: count in bits 40 and up, sum below. (2r + 1)^2 < 2^24 for r <= 2046, and
-// 2^24 * 255 < 2^40.
+// 2^24 * 255 < 2^40; one column holds at most 4093 entries.
 struct WideSums {
   using Acc = uint64_t;
+  using ColumnSum = uint32_t;
+  using ColumnCount = uint16_t;
   static constexpr int64_t kMaxRadius = 2046;
-  static Acc Entry(uint8_t s) { return (Acc{s != 0} << 40) | s; }
+  static Acc Pack(ColumnSum sum, ColumnCount count) { return (Acc{count} << 40) | sum; }
   static uint8_t Mean(Acc acc) {
     const int64_t count = static_cast<int64_t>(acc >> 40);
     const int64_t sum = static_cast<int64_t>(acc & ((Acc{1} << 40) - 1));
     return count == 0 ? 0 : static_cast<uint8_t>(NearestEvenQuotient(sum, count));
   }
+  static std::vector<ColumnSum>& Sums(BandScratch& s) { return s.WideColumnSums; }
+  static std::vector<ColumnCount>& Counts(BandScratch& s) { return s.WideColumnCounts; }
   static std::vector<Acc>& Columns(BandScratch& s) { return s.WideColumns; }
   static std::vector<Acc>& Window(BandScratch& s) { return s.WideWindow; }
 };
@@ -146,42 +156,52 @@ template <typename Sums, typename Source, typename Sink>
 void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t radius, size_t from,
               size_t to, BandScratch& scratch, Source&& source, Sink&& sink) {
   using Acc = typename Sums::Acc;
+  using ColumnSum = typename Sums::ColumnSum;
+  using ColumnCount = typename Sums::ColumnCount;
   const size_t columns = static_cast<size_t>(maxX) + 1;
   const size_t r = static_cast<size_t>(radius);
   const int64_t slots = std::min<int64_t>(2 * radius + 2, int64_t{maxY} + 1);
   std::vector<uint8_t>& rows = scratch.Rows;
+  std::vector<ColumnSum>& sumsOf = Sums::Sums(scratch);
+  std::vector<ColumnCount>& countsOf = Sums::Counts(scratch);
   std::vector<Acc>& padded = Sums::Columns(scratch);
   rows.resize(static_cast<size_t>(slots) * columns);
+  sumsOf.resize(columns);
+  countsOf.resize(columns);
   padded.resize(columns + 2 * r + 1);
   auto rowOf = [&](int64_t k) { return rows.data() + static_cast<size_t>(k % slots) * columns; };
   auto takeRow = [&](int64_t k) { source(static_cast<int32_t>(k), rowOf(k)); };
+  ColumnSum* sum = sumsOf.data();
+  ColumnCount* count = countsOf.data();
+  // Adds row k, `times` times, to the column sums.
+  auto add = [&](const uint8_t* row, int64_t times) {
+    const ColumnSum sumTimes = static_cast<ColumnSum>(times);
+    const ColumnCount countTimes = static_cast<ColumnCount>(times);
+    for (size_t x = from; x < to; ++x) {
+      sum[x] = static_cast<ColumnSum>(sum[x] + sumTimes * row[x]);
+      count[x] = static_cast<ColumnCount>(count[x] + (row[x] != 0 ? countTimes : 0));
+    }
+  };
 
   // The window of the first row: positions first - r .. first + r, clamped to 0..maxY, so
   // row lo fills every position at or above it and row hi every position at or below it.
   const int64_t lo = std::max<int64_t>(first - radius, 0);
   const int64_t hi = std::min<int64_t>(first + radius, maxY);
   for (int64_t k = lo; k <= hi; ++k) takeRow(k);
-  Acc* v = padded.data() + r;
-  {
-    const uint8_t* top = rowOf(lo);
-    const uint8_t* bottom = rowOf(hi);
-    if (lo == hi) {
-      const Acc all = static_cast<Acc>(2 * radius + 1);
-      for (size_t x = from; x < to; ++x) v[x] = all * Sums::Entry(top[x]);
-    } else {
-      const Acc above = static_cast<Acc>(lo - (first - radius) + 1);
-      const Acc below = static_cast<Acc>(first + radius - hi + 1);
-      for (size_t x = from; x < to; ++x)
-        v[x] = above * Sums::Entry(top[x]) + below * Sums::Entry(bottom[x]);
-      for (int64_t k = lo + 1; k < hi; ++k) {
-        const uint8_t* row = rowOf(k);
-        for (size_t x = from; x < to; ++x) v[x] += Sums::Entry(row[x]);
-      }
-    }
+  std::fill(sum + from, sum + to, ColumnSum{0});
+  std::fill(count + from, count + to, ColumnCount{0});
+  if (lo == hi) {
+    add(rowOf(lo), 2 * radius + 1);
+  } else {
+    add(rowOf(lo), lo - (first - radius) + 1);
+    add(rowOf(hi), first + radius - hi + 1);
+    for (int64_t k = lo + 1; k < hi; ++k) add(rowOf(k), 1);
   }
   int64_t taken = hi;
 
+  Acc* v = padded.data() + r;
   for (int64_t y = first; y < end; ++y) {
+    for (size_t x = from; x < to; ++x) v[x] = Sums::Pack(sum[x], count[x]);
     if (from == 0) std::fill_n(padded.data(), r, v[0]);
     if (to == columns) std::fill_n(v + columns, r + 1, v[columns - 1]);
     sink(static_cast<int32_t>(y), static_cast<const Acc*>(v));
@@ -194,7 +214,10 @@ void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t ra
     }
     const uint8_t* in = rowOf(enter);
     const uint8_t* gone = rowOf(leave);
-    for (size_t x = from; x < to; ++x) v[x] = v[x] + Sums::Entry(in[x]) - Sums::Entry(gone[x]);
+    for (size_t x = from; x < to; ++x) {
+      sum[x] = static_cast<ColumnSum>(sum[x] + in[x] - gone[x]);
+      count[x] = static_cast<ColumnCount>(count[x] + (in[x] != 0) - (gone[x] != 0));
+    }
   }
 }
 

@@ -13,12 +13,17 @@ namespace bt {
 // running at once share nothing they write.
 struct BandScratch {
   std::vector<uint8_t> Halo;  // the rows of neighbouring bands that a lone blur reads
-  // Blur: the last rows taken, the vertical window sums of each column (with the edge
-  // columns repeated at both ends) and the window sums of one row.
+  // Blur: the last rows taken, the sum and the count down each column's window, the two
+  // packed together (with the edge columns repeated at both ends) and the window sums of one
+  // row.
   std::vector<uint8_t> Rows;
+  std::vector<uint16_t> PackedColumnSums;
+  std::vector<uint8_t> PackedColumnCounts;
   std::vector<uint32_t> PackedColumns;
   std::vector<uint32_t> PackedWindow;
-  std::vector<uint64_t> WideColumns;  // the same, for radii too wide for 32 bits
+  std::vector<uint32_t> WideColumnSums;  // the same, for radii too wide for 32 bits
+  std::vector<uint16_t> WideColumnCounts;
+  std::vector<uint64_t> WideColumns;
   std::vector<uint64_t> WideWindow;
   ColumnSpan Taken;  // the columns that the blur of a band reads
   // Vertical ramps of a strip of columns: the run length from each entry down, and each
