@@ -96,8 +96,7 @@ void MeanRow(const typename Sums::Acc* sums, uint8_t* out, size_t count) {
 
 template <typename Sums>
 void MeanMaskRow(const typename Sums::Acc* sums, const uint8_t* mask, uint8_t* out, size_t count) {
-  MeanRow<Sums>(sums, out, count);
-  MaskRow(mask, out, count);
+  for (size_t x = 0; x < count; ++x) out[x] = Masked(Sums::Mean(sums[x]), mask[x]);
 }
 
 // out[x] = padded[x] + ... + padded[x + span - 1] for x in 0..count - 1; padded holds
