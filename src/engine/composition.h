@@ -30,7 +30,7 @@ void BuildLevelTable(const EngineState& state, std::vector<uint8_t>& table);
 
 // One row of DoFinalMap through a level table. The pairs of indices are first merged into
 // table offsets a piece at a time (a loop that vectorises), so that the lookups, which do
-// not, load one offset each; eight looked-up bytes are stored as one word (entry order within
+// not, load one offset each; four looked-up bytes are stored as one word (entry order within
 // a word: byte_scan.h).
 inline void ComposeRow(const uint8_t* table, const uint8_t* indexH, const uint8_t* indexV,
                        uint8_t* out, int32_t count) {
@@ -41,9 +41,9 @@ inline void ComposeRow(const uint8_t* table, const uint8_t* indexH, const uint8_
     for (int32_t i = 0; i < n; ++i)
       offsets[i] = static_cast<uint16_t>(indexH[x0 + i] << 8 | indexV[x0 + i]);
     int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t word = 0;
-      for (int32_t k = 0; k < 8; ++k) word |= uint64_t{table[offsets[i + k]]} << (8 * k);
+    for (; i + 4 <= n; i += 4) {
+      uint32_t word = 0;
+      for (int32_t k = 0; k < 4; ++k) word |= uint32_t{table[offsets[i + k]]} << (8 * k);
       std::memcpy(out + x0 + i, &word, sizeof word);
     }
     for (; i < n; ++i) out[x0 + i] = table[offsets[i]];
