@@ -199,8 +199,8 @@ void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t ra
   int64_t taken = hi;
 
   Acc* v = padded.data() + r;
+  for (size_t x = from; x < to; ++x) v[x] = Sums::Pack(sum[x], count[x]);
   for (int64_t y = first; y < end; ++y) {
-    for (size_t x = from; x < to; ++x) v[x] = Sums::Pack(sum[x], count[x]);
     if (from == 0) std::fill_n(padded.data(), r, v[0]);
     if (to == columns) std::fill_n(v + columns, r + 1, v[columns - 1]);
     sink(static_cast<int32_t>(y), static_cast<const Acc*>(v));
@@ -214,8 +214,11 @@ void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t ra
     const uint8_t* in = rowOf(enter);
     const uint8_t* gone = rowOf(leave);
     for (size_t x = from; x < to; ++x) {
-      sum[x] = static_cast<ColumnSum>(sum[x] + in[x] - gone[x]);
-      count[x] = static_cast<ColumnCount>(count[x] + (in[x] != 0) - (gone[x] != 0));
+      const ColumnSum s = static_cast<ColumnSum>(sum[x] + in[x] - gone[x]);
+      const ColumnCount c = static_cast<ColumnCount>(count[x] + (in[x] != 0) - (gone[x] != 0));
+      sum[x] = s;
+      count[x] = c;
+      v[x] = Sums::Pack(s, c);
     }
   }
 }
