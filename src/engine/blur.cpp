@@ -2,16 +2,16 @@
 //
 // Each entry of the blurred plane is the rounded mean of the non-zero entries in the
 // (2r + 1)^2 window around it, positions outside the plane reading the nearest edge entry
-// once for every window position they fill. The window sum is separable: a horizontal
-// running sum over each row (with the clamped multiplicities at both ends) followed by a
-// vertical running sum of those row sums (again clamped). Sum and non-zero count travel
+// once for every window position they fill. The window sum is separable: a vertical running
+// sum down each column (with the clamped multiplicities at both ends) followed by a
+// horizontal running sum of those column sums (again clamped). Sum and non-zero count travel
 // together in one integer: the count sits above the sum, and since neither field can
 // overflow its bits, one add or subtract updates both.
 //
-// The vertical pass keeps only the row sums of the last 2r + 2 rows, and takes each row
-// before it writes it, so one band of rows can be rewritten in place. Bands run at once;
-// the rows a band reads beyond its own (r above, r below), which its neighbours rewrite, are
-// copied before any band starts.
+// A band keeps the last 2r + 2 rows it took, and takes each row before it writes it, so one
+// band of rows can be rewritten in place. Bands run at once; in place, the rows a band reads
+// beyond its own (r above, r below), which its neighbours rewrite, are copied before any
+// band starts. In the pipeline each band composes the rows it takes, its neighbours' too.
 
 #include "engine/blur.h"
 
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/bands.h"
+#include "engine/byte_scan.h"
 #include "engine/composition.h"
 #include "engine/engine.h"
 #include "engine/numeric.h"
@@ -29,41 +30,42 @@
 namespace bt {
 namespace {
 
-// Radii up to 10: count in bits 17 and up, sum in bits 0..16. A vertical step holds at most
-// (2r + 2)(2r + 1) = 462 entries, 462 * 255 = 117 810 < 2^17.
+// Radii up to 10: count in bits 17 and up, sum in bits 0..16. A window holds at most
+// (2r + 1)^2 = 441 entries, 441 * 255 = 112 455 < 2^17. The sums down one column of the
+// window, at most 21 * 255, and their counts are kept apart in narrower integers, so that
+// the step from row to row handles more columns at once.
 struct PackedSums {
   using Acc = uint32_t;
+  using ColumnSum = uint16_t;
+  using ColumnCount = uint8_t;
   static constexpr int64_t kMaxRadius = 10;
-  // The row prefix sum is one long chain of adds: a table lookup in place of the packing
-  // keeps the chain's other work short.
-  static constexpr std::array<Acc, 256> kPacked = [] {
-    std::array<Acc, 256> table{};
-    for (Acc s = 0; s < 256; ++s) table[s] = (Acc{s != 0} << 17) | s;
-    return table;
-  }();
-  static Acc Entry(uint8_t s) { return kPacked[s]; }
+  static Acc Pack(ColumnSum sum, ColumnCount count) { return (Acc{count} << 17) | sum; }
   static uint8_t Mean(Acc acc) {
     return RoundedMean(static_cast<int32_t>(acc & 0x1FFFFu), static_cast<int32_t>(acc >> 17));
   }
-  static std::vector<Acc>& Rows(BandScratch& s) { return s.PackedRows; }
+  static std::vector<ColumnSum>& Sums(BandScratch& s) { return s.PackedColumnSums; }
+  static std::vector<ColumnCount>& Counts(BandScratch& s) { return s.PackedColumnCounts; }
   static std::vector<Acc>& Columns(BandScratch& s) { return s.PackedColumns; }
-  static std::vector<Acc>& Prefix(BandScratch& s) { return s.PackedPrefix; }
+  static std::vector<Acc>& Window(BandScratch& s) { return s.PackedWindow; }
 };
 
-// Wider radii: count in bits 40 and up, sum below. (2r + 2)(2r + 1) < 2^24 for r <= 2046,
-// and 2^24 * 255 < 2^40.
+// Wider radii: count in bits 40 and up, sum below. (2r + 1)^2 < 2^24 for r <= 2046, and
+// 2^24 * 255 < 2^40; one column holds at most 4093 entries.
 struct WideSums {
   using Acc = uint64_t;
+  using ColumnSum = uint32_t;
+  using ColumnCount = uint16_t;
   static constexpr int64_t kMaxRadius = 2046;
-  static Acc Entry(uint8_t s) { return (Acc{s != 0} << 40) | s; }
+  static Acc Pack(ColumnSum sum, ColumnCount count) { return (Acc{count} << 40) | sum; }
   static uint8_t Mean(Acc acc) {
     const int64_t count = static_cast<int64_t>(acc >> 40);
     const int64_t sum = static_cast<int64_t>(acc & ((Acc{1} << 40) - 1));
     return count == 0 ? 0 : static_cast<uint8_t>(NearestEvenQuotient(sum, count));
   }
-  static std::vector<Acc>& Rows(BandScratch& s) { return s.WideRows; }
+  static std::vector<ColumnSum>& Sums(BandScratch& s) { return s.WideColumnSums; }
+  static std::vector<ColumnCount>& Counts(BandScratch& s) { return s.WideColumnCounts; }
   static std::vector<Acc>& Columns(BandScratch& s) { return s.WideColumns; }
-  static std::vector<Acc>& Prefix(BandScratch& s) { return s.WidePrefix; }
+  static std::vector<Acc>& Window(BandScratch& s) { return s.WideWindow; }
 };
 
 // (value * mask) / 255 with the remainder dropped, in 16 bits so that the row loops
@@ -94,62 +96,90 @@ void MeanRow(const typename Sums::Acc* sums, uint8_t* out, size_t count) {
 
 template <typename Sums>
 void MeanMaskRow(const typename Sums::Acc* sums, const uint8_t* mask, uint8_t* out, size_t count) {
-  MeanRow<Sums>(sums, out, count);
-  MaskRow(mask, out, count);
+  for (size_t x = 0; x < count; ++x) out[x] = Masked(Sums::Mean(sums[x]), mask[x]);
 }
 
-// The clamped window sums of one row: running prefix sums (which may wrap; the window sums,
-// differences of two of them, never overflow their fields) and, away from the two edges,
-// one subtraction per entry. Near an edge the missing positions read the edge entry.
-template <typename Sums>
-void RowSums(const uint8_t* in, int32_t maxX, int64_t radius, typename Sums::Acc* prefix,
-             typename Sums::Acc* out) {
-  using Acc = typename Sums::Acc;
-  // prefix[i] = the packed sum of entries 0..i-1.
-  Acc running = 0;
-  prefix[0] = 0;
-  for (int32_t i = 0; i <= maxX; ++i) {
-    running += Sums::Entry(in[i]);
-    prefix[i + 1] = running;
-  }
-  const Acc first = Sums::Entry(in[0]);
-  const Acc last = Sums::Entry(in[maxX]);
-  auto clamped = [&](int64_t x) {
-    const int64_t lo = std::max<int64_t>(x - radius, 0);
-    const int64_t hi = std::min<int64_t>(x + radius, maxX);
-    return prefix[hi + 1] - prefix[lo] +
-           static_cast<Acc>(std::max<int64_t>(radius - x, 0)) * first +
-           static_cast<Acc>(std::max<int64_t>(x + radius - maxX, 0)) * last;
+// out[x] = padded[x] + ... + padded[x + span - 1] for x in 0..count - 1; padded holds
+// count + span entries (the last is read, never used). A running sum is one long chain of
+// adds; four of them, over four parts of the row, run side by side.
+template <typename Acc>
+void WindowSums(const Acc* padded, size_t count, size_t span, Acc* out) {
+  const size_t part = count / 4;
+  auto windowAt = [&](size_t x) {
+    Acc sum = 0;
+    for (size_t i = 0; i < span; ++i) sum += padded[x + i];
+    return sum;
   };
-  // x in [radius, maxX - radius] has its whole window inside the row.
-  const int64_t innerBegin = std::min<int64_t>(radius, int64_t{maxX} + 1);
-  const int64_t innerEnd = std::max<int64_t>(innerBegin, int64_t{maxX} - radius + 1);
-  for (int64_t x = 0; x < innerBegin; ++x) out[x] = clamped(x);
-  const size_t span = static_cast<size_t>(2 * radius + 1);
-  for (int64_t x = innerBegin; x < innerEnd; ++x)
-    out[x] = prefix[x - radius + span] - prefix[x - radius];
-  for (int64_t x = innerEnd; x <= maxX; ++x) out[x] = clamped(x);
+  Acc s0 = windowAt(0), s1 = windowAt(part), s2 = windowAt(2 * part), s3 = windowAt(3 * part);
+  const Acc* p1 = padded + part;
+  const Acc* p2 = padded + 2 * part;
+  const Acc* p3 = padded + 3 * part;
+  Acc* o1 = out + part;
+  Acc* o2 = out + 2 * part;
+  Acc* o3 = out + 3 * part;
+  for (size_t j = 0; j < part; ++j) {
+    out[j] = s0;
+    o1[j] = s1;
+    o2[j] = s2;
+    o3[j] = s3;
+    s0 += padded[j + span] - padded[j];
+    s1 += p1[j + span] - p1[j];
+    s2 += p2[j + span] - p2[j];
+    s3 += p3[j + span] - p3[j];
+  }
+  for (size_t x = 4 * part; x < count; ++x) {
+    out[x] = s3;
+    s3 += padded[x + span] - padded[x];
+  }
 }
 
-// Output rows first .. end - 1 of the blur of a plane of 0..maxX x 0..maxY. source(k) gives
-// row k of the plane (valid until the next call); each row is asked for once, in increasing
-// order, and before sink(k, ...) runs, so a band may write its own rows in place.
-// sink(y, sums) receives the packed window sums of row y.
+// The window sums of the entries from .. to - 1 of one row, from the column sums v of
+// that row (see BlurBand), into out[from .. to - 1].
+template <typename Acc>
+void RowWindows(const Acc* v, int64_t radius, size_t from, size_t to, Acc* out) {
+  const size_t r = static_cast<size_t>(radius);
+  WindowSums(v + from - r, to - from, 2 * r + 1, out + from);
+}
+
+// The column sums for output rows first .. end - 1 of the blur of a plane of 0..maxX x
+// 0..maxY, over the columns from .. to - 1 (all that the band's outputs read). source(k,
+// row) writes columns from .. to - 1 of row k of the plane into row; each row is asked for
+// once, in increasing order, and before sink(k, ...) runs, so a band may write its own rows
+// in place. sink(y, v) receives the vertical window sums of row y: v[x] for x in from .. to
+// - 1 and, where the range reaches an edge of the plane, for the r positions beyond it
+// (which read the edge column), so that RowWindows may take any window within the range.
+//
+// Each column keeps the sum of its window of rows, and a step down adds the entering row and
+// takes away the leaving one, so the last 2r + 2 rows are kept.
 template <typename Sums, typename Source, typename Sink>
-void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t radius,
-              BandScratch& scratch, Source&& source, Sink&& sink) {
+void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t radius, size_t from,
+              size_t to, BandScratch& scratch, Source&& source, Sink&& sink) {
   using Acc = typename Sums::Acc;
+  using ColumnSum = typename Sums::ColumnSum;
+  using ColumnCount = typename Sums::ColumnCount;
   const size_t columns = static_cast<size_t>(maxX) + 1;
+  const size_t r = static_cast<size_t>(radius);
   const int64_t slots = std::min<int64_t>(2 * radius + 2, int64_t{maxY} + 1);
-  std::vector<Acc>& rows = Sums::Rows(scratch);
-  std::vector<Acc>& columnSums = Sums::Columns(scratch);
-  std::vector<Acc>& prefix = Sums::Prefix(scratch);
+  std::vector<uint8_t>& rows = scratch.Rows;
+  std::vector<ColumnSum>& sumsOf = Sums::Sums(scratch);
+  std::vector<ColumnCount>& countsOf = Sums::Counts(scratch);
+  std::vector<Acc>& padded = Sums::Columns(scratch);
   rows.resize(static_cast<size_t>(slots) * columns);
-  columnSums.resize(columns);
-  prefix.resize(columns + 1);
-  auto rowSums = [&](int64_t k) { return rows.data() + static_cast<size_t>(k % slots) * columns; };
-  auto takeRow = [&](int64_t k) {
-    RowSums<Sums>(source(static_cast<int32_t>(k)), maxX, radius, prefix.data(), rowSums(k));
+  sumsOf.resize(columns);
+  countsOf.resize(columns);
+  padded.resize(columns + 2 * r + 1);
+  auto rowOf = [&](int64_t k) { return rows.data() + static_cast<size_t>(k % slots) * columns; };
+  auto takeRow = [&](int64_t k) { source(static_cast<int32_t>(k), rowOf(k)); };
+  ColumnSum* sum = sumsOf.data();
+  ColumnCount* count = countsOf.data();
+  // Adds row k, `times` times, to the column sums.
+  auto add = [&](const uint8_t* row, int64_t times) {
+    const ColumnSum sumTimes = static_cast<ColumnSum>(times);
+    const ColumnCount countTimes = static_cast<ColumnCount>(times);
+    for (size_t x = from; x < to; ++x) {
+      sum[x] = static_cast<ColumnSum>(sum[x] + sumTimes * row[x]);
+      count[x] = static_cast<ColumnCount>(count[x] + (row[x] != 0 ? countTimes : 0));
+    }
   };
 
   // The window of the first row: positions first - r .. first + r, clamped to 0..maxY, so
@@ -157,26 +187,22 @@ void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t ra
   const int64_t lo = std::max<int64_t>(first - radius, 0);
   const int64_t hi = std::min<int64_t>(first + radius, maxY);
   for (int64_t k = lo; k <= hi; ++k) takeRow(k);
-  Acc* v = columnSums.data();
-  {
-    const Acc* top = rowSums(lo);
-    const Acc* bottom = rowSums(hi);
-    if (lo == hi) {
-      const Acc all = static_cast<Acc>(2 * radius + 1);
-      for (size_t x = 0; x < columns; ++x) v[x] = all * top[x];
-    } else {
-      const Acc above = static_cast<Acc>(lo - (first - radius) + 1);
-      const Acc below = static_cast<Acc>(first + radius - hi + 1);
-      for (size_t x = 0; x < columns; ++x) v[x] = above * top[x] + below * bottom[x];
-      for (int64_t k = lo + 1; k < hi; ++k) {
-        const Acc* row = rowSums(k);
-        for (size_t x = 0; x < columns; ++x) v[x] += row[x];
-      }
-    }
+  std::fill(sum + from, sum + to, ColumnSum{0});
+  std::fill(count + from, count + to, ColumnCount{0});
+  if (lo == hi) {
+    add(rowOf(lo), 2 * radius + 1);
+  } else {
+    add(rowOf(lo), lo - (first - radius) + 1);
+    add(rowOf(hi), first + radius - hi + 1);
+    for (int64_t k = lo + 1; k < hi; ++k) add(rowOf(k), 1);
   }
   int64_t taken = hi;
 
+  Acc* v = padded.data() + r;
+  for (size_t x = from; x < to; ++x) v[x] = Sums::Pack(sum[x], count[x]);
   for (int64_t y = first; y < end; ++y) {
+    if (from == 0) std::fill_n(padded.data(), r, v[0]);
+    if (to == columns) std::fill_n(v + columns, r + 1, v[columns - 1]);
     sink(static_cast<int32_t>(y), static_cast<const Acc*>(v));
     if (y + 1 == end) break;
     const int64_t enter = std::min<int64_t>(y + radius + 1, maxY);
@@ -185,9 +211,15 @@ void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t ra
       takeRow(enter);
       taken = enter;
     }
-    const Acc* in = rowSums(enter);
-    const Acc* gone = rowSums(leave);
-    for (size_t x = 0; x < columns; ++x) v[x] = v[x] + in[x] - gone[x];
+    const uint8_t* in = rowOf(enter);
+    const uint8_t* gone = rowOf(leave);
+    for (size_t x = from; x < to; ++x) {
+      const ColumnSum s = static_cast<ColumnSum>(sum[x] + in[x] - gone[x]);
+      const ColumnCount c = static_cast<ColumnCount>(count[x] + (in[x] != 0) - (gone[x] != 0));
+      sum[x] = s;
+      count[x] = c;
+      v[x] = Sums::Pack(s, c);
+    }
   }
 }
 
@@ -202,56 +234,106 @@ void WithSums(int32_t radius, Body&& body) {
   }
 }
 
-// The blur of plane in place; with a mask, each blurred entry is masked on its way out.
-void BlurBands(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY, BrushPlane& plane,
-               const BrushPlane* mask) {
-  const int32_t bands = BandCount(state, maxY + 1);
+// The rows a band writes (first .. end - 1) and reads (top .. bottom - 1).
+struct BandRows {
+  int32_t top, first, end, bottom;
+};
+BandRows RowsOfBand(int32_t maxY, int32_t bands, int32_t band, int64_t radius) {
+  const int32_t reach = static_cast<int32_t>(std::min<int64_t>(radius, maxY + 1));
+  const int32_t first = PartStart(maxY + 1, bands, band);
+  const int32_t end = PartStart(maxY + 1, bands, band + 1);
+  return {std::max(first - reach, 0), first, end, std::min(end + reach, maxY + 1)};
+}
+
+// The blur of a plane of 0..maxX x 0..maxY into out, in bands; with a mask (and the span of
+// each of its rows that is not 0), each blurred entry is masked on its way out.
+// take(rows, scratch, k, row) writes row k of the plane to be blurred into row, for the band
+// of `rows`, at least the columns scratch.Taken. Where the mask is 0 the entry is 0 whatever
+// the blur gives, so with a mask only the windows over its non-zero entries are summed, and
+// only the columns they read are taken.
+template <typename Take>
+void BlurBands(EngineState& state, int32_t bands, int32_t radius, int32_t maxX, int32_t maxY,
+               Take&& take, const BrushPlane* mask, const ColumnSpan* spans, BrushPlane& out) {
   const size_t columns = static_cast<size_t>(maxX) + 1;
   WithSums(radius, [&](auto sums, int64_t r) {
     using Sums = decltype(sums);
-    // A band reads up to `reach` rows above and below its own, which neighbouring bands
-    // write: those are copied before any band starts.
-    const int32_t reach = static_cast<int32_t>(std::min<int64_t>(r, maxY + 1));
-    auto rowsOf = [&](int32_t band) {
-      struct {
-        int32_t top, first, end, bottom;
-      } rows{0, PartStart(maxY + 1, bands, band), PartStart(maxY + 1, bands, band + 1), 0};
-      rows.top = std::max(rows.first - reach, 0);
-      rows.bottom = std::min(rows.end + reach, maxY + 1);
-      return rows;
-    };
-    if (bands > 1) {
-      std::vector<BandScratch>& scratch = state.Scratch.Bands;
-      if (static_cast<int32_t>(scratch.size()) < bands) scratch.resize(static_cast<size_t>(bands));
-      for (int32_t band = 0; band < bands; ++band) {
-        const auto rows = rowsOf(band);
-        std::vector<uint8_t>& halo = scratch[static_cast<size_t>(band)].Halo;
-        halo.resize(static_cast<size_t>(rows.first - rows.top + rows.bottom - rows.end) * columns);
-        uint8_t* out = halo.data();
-        for (int32_t k = rows.top; k < rows.first; ++k, out += columns)
-          std::memcpy(out, plane.Row(k), columns);
-        for (int32_t k = rows.end; k < rows.bottom; ++k, out += columns)
-          std::memcpy(out, plane.Row(k), columns);
-      }
-    }
+    using Acc = typename Sums::Acc;
     RunBands(state, bands, [&](int32_t band, BandScratch& scratch) {
-      const auto rows = rowsOf(band);
-      auto source = [&](int32_t k) -> const uint8_t* {
-        if (k >= rows.first && k < rows.end) return plane.Row(k);
-        const int32_t index =
-            k < rows.first ? k - rows.top : (rows.first - rows.top) + (k - rows.end);
-        return scratch.Halo.data() + static_cast<size_t>(index) * columns;
-      };
-      BlurBand<Sums>(rows.first, rows.end, maxX, maxY, r, scratch, source,
-                     [&](int32_t y, const typename Sums::Acc* sumsOfRow) {
-                       if (mask != nullptr) {
-                         MeanMaskRow<Sums>(sumsOfRow, mask->Row(y), plane.Row(y), columns);
-                       } else {
-                         MeanRow<Sums>(sumsOfRow, plane.Row(y), columns);
-                       }
-                     });
+      const BandRows rows = RowsOfBand(maxY, bands, band, r);
+      const ColumnSpan all{0, columns};
+      auto spanOf = [&](int32_t y) { return mask != nullptr ? spans[y] : all; };
+      size_t from = 0;
+      size_t to = columns;
+      if (mask != nullptr) {
+        from = columns;
+        to = 0;
+        for (int32_t y = rows.first; y < rows.end; ++y) {
+          const ColumnSpan span = spans[y];
+          if (span.From == span.To) continue;
+          from = std::min(from, span.From - std::min<size_t>(span.From, static_cast<size_t>(r)));
+          to = std::max(to, std::min(columns, span.To + static_cast<size_t>(r)));
+        }
+        if (from >= to) {  // the mask is 0 throughout the band
+          for (int32_t y = rows.first; y < rows.end; ++y) std::fill_n(out.Row(y), columns, 0);
+          return;
+        }
+      }
+      scratch.Taken = {from, to};
+      std::vector<Acc>& window = Sums::Window(scratch);
+      window.resize(columns);
+      BlurBand<Sums>(
+          rows.first, rows.end, maxX, maxY, r, from, to, scratch,
+          [&](int32_t k, uint8_t* row) { take(rows, scratch, k, row); },
+          [&](int32_t y, const Acc* v) {
+            const ColumnSpan span = spanOf(y);
+            uint8_t* row = out.Row(y);
+            std::fill(row, row + span.From, uint8_t{0});
+            std::fill(row + span.To, row + columns, uint8_t{0});
+            if (span.From == span.To) return;
+            RowWindows(v, r, span.From, span.To, window.data());
+            const size_t count = span.To - span.From;
+            if (mask != nullptr) {
+              MeanMaskRow<Sums>(window.data() + span.From, mask->Row(y) + span.From,
+                                row + span.From, count);
+            } else {
+              MeanRow<Sums>(window.data() + span.From, row + span.From, count);
+            }
+          });
     });
   });
+}
+
+// The blur of plane in place. A band reads rows above and below its own, which neighbouring
+// bands write: those are copied before any band starts.
+void BlurInPlace(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
+                 BrushPlane& plane) {
+  const int32_t bands = BandCount(state, maxY + 1);
+  const size_t columns = static_cast<size_t>(maxX) + 1;
+  const int64_t r = std::min<int64_t>(radius, WideSums::kMaxRadius);
+  if (bands > 1) {
+    std::vector<BandScratch>& scratch = state.Scratch.Bands;
+    if (static_cast<int32_t>(scratch.size()) < bands) scratch.resize(static_cast<size_t>(bands));
+    for (int32_t band = 0; band < bands; ++band) {
+      const BandRows rows = RowsOfBand(maxY, bands, band, r);
+      std::vector<uint8_t>& halo = scratch[static_cast<size_t>(band)].Halo;
+      halo.resize(static_cast<size_t>(rows.first - rows.top + rows.bottom - rows.end) * columns);
+      uint8_t* out = halo.data();
+      for (int32_t k = rows.top; k < rows.first; ++k, out += columns)
+        std::memcpy(out, plane.Row(k), columns);
+      for (int32_t k = rows.end; k < rows.bottom; ++k, out += columns)
+        std::memcpy(out, plane.Row(k), columns);
+    }
+  }
+  auto take = [&](const BandRows& rows, BandScratch& scratch, int32_t k, uint8_t* row) {
+    const uint8_t* from = plane.Row(k);
+    if (k < rows.first || k >= rows.end) {
+      const int32_t index =
+          k < rows.first ? k - rows.top : (rows.first - rows.top) + (k - rows.end);
+      from = scratch.Halo.data() + static_cast<size_t>(index) * columns;
+    }
+    std::memcpy(row, from, columns);
+  };
+  BlurBands(state, bands, radius, maxX, maxY, take, nullptr, nullptr, plane);
 }
 
 // A negative radius: every window is empty, so every entry becomes 0.
@@ -270,7 +352,7 @@ void BlurMap(EngineState& state, EngineInputs& inputs, int32_t brushWidth, int32
 
   if (radius < 0) return ClearRows(state, maxX, maxY, brushA);
   if (radius == 0) return;  // each entry is its own window: the plane stays as it is
-  BlurBands(state, radius, maxX, maxY, brushA, nullptr);
+  BlurInPlace(state, radius, maxX, maxY, brushA);
 }
 
 void DoRespect(EngineState& state, int32_t brushWidth, int32_t brushHeight, const BrushPlane& origA,
@@ -297,10 +379,17 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
                      columns);
     });
   } else {
-    // Composing each row only as the blur takes it measured slower than composing the plane
-    // first (the level table and the blur's rows then compete for the cache).
-    DoFinalMap(state, maxX, maxY, brushA);
-    BlurBands(state, radius, maxX, maxY, brushA, &origA);
+    // Each band composes the rows it reads as the blur takes them (those of its neighbours
+    // too), so no band reads what another writes, and the composed plane is never stored.
+    BuildLevelTable(state, state.Scratch.Levels);
+    const uint8_t* table = state.Scratch.Levels.data();
+    auto compose = [&](const BandRows&, BandScratch& scratch, int32_t k, uint8_t* row) {
+      const size_t from = scratch.Taken.From;
+      ComposeRow(table, state.RampH.Row(k) + from, state.RampV.Row(k) + from, row + from,
+                 static_cast<int32_t>(scratch.Taken.To - from));
+    };
+    BlurBands(state, BandCount(state, maxY + 1), radius, maxX, maxY, compose, &origA,
+              state.OrigSpans.data(), brushA);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The last three stages for the pipeline, with the mask taken on the way out: with a radius
-// of 0 each row is composed and masked at once; otherwise the plane is composed, then
-// blurred, each blurred row masked as it is written. The bytes are those of DoFinalMap,
+// of 0 each row is composed and masked at once; otherwise the blur composes each row as it
+// takes it, and masks each blurred row as it writes it. The bytes are those of DoFinalMap,
 // BlurMap and DoRespect run one after another.
 
 #include <cstdint>

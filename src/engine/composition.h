@@ -9,8 +9,10 @@
 // per entry: LevelTable gives the composed byte for every (RampH index, RampV index).
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "engine/byte_scan.h"
 #include "engine/engine.h"
 
 namespace bt {
@@ -26,10 +28,26 @@ const uint8_t* ComposeTable(bool edgeAbove);
 // entry iH * 256 + iV. 65 536 entries, rebuilt at every run.
 void BuildLevelTable(const EngineState& state, std::vector<uint8_t>& table);
 
-// One row of DoFinalMap through a level table.
+// One row of DoFinalMap through a level table. The pairs of indices are first merged into
+// table offsets a piece at a time (a loop that vectorises), so that the lookups, which do
+// not, load one offset each; four looked-up bytes are stored as one word (entry order within
+// a word: byte_scan.h).
 inline void ComposeRow(const uint8_t* table, const uint8_t* indexH, const uint8_t* indexV,
                        uint8_t* out, int32_t count) {
-  for (int32_t x = 0; x < count; ++x) out[x] = table[(uint32_t{indexH[x]} << 8) | indexV[x]];
+  constexpr int32_t kPiece = 256;
+  uint16_t offsets[kPiece];
+  for (int32_t x0 = 0; x0 < count; x0 += kPiece) {
+    const int32_t n = count - x0 < kPiece ? count - x0 : kPiece;
+    for (int32_t i = 0; i < n; ++i)
+      offsets[i] = static_cast<uint16_t>(indexH[x0 + i] << 8 | indexV[x0 + i]);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      uint32_t word = 0;
+      for (int32_t k = 0; k < 4; ++k) word |= uint32_t{table[offsets[i + k]]} << (8 * k);
+      std::memcpy(out + x0 + i, &word, sizeof word);
+    }
+    for (; i < n; ++i) out[x0 + i] = table[offsets[i]];
+  }
 }
 
 }  // namespace bt

@@ -29,7 +29,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "engine/byte_scan.h"
 #include "engine/engine_scratch.h"
 #include "engine/grid.h"
 #include "engine/worker_pool.h"
@@ -81,6 +83,8 @@ struct EngineState {
   // them, so the byte gives the same result as the float at a quarter of the memory.
   ProfileIndexMap RampH;
   ProfileIndexMap RampV;
+  // Each row's non-zero entries of OrigA, found with the ramps and kept with them.
+  std::vector<ColumnSpan> OrigSpans;
   std::array<float, 256> ProfileH{};
   std::array<float, 256> ProfileV{};
   RampSource RampsFrom;

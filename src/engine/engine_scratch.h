@@ -5,20 +5,27 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/byte_scan.h"
+
 namespace bt {
 
 // What one band of rows (or one part of the columns) works in; one per band, so that bands
 // running at once share nothing they write.
 struct BandScratch {
-  std::vector<uint8_t> Row;   // one composed row
   std::vector<uint8_t> Halo;  // the rows of neighbouring bands that a lone blur reads
-  // Blur: the clamped horizontal window sums of the last rows, and the vertical running sums.
-  std::vector<uint32_t> PackedRows;
+  // Blur: the last rows taken, the sum and the count down each column's window, the two
+  // packed together (with the edge columns repeated at both ends) and the window sums of one
+  // row.
+  std::vector<uint8_t> Rows;
+  std::vector<uint16_t> PackedColumnSums;
+  std::vector<uint8_t> PackedColumnCounts;
   std::vector<uint32_t> PackedColumns;
-  std::vector<uint32_t> PackedPrefix;
-  std::vector<uint64_t> WideRows;  // the same, for radii too wide for 32 bits
+  std::vector<uint32_t> PackedWindow;
+  std::vector<uint32_t> WideColumnSums;  // the same, for radii too wide for 32 bits
+  std::vector<uint16_t> WideColumnCounts;
   std::vector<uint64_t> WideColumns;
-  std::vector<uint64_t> WidePrefix;
+  std::vector<uint64_t> WideWindow;
+  ColumnSpan Taken;  // the columns that the blur of a band reads
   // Vertical ramps of a strip of columns: the run length from each entry down, and each
   // column's current run start and step.
   std::vector<uint32_t> Lengths;

@@ -47,10 +47,11 @@ int32_t RunEnd(const uint8_t* in, int32_t from, int32_t limit, bool nonZero) {
   return x;
 }
 
-void RampRows(ProfileIndexMap& rampH, const BrushPlane& origA, int32_t maxX, int32_t first,
-              int32_t end) {
+void RampRows(ProfileIndexMap& rampH, ColumnSpan* spans, const BrushPlane& origA, int32_t maxX,
+              int32_t first, int32_t end) {
   for (int32_t y = first; y < end; ++y) {
     const uint8_t* in = origA.Row(y);
+    spans[y] = NonZeroColumns(in, static_cast<size_t>(maxX) + 1);
     uint8_t* out = rampH.Row(y);
     int32_t x = 0;
     while (x <= maxX) {
@@ -139,6 +140,7 @@ void DoTransparencyMap(EngineState& state, int32_t brushWidth, int32_t brushHeig
   if (maxX < 0 || maxY < 0) {
     state.RampH.Reset(-1, -1);
     state.RampV.Reset(-1, -1);
+    state.OrigSpans.clear();
     state.RampsFrom = {};
     return;
   }
@@ -149,10 +151,11 @@ void DoTransparencyMap(EngineState& state, int32_t brushWidth, int32_t brushHeig
   for (ProfileIndexMap* ramp : {&state.RampH, &state.RampV}) {
     if (ramp->MaxX() != maxX || ramp->MaxY() != maxY) ramp->Reset(maxX, maxY);
   }
+  state.OrigSpans.resize(static_cast<size_t>(maxY) + 1);
   const int32_t strips = (maxX + kStrip) / kStrip;
   const int32_t bands = BandCount(state, std::max(maxY + 1, strips));
   RunBands(state, bands, [&](int32_t band, BandScratch& scratch) {
-    RampRows(state.RampH, origA, maxX, PartStart(maxY + 1, bands, band),
+    RampRows(state.RampH, state.OrigSpans.data(), origA, maxX, PartStart(maxY + 1, bands, band),
              PartStart(maxY + 1, bands, band + 1));
     for (int32_t s = PartStart(strips, bands, band); s < PartStart(strips, bands, band + 1); ++s) {
       const int32_t x0 = s * kStrip;

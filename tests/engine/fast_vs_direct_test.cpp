@@ -347,6 +347,48 @@ TEST(EngineFastMatchesDirect, KeptRampsFollowTheAreaAndThePlaneWithinOneGenerati
   }
 }
 
+TEST(EngineFastMatchesDirect, PipelineSkipsOnlyWhatTheMaskClears) {
+  // The pipeline blurs only the columns that the mask keeps, and reads only the columns
+  // those windows reach: margins of every width around the eight-entry words the spans are
+  // found in, empty rows above, between and below the brush (whole bands of them with many
+  // threads), and lone entries at the edges, whose windows reach past the plane.
+  struct Case {
+    int32_t maxX, maxY;
+    int32_t left, right;  // zero columns at either side of the brush
+    int32_t top, bottom;  // zero rows above and below it
+  };
+  const Case cases[] = {{40, 30, 0, 0, 0, 0},   {40, 30, 1, 7, 0, 3},    {63, 20, 8, 9, 2, 0},
+                        {63, 20, 15, 16, 9, 9}, {90, 40, 38, 40, 1, 30}, {17, 50, 16, 0, 20, 20},
+                        {17, 50, 0, 16, 49, 0}, {5, 5, 2, 2, 2, 2}};
+  std::mt19937 rng(33);
+  for (const Case& c : cases) {
+    BrushPlane origA(c.maxX, c.maxY);
+    const BrushPlane noise = RandomBrush(rng, c.maxX, c.maxY, Shape::Full);
+    for (int32_t y = c.top; y <= c.maxY - c.bottom; ++y) {
+      if (y % 11 == 5) continue;  // an empty row inside the brush
+      for (int32_t x = c.left; x <= c.maxX - c.right; ++x) origA(x, y) = noise(x, y);
+    }
+    origA(0, c.maxY) = 9;  // a lone entry in a corner
+    for (int32_t radius : {1, 3, 8, 12}) {
+      FixedEngineInputs inputs(RandomBar(rng), RandomBar(rng), radius);
+      reference::State direct;
+      BrushPlane brushDirect(c.maxX, c.maxY, 6);
+      reference::DoTransparency(direct, inputs, c.maxX, c.maxY, origA, brushDirect);
+      for (int32_t threads : kThreadCounts) {
+        SCOPED_TRACE(testing::Message()
+                     << "brush " << c.maxX << " x " << c.maxY << ", margins " << c.left << " "
+                     << c.right << " " << c.top << " " << c.bottom << ", radius " << radius << ", "
+                     << threads << " threads");
+        EngineState fast;
+        fast.Threads = threads;
+        BrushPlane brushA(c.maxX, c.maxY, 6);
+        DoTransparency(fast, inputs, c.maxX, c.maxY, origA, brushA, 1);
+        ASSERT_EQ(FirstDifference(brushA, brushDirect), "");
+      }
+    }
+  }
+}
+
 // Records each read of the inputs with the thread it came from.
 class RecordingInputs : public EngineInputs {
  public:
