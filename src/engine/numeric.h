@@ -3,6 +3,7 @@
 // to the even one, never away from zero. (The automation layer's conversions round the same
 // way over the whole range of a double; these are the engine's fast forms for its ranges.)
 
+#include <bit>
 #include <cstdint>
 
 namespace bt {
@@ -38,15 +39,16 @@ namespace bt {
 // The nearest integer of sum / count (halves to even) for 0 <= sum <= 255 * count and
 // count <= kMaxMeanCount, 0 when count is 0, in single precision: the quotient lies in
 // 0..255, so the division is off by at most 255 * 2^-24, while a quotient that is not a
-// half lies at least 1 / (2 * count) from one; a half itself is exact in a float. Adding and
-// subtracting 1.5 * 2^23 then rounds it as the hardware does, ties to even. Branch-free, so
-// the blur's output loop vectorises.
+// half lies at least 1 / (2 * count) from one; a half itself is exact in a float. Adding
+// 1.5 * 2^23 then rounds it as the hardware does, ties to even: the sum's unit is 1, and its
+// low mantissa bits (below those of 1.5 * 2^23, which are 0) hold the rounded quotient, read
+// from the bits with no conversion back. Branch-free, so the blur's output loop vectorises.
 inline constexpr int32_t kMaxMeanCount = 441;  // (2r + 1)^2 for radius 10
 
 inline uint8_t RoundedMean(int32_t sum, int32_t count) {
   constexpr float kShift = 12582912.0f;  // 1.5 * 2^23
   const float mean = static_cast<float>(sum) / static_cast<float>(count > 0 ? count : 1);
-  return static_cast<uint8_t>(static_cast<int32_t>((mean + kShift) - kShift));
+  return static_cast<uint8_t>(std::bit_cast<uint32_t>(mean + kShift));
 }
 
 }  // namespace bt
