@@ -26,6 +26,7 @@
 #include "engine/composition.h"
 #include "engine/engine.h"
 #include "engine/numeric.h"
+#include "engine/window_sums.h"
 
 namespace bt {
 namespace {
@@ -97,40 +98,6 @@ void MeanRow(const typename Sums::Acc* sums, uint8_t* out, size_t count) {
 template <typename Sums>
 void MeanMaskRow(const typename Sums::Acc* sums, const uint8_t* mask, uint8_t* out, size_t count) {
   for (size_t x = 0; x < count; ++x) out[x] = Masked(Sums::Mean(sums[x]), mask[x]);
-}
-
-// out[x] = padded[x] + ... + padded[x + span - 1] for x in 0..count - 1; padded holds
-// count + span entries (the last is read, never used). A running sum is one long chain of
-// adds; four of them, over four parts of the row, run side by side.
-template <typename Acc>
-void WindowSums(const Acc* padded, size_t count, size_t span, Acc* out) {
-  const size_t part = count / 4;
-  auto windowAt = [&](size_t x) {
-    Acc sum = 0;
-    for (size_t i = 0; i < span; ++i) sum += padded[x + i];
-    return sum;
-  };
-  Acc s0 = windowAt(0), s1 = windowAt(part), s2 = windowAt(2 * part), s3 = windowAt(3 * part);
-  const Acc* p1 = padded + part;
-  const Acc* p2 = padded + 2 * part;
-  const Acc* p3 = padded + 3 * part;
-  Acc* o1 = out + part;
-  Acc* o2 = out + 2 * part;
-  Acc* o3 = out + 3 * part;
-  for (size_t j = 0; j < part; ++j) {
-    out[j] = s0;
-    o1[j] = s1;
-    o2[j] = s2;
-    o3[j] = s3;
-    s0 += padded[j + span] - padded[j];
-    s1 += p1[j + span] - p1[j];
-    s2 += p2[j + span] - p2[j];
-    s3 += p3[j + span] - p3[j];
-  }
-  for (size_t x = 4 * part; x < count; ++x) {
-    out[x] = s3;
-    s3 += padded[x + span] - padded[x];
-  }
 }
 
 // The window sums of the entries from .. to - 1 of one row, from the column sums v of

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/engine_fixtures.h"
 #include "engine/numeric.h"
 #include "engine/reference_engine.h"
+#include "engine/window_sums.h"
 
 namespace bt {
 namespace {
@@ -106,6 +109,33 @@ TEST(EngineBlur, SinglePrecisionMeanRoundsHalvesToEvenForEveryCountAndSum) {
   for (int32_t count = 1; count <= kMaxMeanCount; ++count) {
     for (int32_t sum = 0; sum <= 255 * count; ++sum) {
       ASSERT_EQ(RoundedMean(sum, count), NearestEvenQuotient(sum, count)) << sum << " / " << count;
+    }
+  }
+}
+
+// Every way of taking the row sums against the sum of each window taken afresh, over rows
+// short and long (tails of every length after the groups of four) and packed entries whose
+// steps wrap around 2^32.
+TEST(EngineBlur, RowWindowSumsMatchTheWindowsSummedOneByOne) {
+  std::mt19937 random(12);
+  for (size_t count = 1; count <= 41; ++count) {
+    for (size_t span : {size_t{1}, size_t{2}, size_t{3}, size_t{17}, size_t{21}}) {
+      std::vector<uint32_t> padded(count + span);
+      for (uint32_t& entry : padded) entry = random() % 256 | (random() % 2) << 17;
+      std::vector<uint32_t> expected(count);
+      for (size_t x = 0; x < count; ++x) {
+        for (size_t i = 0; i < span; ++i) expected[x] += padded[x + i];
+      }
+      std::vector<uint32_t> scalar(count), chosen(count);
+      WindowSumsScalar(padded.data(), count, span, scalar.data());
+      WindowSums(padded.data(), count, span, chosen.data());
+      EXPECT_EQ(scalar, expected) << count << " " << span;
+      EXPECT_EQ(chosen, expected) << count << " " << span;
+#if defined(__SSE2__)
+      std::vector<uint32_t> sse2(count);
+      WindowSumsSse2(padded.data(), count, span, sse2.data());
+      EXPECT_EQ(sse2, expected) << count << " " << span;
+#endif
     }
   }
 }
