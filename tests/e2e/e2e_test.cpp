@@ -797,7 +797,7 @@ TEST_F(LiveWindowOnTheDesktop, TheXftDpiResourceSetsTheScale) {
                   reinterpret_cast<const unsigned char*>(resources.data()),
                   static_cast<int>(resources.size()));
   XSync(display_, False);
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   XWindowAttributes a{};
   ASSERT_TRUE(XGetWindowAttributes(display_, window_, &a));
   EXPECT_EQ(a.width, 880);
@@ -806,17 +806,20 @@ TEST_F(LiveWindowOnTheDesktop, TheXftDpiResourceSetsTheScale) {
 
 TEST_F(LiveWindowOnTheDesktop, UnderOpenboxOnlyCloseAndMoveAndBothIconSizes) {
   if (Shell("command -v openbox").empty()) GTEST_SKIP() << "openbox is not installed";
+  const std::string log = (dir_ / "openbox.log").string();
   windowManager_ = ::fork();
   if (windowManager_ == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
     ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // The window manager is up once it names itself on the root window.
+  // The window manager is up once it names itself on the root window. On a loaded machine
+  // its first start (font caches and all) can take seconds.
   const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
-  for (int i = 0; i < 500; ++i) {
+  bool up = false;
+  for (int i = 0; i < 2000; ++i) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, rest = 0;
@@ -824,10 +827,16 @@ TEST_F(LiveWindowOnTheDesktop, UnderOpenboxOnlyCloseAndMoveAndBothIconSizes) {
     XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type,
                        &format, &count, &rest, &data);
     if (data) XFree(data);
-    if (count == 1) break;
+    up = count == 1;
+    if (up) break;
+    if (::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
+      windowManager_ = 0;  // it has ended: nothing to stop
+      break;
+    }
     std::this_thread::sleep_for(10ms);
   }
-  Start();
+  ASSERT_TRUE(up) << "openbox did not start (20 s at most); it said: " << ReadFile(log);
+  ASSERT_NO_FATAL_FAILURE(Start()) << "openbox said: " << ReadFile(log);
   std::vector<std::string> actions;
   for (int i = 0; i < 200 && actions.empty(); ++i) {
     for (unsigned long a : Property("_NET_WM_ALLOWED_ACTIONS")) actions.push_back(AtomName(a));
