@@ -411,6 +411,21 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
+// The program's window once it is visible (20 s at most), else 0.
+unsigned long VisibleWindow() {
+  const std::string id = Shell(
+      "timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n 1");
+  return std::strtoul(id.c_str(), nullptr, 10);
+}
+
+// Every window with the program's title, mapped or not, with its state: for failure messages.
+std::string WindowsOfOurTitle() {
+  return Shell(
+      "for w in $(xdotool search --name '^Brush transparency$'); do "
+      "xwininfo -id $w | grep -E 'Window id|Map State|geometry'; "
+      "xprop -id $w WM_STATE _NET_WM_STATE; done 2>&1");
+}
+
 // Asks the window to close as its close box does (WM_DELETE_WINDOW).
 void CloseWindow(unsigned long window) {
   Display* d = XOpenDisplay(nullptr);
@@ -437,10 +452,10 @@ class LiveWindow : public testing::Test {
     WriteBrush();
     std::vector<std::string> args = {"--save", savePath_, "--scale", std::to_string(Scale())};
     program_.emplace(Args(args), dir_, true);
-    const std::string id = Shell(
-        "timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n 1");
-    window_ = std::strtoul(id.c_str(), nullptr, 10);
-    ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err();
+    window_ = VisibleWindow();
+    ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err()
+                           << "\nwindows of that title, mapped or not:\n"
+                           << WindowsOfOurTitle();
   }
   virtual std::string SaveName() const { return "saved.png"; }
   virtual std::string BrushName() const { return "brush.png"; }
@@ -752,11 +767,10 @@ class LiveWindowOnTheDesktop : public testing::Test {
     program_.emplace(
         std::vector<std::string>{"--no-dialogs", "--settings", (dir_ / "no-settings.ini").string()},
         dir_, true);
-    const std::string id = Shell(
-        "timeout 20 xdotool search --sync --onlyvisible --name '^Brush transparency$' | head -n "
-        "1");
-    window_ = std::strtoul(id.c_str(), nullptr, 10);
-    ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err();
+    window_ = VisibleWindow();
+    ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->Err()
+                           << "\nwindows of that title, mapped or not:\n"
+                           << WindowsOfOurTitle();
   }
   // The values of a 32-bit property of the window (atoms, cardinals).
   std::vector<unsigned long> Property(const char* name) {
