@@ -821,27 +821,22 @@ TEST_F(LiveWindowOnTheDesktop, TheXftDpiResourceSetsTheScale) {
 TEST_F(LiveWindowOnTheDesktop, UnderOpenboxOnlyCloseAndMoveAndBothIconSizes) {
   if (Shell("command -v openbox").empty()) GTEST_SKIP() << "openbox is not installed";
   const std::string log = (dir_ / "openbox.log").string();
+  const fs::path ready = dir_ / "openbox-ready";
+  const std::string startup = "touch " + ready.string();
   windowManager_ = ::fork();
   if (windowManager_ == 0) {
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
     ::dup2(out, 2);
-    ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
+    ::execlp("openbox", "openbox", "--startup", startup.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // The window manager is up once it names itself on the root window. On a loaded machine
-  // its first start (font caches and all) can take seconds.
-  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  // openbox runs its startup command when it is ready to manage windows. It names itself on
+  // the root window (_NET_SUPPORTING_WM_CHECK) before that, and on a new Debian root a window
+  // mapped in between was never managed: it stayed unmapped. The start can take seconds.
   bool up = false;
   for (int i = 0; i < 2000; ++i) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, rest = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type,
-                       &format, &count, &rest, &data);
-    if (data) XFree(data);
-    up = count == 1;
+    up = fs::exists(ready);
     if (up) break;
     if (::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
       windowManager_ = 0;  // it has ended: nothing to stop
