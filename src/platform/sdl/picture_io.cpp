@@ -18,6 +18,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "platform/sdl/file_descriptor.h"
 #include "platform/sdl/safe_file.h"
 #include "platform/sdl/sdl_owners.h"
 #include "ui/toolkit/picture_file.h"
@@ -48,20 +49,6 @@ uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 }
 
 // --- Reading the file ---
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 void CheckKind(const std::string& path, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) ThrowInvalidPicture(path, "it is a folder");
@@ -96,16 +83,9 @@ Bytes ReadPictureFile(const std::string& path) {
 
   // One byte more than the size, to notice a file that grew since fstat.
   Bytes bytes(static_cast<size_t>(size) + 1);
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowAccess(path, errno);
-    }
-    got += static_cast<size_t>(n);
-  }
+  const ssize_t read = ReadUpTo(fd.Get(), bytes.data(), bytes.size());
+  if (read < 0) ThrowAccess(path, errno);
+  const auto got = static_cast<size_t>(read);
   if (got > kMaxPictureFileBytes) tooLarge(got);
   if (got == 0) ThrowInvalidPicture(path, "the file is empty");
   bytes.resize(got);

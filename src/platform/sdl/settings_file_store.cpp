@@ -12,6 +12,7 @@
 #include "automation/dispatch.h"
 #include "automation/quoted.h"
 #include "platform/sdl/errno_text.h"
+#include "platform/sdl/file_descriptor.h"
 
 namespace bt {
 
@@ -32,20 +33,6 @@ constexpr off_t kMaxSettingsBytes = off_t{1} << 20;
   throw AutomationError::WithDetail(kErrPathFileAccess,
                                     "settings file " + Quoted(path.string()) + ": " + why);
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -84,7 +71,7 @@ void SettingsFileStore::Load() {
   if (path_.empty()) return;
   // Non-blocking, so that opening a FIFO returns at once; what was opened is then checked
   // before a byte is read.
-  const Descriptor file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const FileDescriptor file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.Get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return;
     Unreadable(path_, ErrnoText(errno));
@@ -98,16 +85,10 @@ void SettingsFileStore::Load() {
   }
   // One byte more than its size shows a file that grew meanwhile.
   std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::read(file.Get(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Unreadable(path_, ErrnoText(errno));
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  if (done == text.size()) Unreadable(path_, "changed while it was read");
-  text.resize(done);
+  const ssize_t done = ReadUpTo(file.Get(), text.data(), text.size());
+  if (done < 0) Unreadable(path_, ErrnoText(errno));
+  if (static_cast<size_t>(done) == text.size()) Unreadable(path_, "changed while it was read");
+  text.resize(static_cast<size_t>(done));
   settings_ = IniSettings::Parse(text, path_.string());
 }
 
