@@ -166,8 +166,16 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
   }
 }
 
-std::optional<uint64_t> DeclaredPngPixels(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+std::optional<uint64_t> PixelsAtMost(const std::string& path) {
+  const fs::path name(std::u8string(path.begin(), path.end()));
+  const BrushFileType type = BrushFileTypeOf(path);
+  if (type == BrushFileType::kGbr || type == BrushFileType::kGih) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(name, ec);
+    if (ec) return std::nullopt;
+    return uint64_t{size};
+  }
+  std::ifstream in(name, std::ios::binary);
   std::array<unsigned char, 24> head{};
   if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
   static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -296,7 +304,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   RunInOrder(
       jobs.size(), workers, kBatchMemoryBudget,
       [&](size_t i) {
-        const std::optional<uint64_t> pixels = DeclaredPngPixels(jobs[i].input);
+        const std::optional<uint64_t> pixels = PixelsAtMost(jobs[i].input);
         if (!pixels || *pixels > unknownWeight / kBatchBytesPerPixel) return unknownWeight;
         return *pixels * kBatchBytesPerPixel;
       },

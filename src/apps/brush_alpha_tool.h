@@ -75,9 +75,11 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,
                                             int32_t engineThreads = 0);
 
-// The pixels a PNG file declares in its header, or nothing for a file that is not a PNG or
-// cannot be read. Only the first 24 bytes are read.
-std::optional<uint64_t> DeclaredPngPixels(const std::string& path);
+// At most how many pixels the file's picture or brushes have, from what is cheap to learn:
+// the size a PNG declares in its header (only its first 24 bytes are read); for a .gbr or
+// .gih, whose pixels are stored one byte or more each, uncompressed, the file's size in
+// bytes. Nothing for other files and for a file that cannot be read.
+std::optional<uint64_t> PixelsAtMost(const std::string& path);
 
 // What the jobs in flight may hold at once: a picture of p pixels is counted as
 // p * kBatchBytesPerPixel (decoded picture, planes, ramps, result and its encoding).

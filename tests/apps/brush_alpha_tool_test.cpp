@@ -370,15 +370,23 @@ TEST(AppsRun, JobsStartInOrderAndLargeOnesWaitForRoomInTheBudget) {
   EXPECT_EQ(reported, inOrder);
 }
 
-TEST(AppsRun, DeclaredPngPixelsReadsTheHeaderOnly) {
+TEST(AppsRun, PixelsAtMostFromAPngHeaderOrABrushFileSize) {
   ScratchFolder dir;
   SavePng(dir.File("a.png"), RandomBrush(37, 5, 1));
-  EXPECT_EQ(DeclaredPngPixels(dir.File("a.png")), 37u * 5u);
+  EXPECT_EQ(PixelsAtMost(dir.File("a.png")), 37u * 5u);
   std::ofstream(dir.File("short.png")) << "\x89PNG";
-  EXPECT_EQ(DeclaredPngPixels(dir.File("short.png")), std::nullopt);
+  EXPECT_EQ(PixelsAtMost(dir.File("short.png")), std::nullopt);
   std::ofstream(dir.File("text.png")) << "this is not a picture at all, but long enough";
-  EXPECT_EQ(DeclaredPngPixels(dir.File("text.png")), std::nullopt);
-  EXPECT_EQ(DeclaredPngPixels(dir.File("missing.png")), std::nullopt);
+  EXPECT_EQ(PixelsAtMost(dir.File("text.png")), std::nullopt);
+  EXPECT_EQ(PixelsAtMost(dir.File("missing.png")), std::nullopt);
+  // Brush files store every pixel in a byte or more: their size bounds the pixels.
+  std::ofstream(dir.File("b.gbr")) << std::string(1000, 'x');
+  EXPECT_EQ(PixelsAtMost(dir.File("b.gbr")), 1000u);
+  std::ofstream(dir.File("p.GIH")) << std::string(321, 'x');
+  EXPECT_EQ(PixelsAtMost(dir.File("p.GIH")), 321u);
+  EXPECT_EQ(PixelsAtMost(dir.File("missing.gbr")), std::nullopt);
+  std::ofstream(dir.File("v.vbr")) << std::string(100, 'x');
+  EXPECT_EQ(PixelsAtMost(dir.File("v.vbr")), std::nullopt);
 }
 
 TEST(AppsRun, ProgressOnATerminalStaysOnOneLine) {
