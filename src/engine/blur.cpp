@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/bands.h"
@@ -26,6 +27,7 @@
 #include "engine/composition.h"
 #include "engine/engine.h"
 #include "engine/numeric.h"
+#include "engine/window_means.h"
 #include "engine/window_sums.h"
 
 namespace bt {
@@ -40,10 +42,10 @@ struct PackedSums {
   using ColumnSum = uint16_t;
   using ColumnCount = uint8_t;
   static constexpr int64_t kMaxRadius = 10;
-  static Acc Pack(ColumnSum sum, ColumnCount count) { return (Acc{count} << 17) | sum; }
-  static uint8_t Mean(Acc acc) {
-    return RoundedMean(static_cast<int32_t>(acc & 0x1FFFFu), static_cast<int32_t>(acc >> 17));
+  static Acc Pack(ColumnSum sum, ColumnCount count) {
+    return (Acc{count} << kPackedCountShift) | sum;
   }
+  static uint8_t Mean(Acc acc) { return PackedMean(acc); }
   static std::vector<ColumnSum>& Sums(BandScratch& s) { return s.PackedColumnSums; }
   static std::vector<ColumnCount>& Counts(BandScratch& s) { return s.PackedColumnCounts; }
   static std::vector<Acc>& Columns(BandScratch& s) { return s.PackedColumns; }
@@ -69,14 +71,6 @@ struct WideSums {
   static std::vector<Acc>& Window(BandScratch& s) { return s.WideWindow; }
 };
 
-// (value * mask) / 255 with the remainder dropped, in 16 bits so that the row loops
-// vectorise: for every product p of two bytes, p / 255 = (p + 1 + (p >> 8)) >> 8, and the
-// sum stays below 2^16 (the mask tests check all 65 536 pairs).
-inline uint8_t Masked(uint8_t value, uint8_t mask) {
-  const uint16_t p = static_cast<uint16_t>(value * mask);
-  return static_cast<uint8_t>(static_cast<uint16_t>(p + 1 + (p >> 8)) >> 8);
-}
-
 // The row loops take plain pointers and counts: a byte store may alias anything, so values
 // reached through references would be reloaded at every entry.
 void MaskRow(const uint8_t* mask, uint8_t* out, size_t count) {
@@ -90,14 +84,14 @@ void ComposeMaskRow(const uint8_t* table, const uint8_t* indexH, const uint8_t* 
   MaskRow(mask, out, count);
 }
 
+// The rounded means of one row of window sums, masked on their way out when there is a mask.
 template <typename Sums>
-void MeanRow(const typename Sums::Acc* sums, uint8_t* out, size_t count) {
-  for (size_t x = 0; x < count; ++x) out[x] = Sums::Mean(sums[x]);
-}
-
-template <typename Sums>
-void MeanMaskRow(const typename Sums::Acc* sums, const uint8_t* mask, uint8_t* out, size_t count) {
-  for (size_t x = 0; x < count; ++x) out[x] = Masked(Sums::Mean(sums[x]), mask[x]);
+void MeanRow(const typename Sums::Acc* sums, const uint8_t* mask, uint8_t* out, size_t count) {
+  if constexpr (std::is_same_v<Sums, PackedSums>) {
+    PackedMeanRow(sums, mask, out, count);
+  } else {
+    MeanRowScalar(sums, &Sums::Mean, mask, out, count);
+  }
 }
 
 // The window sums of the entries from .. to - 1 of one row, from the column sums v of
@@ -258,13 +252,9 @@ void BlurBands(EngineState& state, int32_t bands, int32_t radius, int32_t maxX, 
             std::fill(row + span.To, row + columns, uint8_t{0});
             if (span.From == span.To) return;
             RowWindows(v, r, span.From, span.To, window.data());
-            const size_t count = span.To - span.From;
-            if (mask != nullptr) {
-              MeanMaskRow<Sums>(window.data() + span.From, mask->Row(y) + span.From,
-                                row + span.From, count);
-            } else {
-              MeanRow<Sums>(window.data() + span.From, row + span.From, count);
-            }
+            MeanRow<Sums>(window.data() + span.From,
+                          mask != nullptr ? mask->Row(y) + span.From : nullptr, row + span.From,
+                          span.To - span.From);
           });
     });
   });

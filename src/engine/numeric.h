@@ -45,10 +45,20 @@ namespace bt {
 // from the bits with no conversion back. Branch-free, so the blur's output loop vectorises.
 inline constexpr int32_t kMaxMeanCount = 441;  // (2r + 1)^2 for radius 10
 
+inline constexpr float kRoundingShift = 12582912.0f;  // 1.5 * 2^23
+
 inline uint8_t RoundedMean(int32_t sum, int32_t count) {
-  constexpr float kShift = 12582912.0f;  // 1.5 * 2^23
   const float mean = static_cast<float>(sum) / static_cast<float>(count > 0 ? count : 1);
-  return static_cast<uint8_t>(std::bit_cast<uint32_t>(mean + kShift));
+  return static_cast<uint8_t>(std::bit_cast<uint32_t>(mean + kRoundingShift));
+}
+
+// The same for an odd count, by a multiply: reciprocal is float(1 / count). The product is
+// off the quotient by two roundings, at most 255 * 2^-23 in all, and the quotient of an odd
+// count is never a half, so it lies at least 1 / (2 * count) >= 1 / 882 from one: the two
+// round alike.
+inline uint8_t RoundedMeanOfOddCount(int32_t sum, float reciprocal) {
+  return static_cast<uint8_t>(
+      std::bit_cast<uint32_t>(static_cast<float>(sum) * reciprocal + kRoundingShift));
 }
 
 }  // namespace bt

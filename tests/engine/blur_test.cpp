@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "engine/engine_fixtures.h"
 #include "engine/numeric.h"
 #include "engine/reference_engine.h"
+#include "engine/window_means.h"
 #include "engine/window_sums.h"
 
 namespace bt {
@@ -102,13 +106,18 @@ TEST(EngineBlur, EdgeOpaqueWorkedCase) {
   EXPECT_EQ(test::RowsOf(plane), blurred);
 }
 
-TEST(EngineBlur, SinglePrecisionMeanRoundsHalvesToEvenForEveryCountAndSum) {
+TEST(EngineBlur, SinglePrecisionMeansRoundHalvesToEvenForEveryCountAndSum) {
   EXPECT_EQ(RoundedMean(0, 0), 0);
   EXPECT_EQ(RoundedMean(15, 6), 2);  // 2.5
   EXPECT_EQ(RoundedMean(7, 2), 4);   // 3.5
   for (int32_t count = 1; count <= kMaxMeanCount; ++count) {
+    const float reciprocal = 1.0f / static_cast<float>(count);
     for (int32_t sum = 0; sum <= 255 * count; ++sum) {
-      ASSERT_EQ(RoundedMean(sum, count), NearestEvenQuotient(sum, count)) << sum << " / " << count;
+      const int64_t exact = NearestEvenQuotient(sum, count);
+      ASSERT_EQ(RoundedMean(sum, count), exact) << sum << " / " << count;
+      if (count % 2 == 1) {
+        ASSERT_EQ(RoundedMeanOfOddCount(sum, reciprocal), exact) << sum << " / " << count;
+      }
     }
   }
 }
@@ -136,6 +145,54 @@ TEST(EngineBlur, RowWindowSumsMatchTheWindowsSummedOneByOne) {
       WindowSumsSse2(padded.data(), count, span, sse2.data());
       EXPECT_EQ(sse2, expected) << count << " " << span;
 #endif
+    }
+  }
+}
+
+// The row of means against the mean of each window on its own, masked and not: rows whose
+// windows share one odd count (the multiply), an even one, none (count 0), and counts that
+// change at every entry or every few, so that the kept count is taken, kept and dropped.
+TEST(EngineBlur, RowOfMeansMatchesEachWindowsMean) {
+  std::mt19937 random(5);
+  auto packed = [](uint32_t count) {
+    return [count](std::mt19937& r) {
+      return count << kPackedCountShift | (count == 0 ? 0 : r() % (255 * count + 1));
+    };
+  };
+  auto mixed = [](uint32_t runLength) {
+    return [runLength, count = uint32_t{0}, left = uint32_t{0}](std::mt19937& r) mutable {
+      if (left == 0) {
+        count = r() % 2 == 0 ? 289 : r() % 442;
+        left = runLength;
+      }
+      --left;
+      return count << kPackedCountShift | (count == 0 ? 0 : r() % (255 * count + 1));
+    };
+  };
+  const std::vector<std::function<uint32_t(std::mt19937&)>> rows = {
+      packed(289), packed(1), packed(441), packed(288), packed(0), mixed(1), mixed(3), mixed(16)};
+  for (size_t kind = 0; kind < rows.size(); ++kind) {
+    for (size_t count :
+         {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{100}, size_t{2048}}) {
+      std::vector<uint32_t> sums(count);
+      std::vector<uint8_t> mask(count);
+      for (size_t x = 0; x < count; ++x) {
+        sums[x] = rows[kind](random);
+        mask[x] = static_cast<uint8_t>(random());
+      }
+      const std::array<const uint8_t*, 2> masks = {nullptr, mask.data()};
+      for (const uint8_t* m : masks) {
+        std::vector<uint8_t> expected(count);
+        std::vector<uint8_t> row(count);
+        for (size_t x = 0; x < count; ++x) {
+          const uint8_t mean = static_cast<uint8_t>(NearestEvenQuotient(
+              sums[x] & kPackedSumMask, std::max<int64_t>(sums[x] >> kPackedCountShift, 1)));
+          expected[x] = m == nullptr ? mean : static_cast<uint8_t>(mean * m[x] / 255);
+        }
+        PackedMeanRow(sums.data(), m, row.data(), count);
+        EXPECT_EQ(row, expected) << "kind " << kind << ", " << count << " entries"
+                                 << (m == nullptr ? "" : ", masked");
+      }
     }
   }
 }
