@@ -162,5 +162,12 @@ TEST(PreviewTest, WritesIntoALargerCanvasOnlyTheBoxArea) {
   EXPECT_EQ(c.At(3, 3), 0xABCDEFu);
 }
 
+TEST(PreviewTest, ClipsTheBoxToASmallerCanvas) {
+  const BrushStore s = MakeStore(2, 2, Const(1), Const(2), Const(3), Const(255));
+  Canvas c(3, 2, 0xABCDEF);
+  RenderPreview(c, 4, 3, s);
+  EXPECT_EQ(c, Canvas(3, 2, Rgb(1, 2, 3)));
+}
+
 }  // namespace
 }  // namespace bt

@@ -17,11 +17,25 @@ int32_t SampleIndex(float factor, int32_t i, int32_t maxIndex) {
   return p > maxIndex ? maxIndex : static_cast<int32_t>(p);
 }
 
-// Reads a plane clamped to the entries it holds; a plane never filled reads as 0.
-uint8_t At(const BrushPlane& plane, int32_t x, int32_t y) {
-  if (plane.Empty()) return 0;
-  return plane(std::min(x, plane.MaxX()), std::min(y, plane.MaxY()));
-}
+// A plane read at the sampled positions, each clamped to the entries the plane holds; a
+// plane never filled reads as 0.
+class PlaneSamples {
+ public:
+  PlaneSamples(const BrushPlane& plane, const std::vector<int32_t>& columns) : plane_(plane) {
+    if (plane.Empty()) return;
+    columns_.reserve(columns.size());
+    for (int32_t x : columns) columns_.push_back(std::min(x, plane.MaxX()));
+  }
+  // Row py at the sampled columns, or null for a plane never filled.
+  const uint8_t* Row(int32_t py) const {
+    return plane_.Empty() ? nullptr : plane_.Row(std::min(py, plane_.MaxY()));
+  }
+  uint8_t At(const uint8_t* row, size_t x) const { return row == nullptr ? 0 : row[columns_[x]]; }
+
+ private:
+  const BrushPlane& plane_;
+  std::vector<int32_t> columns_;
+};
 
 }  // namespace
 
@@ -36,7 +50,7 @@ void RenderPreview(Canvas& target, float scaleWidth, float scaleHeight, const Br
   const float sx = PreviewFactor(w, store.BrushWidth);
   const float sy = PreviewFactor(h, store.BrushHeight);
 
-  // Indices limited by the largest plane; At() clamps to each plane's own bounds.
+  // Indices limited by the largest plane, then clamped by each plane to its own bounds.
   int32_t maxX = 0, maxY = 0;
   for (const BrushPlane* p : {&store.BrushR, &store.BrushG, &store.BrushB, &store.BrushA}) {
     maxX = std::max(maxX, p->MaxX());
@@ -44,17 +58,25 @@ void RenderPreview(Canvas& target, float scaleWidth, float scaleHeight, const Br
   }
   std::vector<int32_t> columns(static_cast<size_t>(w));
   for (int32_t x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = SampleIndex(sx, x, maxX);
+  const PlaneSamples r(store.BrushR, columns), g(store.BrushG, columns), b(store.BrushB, columns),
+      a(store.BrushA, columns);
 
-  for (int32_t y = 0; y < h; ++y) {
+  // The box's pixels that the canvas holds.
+  const int32_t width = std::min(w, target.Width());
+  const int32_t height = std::min(h, target.Height());
+  for (int32_t y = 0; y < height; ++y) {
     const int32_t py = SampleIndex(sy, y, maxY);
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t px = columns[static_cast<size_t>(x)];
-      const uint8_t a = At(store.BrushA, px, py);
-      const uint8_t g = CheckerLevel(x, y);
-      target.SetPixel(
-          x, y,
-          Rgb(Composite(At(store.BrushR, px, py), a, g), Composite(At(store.BrushG, px, py), a, g),
-              Composite(At(store.BrushB, px, py), a, g)));
+    const uint8_t* rowR = r.Row(py);
+    const uint8_t* rowG = g.Row(py);
+    const uint8_t* rowB = b.Row(py);
+    const uint8_t* rowA = a.Row(py);
+    uint32_t* out = target.Pixels().data() + static_cast<size_t>(y) * target.Width();
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t i = static_cast<size_t>(x);
+      const uint8_t alpha = a.At(rowA, i);
+      const uint8_t grey = CheckerLevel(x, y);
+      out[x] = Rgb(Composite(r.At(rowR, i), alpha, grey), Composite(g.At(rowG, i), alpha, grey),
+                   Composite(b.At(rowB, i), alpha, grey));
     }
   }
 }
