@@ -167,7 +167,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
 }
 
 std::optional<uint64_t> PixelsAtMost(const std::string& path) {
-  const fs::path name(std::u8string(path.begin(), path.end()));
+  const fs::path name = Utf8Path(path);
   const BrushFileType type = BrushFileTypeOf(path);
   if (type == BrushFileType::kGbr || type == BrushFileType::kGih) {
     std::error_code ec;

@@ -15,13 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Paths are UTF-8 on every platform.
-fs::path PathOf(const std::string& path) {
-  return fs::path(std::u8string(path.begin(), path.end()));
-}
-
 std::string LowerExtension(const std::string& path) {
-  const std::u8string ext = PathOf(path).extension().u8string();
+  const std::u8string ext = Utf8Path(path).extension().u8string();
   std::string lower(ext.begin(), ext.end());
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -39,6 +34,10 @@ BrushFileKind KindOf(BrushFileType type) {
 
 }  // namespace
 
+fs::path Utf8Path(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end()));
+}
+
 BrushFileType BrushFileTypeOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (ext == ".gbr") return BrushFileType::kGbr;
@@ -53,7 +52,7 @@ void ThrowInvalidBrush(const std::string& path, const std::string& why) {
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::error_code ec;
-  const fs::path name = PathOf(path);
+  const fs::path name = Utf8Path(path);
   const fs::file_status status = fs::status(name, ec);
   if (path.empty() || status.type() == fs::file_type::not_found) {
     throw AutomationError::WithDetail(kErrFileNotFound, path);
@@ -148,7 +147,7 @@ void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture
     file.brushes = {origin.file.brushes[origin.cell]};
   } else {
     GimpBrush made;
-    const std::u8string stem = PathOf(path).stem().u8string();
+    const std::u8string stem = Utf8Path(path).stem().u8string();
     made.nameField = GimpBrush::NameField(std::string(stem.begin(), stem.end()));
     file.brushes = {made};
   }

@@ -20,6 +20,7 @@
 // that cannot be made from this brush.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@
 namespace bt {
 
 enum class BrushFileType { kPicture, kGbr, kGih, kVbr };
+
+// A file name, UTF-8 on every platform, as a path.
+std::filesystem::path Utf8Path(const std::string& path);
 
 BrushFileType BrushFileTypeOf(const std::string& path);
 
