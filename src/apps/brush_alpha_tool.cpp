@@ -73,17 +73,17 @@ std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, 
       jobs.push_back({in, options.output});
       continue;
     }
-    fs::path name = fs::path(in).filename();
+    fs::path name = Utf8Path(in).filename();
     if (BrushFileTypeOf(in) == BrushFileType::kPicture) name.replace_extension(".png");
-    jobs.push_back({in, (fs::path(options.output) / name).lexically_normal().string()});
+    jobs.push_back({in, Utf8Text((Utf8Path(options.output) / name).lexically_normal())});
   }
   return jobs;
 }
 
 std::string ResolvedPath(const std::string& path) {
   std::error_code ec;
-  fs::path p = fs::absolute(path, ec);
-  if (ec) p = path;
+  fs::path p = fs::absolute(Utf8Path(path), ec);
+  if (ec) p = Utf8Path(path);
   // A loop of links ends somewhere; the system gives up after 40 as well.
   for (int hops = 0; hops < 40; ++hops) {
     fs::path folder = fs::weakly_canonical(p.parent_path(), ec);
@@ -91,14 +91,14 @@ std::string ResolvedPath(const std::string& path) {
     fs::path full = folder / p.filename();
     if (p.filename() == "." || p.filename() == "..") {
       const fs::path whole = fs::weakly_canonical(full, ec);
-      return ec ? full.lexically_normal().string() : whole.string();
+      return Utf8Text(ec ? full.lexically_normal() : whole);
     }
-    if (!fs::is_symlink(full, ec)) return full.string();
+    if (!fs::is_symlink(full, ec)) return Utf8Text(full);
     const fs::path target = fs::read_symlink(full, ec);
-    if (ec) return full.string();
+    if (ec) return Utf8Text(full);
     p = target.is_absolute() ? target : folder / target;
   }
-  return p.lexically_normal().string();
+  return Utf8Text(p.lexically_normal());
 }
 
 std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs) {
@@ -275,9 +275,10 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   }
 
   std::error_code ec;
-  const bool toFolder = options.outputIsFolder || fs::is_directory(options.output, ec);
-  if (toFolder && !fs::is_directory(options.output, ec)) {
-    fs::path named(options.output);  // "x/" names x
+  const fs::path output = Utf8Path(options.output);
+  const bool toFolder = options.outputIsFolder || fs::is_directory(output, ec);
+  if (toFolder && !fs::is_directory(output, ec)) {
+    fs::path named = output;  // "x/" names x
     if (!named.has_filename()) named = named.parent_path();
     Line(io.err, "output folder " + Quoted(options.output) +
                      (fs::exists(named, ec) ? " is not a folder" : " does not exist"));
@@ -313,7 +314,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
         if (!showProgress) return;
         const std::string line = "\r\x1b[K[" + std::to_string(i + 1) + "/" +
                                  std::to_string(jobs.size()) + "] " +
-                                 Quoted(fs::path(jobs[i].input).filename().string());
+                                 Quoted(Utf8Text(Utf8Path(jobs[i].input).filename()));
         std::fputs(line.c_str(), io.err);
         std::fflush(io.err);
       },

@@ -33,8 +33,10 @@ namespace bt {
 
 enum class BrushFileType { kPicture, kGbr, kGih, kVbr };
 
-// A file name, UTF-8 on every platform, as a path.
+// A file name, UTF-8 on every platform, as a path, and back. (A path made from a plain
+// string takes it in the system's narrow encoding, which on Windows is not UTF-8.)
 std::filesystem::path Utf8Path(const std::string& path);
+std::string Utf8Text(const std::filesystem::path& path);
 
 BrushFileType BrushFileTypeOf(const std::string& path);
 
