@@ -16,8 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string LowerExtension(const std::string& path) {
-  const std::u8string ext = Utf8Path(path).extension().u8string();
-  std::string lower(ext.begin(), ext.end());
+  std::string lower = Utf8Text(Utf8Path(path).extension());
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -152,8 +151,7 @@ void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture
     file.brushes = {origin.file.brushes[origin.cell]};
   } else {
     GimpBrush made;
-    const std::u8string stem = Utf8Path(path).stem().u8string();
-    made.nameField = GimpBrush::NameField(std::string(stem.begin(), stem.end()));
+    made.nameField = GimpBrush::NameField(Utf8Text(Utf8Path(path).stem()));
     file.brushes = {made};
   }
   const size_t cell = target == BrushFileType::kGih ? origin.cell : 0;
