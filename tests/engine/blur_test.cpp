@@ -154,19 +154,21 @@ TEST(EngineBlur, RowWindowSumsMatchTheWindowsSummedOneByOne) {
 // change at every entry or every few, so that the kept count is taken, kept and dropped.
 TEST(EngineBlur, RowOfMeansMatchesEachWindowsMean) {
   std::mt19937 random(5);
-  auto packed = [](uint32_t count) {
-    return [count](std::mt19937& r) {
-      return count << kPackedCountShift | (count == 0 ? 0 : r() % (255 * count + 1));
-    };
+  // A window of count non-zero entries with a sum they can have.
+  auto window = [](uint32_t count, std::mt19937& r) {
+    return count << kPackedCountShift | (count == 0 ? 0 : r() % (255 * count + 1));
   };
-  auto mixed = [](uint32_t runLength) {
-    return [runLength, count = uint32_t{0}, left = uint32_t{0}](std::mt19937& r) mutable {
+  auto packed = [&](uint32_t count) {
+    return [&window, count](std::mt19937& r) { return window(count, r); };
+  };
+  auto mixed = [&](uint32_t runLength) {
+    return [&window, runLength, count = uint32_t{0}, left = uint32_t{0}](std::mt19937& r) mutable {
       if (left == 0) {
         count = r() % 2 == 0 ? 289 : r() % 442;
         left = runLength;
       }
       --left;
-      return count << kPackedCountShift | (count == 0 ? 0 : r() % (255 * count + 1));
+      return window(count, r);
     };
   };
   const std::vector<std::function<uint32_t(std::mt19937&)>> rows = {
