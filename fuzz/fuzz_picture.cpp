@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "automation/automation_error.h"
-#include "platform/sdl/picture_io.h"
-#include "ui/toolkit/picture_file.h"
+#include "formats/picture_codecs.h"
+#include "formats/picture_file.h"
 
 namespace {
 

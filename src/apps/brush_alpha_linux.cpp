@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "apps/brush_alpha_tool.h"
-#include "platform/sdl/picture_io.h"
-#include "platform/sdl/safe_file.h"
+#include "formats/picture_codecs.h"
+#include "platform/posix/safe_file.h"
 
 int main(int argc, char** argv) {
   try {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
-#include "standin/brush_file.h"
-#include "ui/toolkit/picture.h"
+#include "formats/brush_file.h"
+#include "formats/picture_loader.h"
 
 namespace bt {
 

@@ -24,8 +24,8 @@
 #include "engine/engine.h"
 #include "formats/brush_fixtures.h"
 #include "formats/gimp_brush.h"
-#include "platform/sdl/picture_io.h"
-#include "platform/sdl/safe_file.h"
+#include "formats/picture_codecs.h"
+#include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
 #include "version.h"
 

@@ -13,9 +13,9 @@
 #include "apps/brush_alpha_tool.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
-#include "platform/sdl/picture_io.h"
-#include "platform/sdl/safe_file.h"
-#include "standin/brush_file.h"
+#include "formats/picture_codecs.h"
+#include "platform/posix/safe_file.h"
+#include "formats/brush_file.h"
 #include "support/scratch_folder.h"
 
 namespace bt {

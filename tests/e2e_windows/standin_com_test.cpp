@@ -17,7 +17,7 @@
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
-#include "standin/brush_file.h"
+#include "formats/brush_file.h"
 #include "version.h"
 
 namespace bt {

@@ -11,7 +11,7 @@
 #include "platform/win32/com_variant.h"
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
-#include "ui/toolkit/picture_file.h"
+#include "formats/picture_file.h"
 
 namespace bt {
 namespace {

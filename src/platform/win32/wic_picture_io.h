@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/picture.h"
-#include "ui/toolkit/picture_file.h"  // kMaxPictureFileBytes
+#include "formats/picture_loader.h"
+#include "formats/picture_file.h"  // kMaxPictureFileBytes
 
 namespace bt {
 

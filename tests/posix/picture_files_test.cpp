@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_io.h"
+#include "formats/picture_codecs.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

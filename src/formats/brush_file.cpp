@@ -1,4 +1,4 @@
-#include "standin/brush_file.h"
+#include "formats/brush_file.h"
 
 #include <cerrno>
 #include <cstring>

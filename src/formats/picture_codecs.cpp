@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_io.h"
+#include "formats/picture_codecs.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -18,10 +18,10 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
-#include "platform/sdl/file_descriptor.h"
-#include "platform/sdl/safe_file.h"
+#include "platform/posix/file_descriptor.h"
+#include "platform/posix/safe_file.h"
 #include "platform/sdl/sdl_owners.h"
-#include "ui/toolkit/picture_file.h"
+#include "formats/picture_file.h"
 
 namespace bt {
 namespace {
