@@ -100,20 +100,22 @@ WorkerPool& Pool() {
   return pool;
 }
 
-int32_t ReadDefaultThreads() {
-  if (const char* text = std::getenv("BT_THREADS"); text != nullptr && *text != '\0') {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end == '\0' && value >= 1) return static_cast<int32_t>(std::min<long>(value, kMaxThreads));
-  }
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int32_t>(hardware), 1, kMaxThreads);
-}
-
 }  // namespace
 
+int32_t DefaultThreadsFrom(const char* setting, unsigned hardware) {
+  if (setting != nullptr && *setting != '\0') {
+    int64_t value = 0;
+    const char* c = setting;
+    for (; *c >= '0' && *c <= '9'; ++c)
+      value = std::min<int64_t>(value * 10 + (*c - '0'), kMaxThreads);
+    if (*c == '\0' && value >= 1) return static_cast<int32_t>(value);
+  }
+  return static_cast<int32_t>(std::clamp<unsigned>(hardware, 1, kMaxThreads));
+}
+
 int32_t DefaultThreads() {
-  static const int32_t threads = ReadDefaultThreads();
+  static const int32_t threads =
+      DefaultThreadsFrom(std::getenv("BT_THREADS"), std::thread::hardware_concurrency());
   return threads;
 }
 
@@ -124,7 +126,15 @@ int32_t ThreadsFor(int32_t requested) {
 void RunTasks(int32_t threads, int32_t count, const std::function<void(int32_t)>& task) {
   threads = ThreadsFor(threads);
   if (threads == 1 || count <= 1) {
-    for (int32_t i = 0; i < count; ++i) task(i);
+    std::exception_ptr error;
+    for (int32_t i = 0; i < count; ++i) {
+      try {
+        task(i);
+      } catch (...) {
+        if (!error) error = std::current_exception();
+      }
+    }
+    if (error) std::rethrow_exception(error);
     return;
   }
   Pool().Run(threads, count, task);

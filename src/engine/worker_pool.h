@@ -8,6 +8,8 @@
 //
 // Tasks must not touch a Dispatch or anything else of the GUI thread; they get their inputs
 // from the caller. With one thread (or one task) everything runs on the caller, in order.
+// A task must not call RunTasks: the pool runs one run at a time, so the inner run would wait
+// for the outer one, which waits for the task.
 
 #include <cstdint>
 #include <functional>
@@ -20,11 +22,17 @@ inline constexpr int32_t kMaxThreads = 8;
 // (1 gives the serial path). Read once.
 int32_t DefaultThreads();
 
+// DefaultThreads from BT_THREADS's value (null when unset) and the hardware's thread count (0
+// when unknown): a setting of decimal digits worth 1 or more, held to kMaxThreads; anything
+// else is ignored.
+int32_t DefaultThreadsFrom(const char* setting, unsigned hardware);
+
 // 0 stands for DefaultThreads(); other counts are held to 1..kMaxThreads.
 int32_t ThreadsFor(int32_t requested);
 
 // Runs task(0) .. task(count - 1) on up to ThreadsFor(threads) threads, the caller being one
-// of them. The first exception a task throws is rethrown here once every task has ended.
+// of them. Every task runs, even after one has thrown: the first exception a task throws is
+// rethrown here once every task has ended.
 void RunTasks(int32_t threads, int32_t count, const std::function<void(int32_t)>& task);
 
 // The start of part `part` when `total` items are cut into `parts` nearly equal

@@ -1,0 +1,139 @@
+#include "engine/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bt {
+namespace {
+
+struct TaskError : std::runtime_error {
+  explicit TaskError(int32_t task) : std::runtime_error("task " + std::to_string(task)) {}
+};
+
+TEST(WorkerPool, EveryTaskRunsOnceAndTheFirstErrorComesBackAfterAllHaveEnded) {
+  const std::vector<int32_t> threadCounts = {1, 2, 3, kMaxThreads, kMaxThreads + 5, 0};
+  const std::vector<int32_t> taskCounts = {0, 1, 2, 7, 64};
+  // Which tasks throw: none, the first, the last, one in the middle, every third one.
+  const std::vector<std::string> throwers = {"none", "first", "last", "middle", "every third"};
+  for (const int32_t threads : threadCounts) {
+    for (const int32_t count : taskCounts) {
+      for (const std::string& thrower : throwers) {
+        SCOPED_TRACE(testing::Message()
+                     << threads << " threads, " << count << " tasks, throwing: " << thrower);
+        const auto throws = [&](int32_t i) {
+          if (thrower == "first") return i == 0;
+          if (thrower == "last") return i == count - 1;
+          if (thrower == "middle") return i == count / 2;
+          return thrower == "every third" && i % 3 == 1;
+        };
+        std::set<int32_t> expected;
+        for (int32_t i = 0; i < count; ++i) {
+          if (throws(i)) expected.insert(i);
+        }
+        std::vector<std::atomic<int32_t>> runs(static_cast<size_t>(count));
+        std::atomic<int32_t> ended{0};
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> onCallerOnly{true};
+        int32_t caught = -1;
+        int32_t endedWhenCaught = -1;
+        try {
+          RunTasks(threads, count, [&](int32_t i) {
+            ++runs[static_cast<size_t>(i)];
+            if (std::this_thread::get_id() != caller) onCallerOnly = false;
+            std::this_thread::yield();  // let the tasks overlap
+            ++ended;
+            if (throws(i)) throw TaskError(i);
+          });
+        } catch (const TaskError& e) {
+          caught = std::stoi(std::string(e.what()).substr(5));
+          endedWhenCaught = ended.load();
+        }
+        for (int32_t i = 0; i < count; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
+        if (expected.empty()) {
+          EXPECT_EQ(caught, -1);
+        } else {
+          EXPECT_EQ(endedWhenCaught, count);
+          EXPECT_EQ(expected.count(caught), 1u) << caught;
+          // On one thread the tasks run in order: the first to throw is the lowest.
+          if (ThreadsFor(threads) == 1) {
+            EXPECT_EQ(caught, *expected.begin());
+          }
+        }
+        if (ThreadsFor(threads) == 1 || count <= 1) {
+          EXPECT_TRUE(onCallerOnly);
+        }
+      }
+    }
+  }
+}
+
+TEST(WorkerPool, AtMostTheThreadsAskedForRunAtOnce) {
+  for (const int32_t threads : {2, 3, kMaxThreads}) {
+    std::atomic<int32_t> running{0};
+    std::atomic<int32_t> most{0};
+    RunTasks(threads, 200, [&](int32_t) {
+      const int32_t now = ++running;
+      for (int32_t seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+      }
+      std::this_thread::yield();
+      --running;
+    });
+    EXPECT_GE(most, 1);
+    EXPECT_LE(most, threads);
+  }
+}
+
+TEST(WorkerPool, DefaultThreadsFromTheSettingOrTheHardware) {
+  struct Case {
+    const char* setting;
+    unsigned hardware;
+    int32_t threads;
+  };
+  const std::vector<Case> cases = {
+      // Taken: whole numbers from 1, held to the most the pool has.
+      {"1", 12, 1},
+      {"3", 2, 3},
+      {"8", 4, 8},
+      {"9", 4, kMaxThreads},
+      {"0004", 1, 4},
+      {"99999999999999999999999", 4, kMaxThreads},
+      // Ignored: unset, empty, zero, signs, spaces, fractions and words.
+      {nullptr, 6, 6},
+      {"", 6, 6},
+      {"0", 6, 6},
+      {"-2", 6, 6},
+      {"+2", 6, 6},
+      {" 2", 6, 6},
+      {"2 ", 6, 6},
+      {"2.5", 6, 6},
+      {"two", 6, 6},
+      {"4x", 3, 3},
+      // The hardware's count, held to 1 .. kMaxThreads (0 is "unknown").
+      {nullptr, 0, 1},
+      {nullptr, 1, 1},
+      {nullptr, 64, kMaxThreads},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DefaultThreadsFrom(c.setting, c.hardware), c.threads)
+        << (c.setting ? c.setting : "(unset)") << ", hardware " << c.hardware;
+  }
+}
+
+TEST(WorkerPool, ThreadCountsAreHeldToThePool) {
+  EXPECT_EQ(ThreadsFor(0), DefaultThreads());
+  EXPECT_EQ(ThreadsFor(-3), 1);
+  EXPECT_EQ(ThreadsFor(1), 1);
+  EXPECT_EQ(ThreadsFor(5), 5);
+  EXPECT_EQ(ThreadsFor(kMaxThreads + 1), kMaxThreads);
+  EXPECT_GE(DefaultThreads(), 1);
+  EXPECT_LE(DefaultThreads(), kMaxThreads);
+}
+
+}  // namespace
+}  // namespace bt
