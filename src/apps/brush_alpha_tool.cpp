@@ -189,19 +189,23 @@ std::optional<uint64_t> PixelsAtMost(const std::string& path) {
   return bigEndian(16) * bigEndian(20);
 }
 
+std::thread StartThread(std::function<void()> work) {
+  return std::thread(std::move(work));
+}
+
 void RunInOrder(size_t count, int32_t workers, uint64_t budget,
                 const std::function<uint64_t(size_t)>& weight,
-                const std::function<std::optional<std::string>(size_t)>& run,
+                const std::function<std::optional<std::string>(size_t, bool)>& run,
                 const std::function<void(size_t)>& starting,
                 const std::function<void(size_t, const std::optional<std::string>&)>& report,
-                const std::function<void()>& threadEnd) {
-  if (workers <= 1 || count <= 1) {
+                const std::function<void()>& threadEnd, const ThreadStarter& startThread) {
+  const auto runHere = [&] {
     for (size_t i = 0; i < count; ++i) {
       starting(i);
-      report(i, run(i));
+      report(i, run(i, true));
     }
-    return;
-  }
+  };
+  if (workers <= 1 || count <= 1) return runHere();
   std::vector<uint64_t> weights(count);
   for (size_t i = 0; i < count; ++i) weights[i] = weight(i);
 
@@ -218,13 +222,15 @@ void RunInOrder(size_t count, int32_t workers, uint64_t budget,
       changed.wait(lock,
                    [&] { return next != i || running == 0 || inFlight + weights[i] <= budget; });
       if (next != i) continue;  // another thread took it
+      // The next job cannot start beside this one, nor any later job before the next.
+      const bool alone = running == 0 && (i + 1 == count || weights[i] + weights[i + 1] > budget);
       ++next;
       ++running;
       inFlight += weights[i];
       lock.unlock();
       std::optional<std::string> result;
       try {
-        result = run(i);
+        result = run(i, alone);
       } catch (...) {
         result = "job " + std::to_string(i + 1) + " failed";
       }
@@ -239,9 +245,15 @@ void RunInOrder(size_t count, int32_t workers, uint64_t budget,
     takeJobs();
     if (threadEnd) threadEnd();
   };
-  std::vector<std::thread> threads;
   const size_t threadCount = std::min<size_t>(static_cast<size_t>(workers), count);
-  for (size_t t = 0; t < threadCount; ++t) threads.emplace_back(work);
+  std::vector<std::thread> threads;
+  try {
+    threads.reserve(threadCount);
+    while (threads.size() < threadCount) threads.push_back(startThread(work));
+  } catch (const std::exception&) {
+    // Out of threads (or of memory for one): the jobs go to those that started.
+  }
+  if (threads.empty()) return runHere();
   for (size_t i = 0; i < count; ++i) {
     starting(i);
     std::optional<std::string> result;
@@ -298,8 +310,6 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   const int32_t cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   const int32_t workers =
       std::min<int32_t>(options.jobs > 0 ? options.jobs : cores, static_cast<int32_t>(jobs.size()));
-  // Several pictures at once share the cores: each one's pipeline then runs serially.
-  const int32_t engineThreads = workers > 1 ? 1 : 0;
   const uint64_t unknownWeight = kBatchMemoryBudget;  // a picture of unknown size runs alone
   RunInOrder(
       jobs.size(), workers, kBatchMemoryBudget,
@@ -308,7 +318,10 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
         if (!pixels || *pixels > unknownWeight / kBatchBytesPerPixel) return unknownWeight;
         return *pixels * kBatchBytesPerPixel;
       },
-      [&](size_t i) { return RunBrushAlphaJob(jobs[i], options.settings, io, engineThreads); },
+      // Pictures that run beside others share the cores: each one's pipeline runs serially.
+      [&](size_t i, bool alone) {
+        return RunBrushAlphaJob(jobs[i], options.settings, io, alone ? 0 : 1);
+      },
       [&](size_t i) {
         if (!showProgress) return;
         const std::string line = "\r\x1b[K[" + std::to_string(i + 1) + "/" +

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
@@ -85,17 +86,25 @@ inline constexpr uint64_t kBatchBytesPerPixel = 16;
 inline constexpr uint64_t kBatchMemoryBudget =
     (sizeof(void*) == 4 ? uint64_t{512} : uint64_t{2048}) * 1024 * 1024;
 
-// Runs run(i) for i in 0..count - 1 on up to `workers` threads and calls report(i, result) on
-// the calling thread in order of i, each as soon as job i is done; before waiting for job i
-// it calls starting(i). A job starts only when its weight fits beside the weights of the
-// jobs in flight within `budget` (alone, any weight fits); jobs start in order of i. Each
-// thread it starts calls threadEnd (unless empty) before it ends.
+// Starts a thread that runs work; throws (std::system_error) when the system cannot.
+using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
+std::thread StartThread(std::function<void()> work);
+
+// Runs run(i, alone) for i in 0..count - 1 on up to `workers` threads and calls
+// report(i, result) on the calling thread in order of i, each as soon as job i is done; before
+// waiting for job i it calls starting(i). A job starts only when its weight fits beside the
+// weights of the jobs in flight within `budget` (alone, any weight fits); jobs start in order
+// of i. `alone` tells a job that no other job runs while it does, so it may use every core.
+// Threads are started through startThread; when one cannot be started, the jobs run on
+// those that did, or on the calling thread. Each thread it starts calls threadEnd (unless
+// empty) before it ends.
 void RunInOrder(size_t count, int32_t workers, uint64_t budget,
                 const std::function<uint64_t(size_t)>& weight,
-                const std::function<std::optional<std::string>(size_t)>& run,
+                const std::function<std::optional<std::string>(size_t, bool alone)>& run,
                 const std::function<void(size_t)>& starting,
                 const std::function<void(size_t, const std::optional<std::string>&)>& report,
-                const std::function<void()>& threadEnd = {});
+                const std::function<void()>& threadEnd = {},
+                const ThreadStarter& startThread = StartThread);
 
 // The whole program; args are the arguments after its name.
 int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io);
