@@ -1,12 +1,10 @@
 #include "apps/brush_alpha_tool.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <new>
@@ -19,6 +17,7 @@
 #include "engine/grid.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
+#include "formats/picture_file.h"
 
 namespace bt {
 namespace {
@@ -165,28 +164,19 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
   }
 }
 
-std::optional<uint64_t> PixelsAtMost(const std::string& path) {
-  const fs::path name = Utf8Path(path);
+std::optional<uint64_t> PixelsAtMost(const std::string& path, const FileHeadReader& readHead) {
   const BrushFileType type = BrushFileTypeOf(path);
   if (type == BrushFileType::kGbr || type == BrushFileType::kGih) {
     std::error_code ec;
-    const uintmax_t size = fs::file_size(name, ec);
+    const uintmax_t size = fs::file_size(Utf8Path(path), ec);
     if (ec) return std::nullopt;
     return uint64_t{size};
   }
-  std::ifstream in(name, std::ios::binary);
-  std::array<unsigned char, 24> head{};
-  if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
-  static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (!std::equal(std::begin(kSignature), std::end(kSignature), head.begin()) ||
-      std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
-    return std::nullopt;
+  try {
+    return PicturePixelsAtMost([&](size_t size) { return readHead(path, size); });
+  } catch (const std::exception&) {
+    return std::nullopt;  // the job itself says why the file cannot be read
   }
-  const auto bigEndian = [&](size_t at) {
-    return uint64_t{head[at]} << 24 | uint64_t{head[at + 1]} << 16 | uint64_t{head[at + 2]} << 8 |
-           uint64_t{head[at + 3]};
-  };
-  return bigEndian(16) * bigEndian(20);
 }
 
 std::thread StartThread(std::function<void()> work) {
@@ -314,7 +304,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   RunInOrder(
       jobs.size(), workers, kBatchMemoryBudget,
       [&](size_t i) {
-        const std::optional<uint64_t> pixels = PixelsAtMost(jobs[i].input);
+        const std::optional<uint64_t> pixels = PixelsAtMost(jobs[i].input, io.readHead);
         if (!pixels || *pixels > unknownWeight / kBatchBytesPerPixel) return unknownWeight;
         return *pixels * kBatchBytesPerPixel;
       },

@@ -1,8 +1,7 @@
 #pragma once
 // brush-alpha's work: the alpha engine applied to picture and brush files.
 //
-//   FilePictureLoader loader;
-//   BrushAlphaIo io{loader, {SavePng, ReplaceFile}, stdout, stderr, isatty(2) != 0};
+//   BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFileHead, stdout, stderr, isatty(2) != 0};
 //   return RunBrushAlpha(args, io);   // 0 all written, 1 some failed, 2 bad command line
 //
 // A picture of w x h pixels is one brush of width w - 1 and height h - 1: its alpha channel
@@ -57,11 +56,15 @@ std::string ResolvedPath(const std::string& path);
 // is fine). Checked on resolved paths, before anything is written.
 std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs);
 
+// A file's first `size` bytes (fewer when it is shorter), read as BrushFileIo::readFile reads.
+using FileHeadReader = std::function<std::vector<uint8_t>(const std::string& path, size_t size)>;
+
 struct BrushAlphaIo {
-  BrushFileIo files;  // reads, pictures loaded, pictures saved as PNG, brush files written
-  std::FILE* out;     // --help
-  std::FILE* err;     // errors, progress and the summary
-  bool progress;      // err is a terminal: show "[3/10] name.png" on one line as it goes
+  BrushFileIo files;        // reads, pictures loaded, pictures saved as PNG, brush files written
+  FileHeadReader readHead;  // the first bytes of a picture, to weigh its job
+  std::FILE* out;           // --help
+  std::FILE* err;           // errors, progress and the summary
+  bool progress;            // err is a terminal: show "[3/10] name.png" on one line as it goes
   // Runs on each thread that worked on pictures, before it ends (may be empty).
   std::function<void()> threadEnd = {};
 };
@@ -75,10 +78,11 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             int32_t engineThreads = 0);
 
 // At most how many pixels the file's picture or brushes have, from what is cheap to learn:
-// the size a PNG declares in its header (only its first 24 bytes are read); for a .gbr or
-// .gih, whose pixels are stored one byte or more each, uncompressed, the file's size in
-// bytes. Nothing for other files and for a file that cannot be read.
-std::optional<uint64_t> PixelsAtMost(const std::string& path);
+// for a picture, the size its header declares (PicturePixelsAtMost, through readHead); for a
+// .gbr or .gih, whose pixels are stored one byte or more each, uncompressed, the file's size
+// in bytes. Nothing for a header that does not tell and for a file that cannot
+// be read.
+std::optional<uint64_t> PixelsAtMost(const std::string& path, const FileHeadReader& readHead);
 
 // What the jobs in flight may hold at once: a picture of p pixels is counted as
 // p * kBatchBytesPerPixel (decoded picture, planes, ramps, result and its encoding).

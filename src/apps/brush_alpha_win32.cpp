@@ -44,6 +44,7 @@ int main() {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(bt::WideToUtf8(argv.get()[i]));
     bt::BrushAlphaIo io{{bt::ReadPictureFile, LoadOnThisThread, SaveOnThisThread, bt::ReplaceFile},
+                        bt::ReadPictureFileHead,
                         stdout,
                         stderr,
                         _isatty(_fileno(stderr)) != 0};

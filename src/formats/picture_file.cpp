@@ -40,28 +40,35 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
   return c ^ 0xFFFFFFFFu;
 }
 
+// Thrown when the first bytes of a file, read for the header alone, end before it does.
+struct HeadEnds {};
+
+// Walks a whole file, or with headOnly only its first bytes, up to the picture's size.
 class Walker {
  public:
-  Walker(const std::string& path, const Bytes& bytes, const char* format)
-      : path_(path), bytes_(bytes), format_(format) {}
+  Walker(const std::string& path, const Bytes& bytes, const char* format, bool headOnly)
+      : path_(path), bytes_(bytes), format_(format), headOnly_(headOnly) {}
 
   [[noreturn]] void Refuse(const std::string& why) const {
     ThrowInvalidPicture(path_, std::string(format_) + ": " + why);
   }
   // Refuses unless n more bytes follow `at`.
   void Need(size_t at, uint64_t n) const {
-    if (at > bytes_.size() || bytes_.size() - at < n)
-      Refuse("the file ends before the picture does");
+    if (at <= bytes_.size() && bytes_.size() - at >= n) return;
+    if (headOnly_) throw HeadEnds{};
+    Refuse("the file ends before the picture does");
   }
+  bool HeadOnly() const { return headOnly_; }
 
  private:
   const std::string& path_;
   const Bytes& bytes_;
   const char* format_;
+  bool headOnly_;
 };
 
-PictureLayout PngLayout(const std::string& path, const Bytes& b) {
-  const Walker w(path, b, "PNG");
+PictureLayout PngLayout(const std::string& path, const Bytes& b, bool headOnly) {
+  const Walker w(path, b, "PNG", headOnly);
   PictureLayout layout;
   layout.format = PictureFormat::kPng;
   bool first = true;
@@ -83,6 +90,7 @@ PictureLayout PngLayout(const std::string& path, const Bytes& b) {
       if (type != "IHDR" || length != 13) w.Refuse("IHDR is not the first chunk");
       layout.width = layout.frameWidth = Be(b, at + 8, 4);
       layout.height = layout.frameHeight = Be(b, at + 12, 4);
+      if (w.HeadOnly()) return layout;
       CheckPictureSize(path, layout.width, layout.height);
       first = false;
     }
@@ -94,8 +102,8 @@ PictureLayout PngLayout(const std::string& path, const Bytes& b) {
   }
 }
 
-PictureLayout JpegLayout(const std::string& path, const Bytes& b) {
-  const Walker w(path, b, "JPEG");
+PictureLayout JpegLayout(const std::string& path, const Bytes& b, bool headOnly) {
+  const Walker w(path, b, "JPEG", headOnly);
   PictureLayout layout;
   layout.format = PictureFormat::kJpeg;
   bool frame = false;
@@ -123,6 +131,7 @@ PictureLayout JpegLayout(const std::string& path, const Bytes& b) {
       if (length < 8) w.Refuse("a frame header of impossible length");
       layout.height = layout.frameHeight = Be(b, at + 3, 2);
       layout.width = layout.frameWidth = Be(b, at + 5, 2);
+      if (w.HeadOnly()) return layout;
       CheckPictureSize(path, layout.width, layout.height);
       frame = true;
     }
@@ -194,8 +203,8 @@ int64_t LzwPixels(const Bytes& data, int codeSize, uint64_t wanted) {
   return static_cast<int64_t>(std::min(pixels, wanted));
 }
 
-PictureLayout GifLayout(const std::string& path, const Bytes& b) {
-  const Walker w(path, b, "GIF");
+PictureLayout GifLayout(const std::string& path, const Bytes& b, bool headOnly) {
+  const Walker w(path, b, "GIF", headOnly);
   PictureLayout layout;
   layout.format = PictureFormat::kGif;
   w.Need(0, 13);
@@ -241,6 +250,7 @@ PictureLayout GifLayout(const std::string& path, const Bytes& b) {
   }
   layout.width = std::max<uint64_t>(screenWidth, layout.frameLeft + layout.frameWidth);
   layout.height = std::max<uint64_t>(screenHeight, layout.frameTop + layout.frameHeight);
+  if (w.HeadOnly()) return layout;
   CheckPictureSize(path, layout.width, layout.height);
   w.Need(at, 1);
   const uint8_t codeSize = b[at++];
@@ -259,8 +269,8 @@ PictureLayout GifLayout(const std::string& path, const Bytes& b) {
   return layout;
 }
 
-PictureLayout BmpLayout(const std::string& path, const Bytes& b) {
-  const Walker w(path, b, "BMP");
+PictureLayout BmpLayout(const std::string& path, const Bytes& b, bool headOnly) {
+  const Walker w(path, b, "BMP", headOnly);
   PictureLayout layout;
   layout.format = PictureFormat::kBmp;
   w.Need(0, 26);
@@ -284,6 +294,7 @@ PictureLayout BmpLayout(const std::string& path, const Bytes& b) {
   }
   layout.frameWidth = layout.width;
   layout.frameHeight = layout.height;
+  if (w.HeadOnly()) return layout;
   CheckPictureSize(path, layout.width, layout.height);
   // Uncompressed rows (plain or with bit fields) have a known size, padded to 4 bytes.
   if (compression == 0 || compression == 3 || compression == 6) {
@@ -345,18 +356,40 @@ PictureFormat PictureFormatOf(const std::string& path, const Bytes& bytes) {
   ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
 }
 
-PictureLayout ReadPictureLayout(const std::string& path, const Bytes& bytes) {
+namespace {
+
+PictureLayout Layout(const std::string& path, const Bytes& bytes, bool headOnly) {
   switch (PictureFormatOf(path, bytes)) {
     case PictureFormat::kPng:
-      return PngLayout(path, bytes);
+      return PngLayout(path, bytes, headOnly);
     case PictureFormat::kJpeg:
-      return JpegLayout(path, bytes);
+      return JpegLayout(path, bytes, headOnly);
     case PictureFormat::kGif:
-      return GifLayout(path, bytes);
+      return GifLayout(path, bytes, headOnly);
     case PictureFormat::kBmp:
-      return BmpLayout(path, bytes);
+      return BmpLayout(path, bytes, headOnly);
   }
   ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
+}
+
+}  // namespace
+
+PictureLayout ReadPictureLayout(const std::string& path, const Bytes& bytes) {
+  return Layout(path, bytes, false);
+}
+
+std::optional<uint64_t> PicturePixelsAtMost(const ReadHead& readHead) {
+  for (size_t size = kFirstPictureHeadBytes;; size = std::min(size * 16, kMaxPictureHeadBytes)) {
+    const Bytes head = readHead(size);
+    try {
+      const PictureLayout layout = Layout({}, head, true);
+      return layout.width * layout.height;
+    } catch (const HeadEnds&) {
+      if (head.size() < size || size == kMaxPictureHeadBytes) return std::nullopt;
+    } catch (const AutomationError&) {
+      return std::nullopt;  // no picture of the four formats, or a damaged header
+    }
+  }
 }
 
 std::vector<uint8_t> PngPixelChunks(const Bytes& png, size_t end) {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,22 @@ void CheckPictureToEncode(const Picture& picture);
 PictureFormat PictureFormatOf(const std::string& path, const std::vector<uint8_t>& bytes);
 
 PictureLayout ReadPictureLayout(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The first `size` bytes of a file, fewer when the file is shorter.
+using ReadHead = std::function<std::vector<uint8_t>(size_t size)>;
+
+// How much of a file PicturePixelsAtMost reads at first, and at most.
+inline constexpr size_t kFirstPictureHeadBytes = size_t{4} << 10;
+inline constexpr size_t kMaxPictureHeadBytes = size_t{1} << 20;
+
+// At most how many pixels the picture in a file has, from its first bytes alone: the size
+// ReadPictureLayout would find in a PNG's IHDR, a JPEG's frame header, a GIF's screen grown to
+// hold its first frame, a BMP's header. Reads kFirstPictureHeadBytes through readHead, and up
+// to 16 times more at each step while the header goes on (a JPEG's frame may follow large
+// APPn segments, a GIF's first frame long extensions), to kMaxPictureHeadBytes at most.
+// Nothing for a file of none of the four formats, with a damaged header, or whose header ends
+// beyond that; readHead's exceptions come through.
+std::optional<uint64_t> PicturePixelsAtMost(const ReadHead& readHead);
 
 // The first `end` bytes of a PNG that ReadPictureLayout took, with only the chunks that make
 // its pixels (IHDR, PLTE, tRNS, IDAT, IEND): text, colour profiles and the rest, which a

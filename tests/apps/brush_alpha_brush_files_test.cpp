@@ -15,6 +15,7 @@
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
 #include "platform/posix/picture_files.h"
+#include "platform/posix/read_file.h"
 #include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
 
@@ -50,7 +51,7 @@ class BrushAlphaFiles : public ::testing::Test {
   ScratchFolder dir;
 
  private:
-  BrushAlphaIo io_{PosixBrushFileIo(), stdout, stderr, false};
+  BrushAlphaIo io_{PosixBrushFileIo(), ReadPictureFileHead, stdout, stderr, false};
 };
 
 // 7 x 5, a mask of 255 over x 1..5 and y 1..3.

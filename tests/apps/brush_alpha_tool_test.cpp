@@ -1,6 +1,7 @@
 #include "apps/brush_alpha_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +28,9 @@
 #include "formats/gimp_brush.h"
 #include "formats/picture_codecs.h"
 #include "platform/posix/picture_files.h"
+#include "platform/posix/read_file.h"
 #include "platform/posix/safe_file.h"
+#include "support/picture_bytes.h"
 #include "support/scratch_folder.h"
 #include "version.h"
 
@@ -246,7 +249,8 @@ std::string Drain(std::FILE* f) {
 
 ToolRun RunTool(const Args& args, bool terminal = false) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
-  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal, EndPictureThread};
+  BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFileHead, out.get(), err.get(),
+                  terminal,           EndPictureThread};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
@@ -429,23 +433,32 @@ TEST(AppsRun, JobsRunOnTheThreadsThatStartedWhenNoMoreCanStart) {
   }
 }
 
-TEST(AppsRun, PixelsAtMostFromAPngHeaderOrABrushFileSize) {
+TEST(AppsRun, PixelsAtMostFromAPictureHeaderOrABrushFileSize) {
   ScratchFolder dir;
+  const auto pixels = [&](const char* name) {
+    return PixelsAtMost(dir.File(name), ReadPictureFileHead);
+  };
   SavePng(dir.File("a.png"), RandomBrush(37, 5, 1));
-  EXPECT_EQ(PixelsAtMost(dir.File("a.png")), 37u * 5u);
+  EXPECT_EQ(pixels("a.png"), 37u * 5u);
+  // Any format, by its content: a JPEG named .bmp is weighed as the JPEG it is.
+  ReplaceFile(dir.File("j.bmp"), test::ProgressiveGreyJpeg(13));
+  EXPECT_EQ(pixels("j.bmp"), 64u);
   std::ofstream(dir.File("short.png")) << "\x89PNG";
-  EXPECT_EQ(PixelsAtMost(dir.File("short.png")), std::nullopt);
+  EXPECT_EQ(pixels("short.png"), std::nullopt);
   std::ofstream(dir.File("text.png")) << "this is not a picture at all, but long enough";
-  EXPECT_EQ(PixelsAtMost(dir.File("text.png")), std::nullopt);
-  EXPECT_EQ(PixelsAtMost(dir.File("missing.png")), std::nullopt);
+  EXPECT_EQ(pixels("text.png"), std::nullopt);
+  EXPECT_EQ(pixels("missing.png"), std::nullopt);
+  // A FIFO is not read: it would block until a writer came.
+  ASSERT_EQ(::mkfifo(dir.File("fifo.png").c_str(), 0600), 0);
+  EXPECT_EQ(pixels("fifo.png"), std::nullopt);
   // Brush files store every pixel in a byte or more: their size bounds the pixels.
   std::ofstream(dir.File("b.gbr")) << std::string(1000, 'x');
-  EXPECT_EQ(PixelsAtMost(dir.File("b.gbr")), 1000u);
+  EXPECT_EQ(pixels("b.gbr"), 1000u);
   std::ofstream(dir.File("p.GIH")) << std::string(321, 'x');
-  EXPECT_EQ(PixelsAtMost(dir.File("p.GIH")), 321u);
-  EXPECT_EQ(PixelsAtMost(dir.File("missing.gbr")), std::nullopt);
+  EXPECT_EQ(pixels("p.GIH"), 321u);
+  EXPECT_EQ(pixels("missing.gbr"), std::nullopt);
   std::ofstream(dir.File("v.vbr")) << std::string(100, 'x');
-  EXPECT_EQ(PixelsAtMost(dir.File("v.vbr")), std::nullopt);
+  EXPECT_EQ(pixels("v.vbr"), std::nullopt);
 }
 
 TEST(AppsRun, ProgressOnATerminalStaysOnOneLine) {

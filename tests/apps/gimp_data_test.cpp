@@ -16,6 +16,7 @@
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
 #include "platform/posix/picture_files.h"
+#include "platform/posix/read_file.h"
 #include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
 
@@ -56,7 +57,7 @@ TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
   }
 
   ScratchFolder dir;
-  BrushAlphaIo io{PosixBrushFileIo(), stdout, stderr, false};
+  BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFileHead, stdout, stderr, false};
   const BrushAlphaSettings settings{230, 20, 0.4f, 0.6f, 2};
   size_t gbrs = 0, gihs = 0, pipeCells = 0;
   for (size_t i = 0; i < brushes.size(); ++i) {

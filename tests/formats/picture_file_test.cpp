@@ -1,13 +1,16 @@
+#include "formats/picture_file.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "automation/automation_error.h"
 #include "support/picture_bytes.h"
-#include "formats/picture_file.h"
 
 namespace bt {
 namespace {
@@ -165,6 +168,98 @@ TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
       EXPECT_NE(e.Description().find(c.reason), std::string::npos) << e.Description();
     }
   }
+}
+
+// What PicturePixelsAtMost finds in bytes, and the sizes it asked for on the way.
+struct HeadRead {
+  std::optional<uint64_t> pixels;
+  std::vector<size_t> asked;
+};
+
+HeadRead PixelsFromHead(const Bytes& file) {
+  HeadRead r;
+  r.pixels = PicturePixelsAtMost([&](size_t size) {
+    r.asked.push_back(size);
+    return Cut(file, std::min(size, file.size()));
+  });
+  return r;
+}
+
+// A JPEG with APP1 segments of `total` bytes or more between its start and the rest.
+Bytes JpegAfterAppSegments(const Bytes& jpeg, size_t total) {
+  Bytes segments;
+  for (size_t n = 0; n < total; n += 0xFFFF) {
+    segments.insert(segments.end(), {0xFF, 0xE1, 0xFF, 0xFF});
+    segments.resize(segments.size() + 0xFFFD, 'x');
+  }
+  Bytes b = jpeg;
+  b.insert(b.begin() + 2, segments.begin(), segments.end());
+  return b;
+}
+
+// A GIF with a comment of `size` bytes before its first frame.
+Bytes GifAfterComment(const Bytes& gif, size_t size) {
+  Bytes comment = {0x21, 0xFE};
+  for (size_t n = 0; n < size; n += 255) {
+    comment.push_back(255);
+    comment.resize(comment.size() + 255, 'c');
+  }
+  comment.push_back(0);
+  Bytes b = gif;
+  const size_t table = (gif[10] & 0x80) ? size_t{3} << ((gif[10] & 7) + 1) : 0;
+  b.insert(b.begin() + 13 + static_cast<ptrdiff_t>(table), comment.begin(), comment.end());
+  return b;
+}
+
+TEST(PictureFile, PixelsAtMostFromTheHeaderAloneReadInBoundedSteps) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::optional<uint64_t> pixels;
+    std::vector<size_t> asked;
+  };
+  const Bytes png = Picture("rows4x9-interlaced.png"), jpeg = Picture("rgb3x2.jpg");
+  const Bytes gif = Picture("rgb3x2.gif"), bmp = Picture("rgb3x2.bmp");
+  Bytes badCrc = png;
+  badCrc[30] ^= 0x01;
+  const std::vector<size_t> once = {kFirstPictureHeadBytes};
+  const std::vector<size_t> steps = {kFirstPictureHeadBytes, kFirstPictureHeadBytes * 16,
+                                     kMaxPictureHeadBytes};
+  const std::vector<Case> cases = {
+      {"png", png, 36, once},
+      {"jpeg", jpeg, 6, once},
+      {"progressive jpeg", test::ProgressiveGreyJpeg(13), 64, once},
+      {"gif", gif, 6, once},
+      {"gif frame past the screen", test::GifWithFrame(3, 1, 1, 1), 8, once},
+      {"bmp", bmp, 6, once},
+      // Only the header is read: a picture cut short, or too large to load, still has a bound.
+      {"the first 33 bytes of a png", Cut(png, 33), 36, once},
+      {"half a jpeg", Cut(jpeg, jpeg.size() / 2), 6, once},
+      {"huge png", test::DeclaredPng(100000, 100000), uint64_t{100000} * 100000, once},
+      {"huge jpeg", test::HugeJpeg(), uint64_t{65000} * 64000, once},
+      {"huge bmp", test::HugeBmp(), uint64_t{100000} * 100000, once},
+      // Further in, read in steps.
+      {"jpeg after 200 KiB of APP1", JpegAfterAppSegments(jpeg, 200 << 10), 6, steps},
+      {"gif after a comment of 10 KiB",
+       GifAfterComment(gif, 10 << 10),
+       6,
+       {kFirstPictureHeadBytes, kFirstPictureHeadBytes * 16}},
+      // Nothing, and no more read than it takes to tell.
+      {"jpeg after 2 MiB of APP1", JpegAfterAppSegments(jpeg, 2 << 20), std::nullopt, steps},
+      {"png header cut short", Cut(png, 32), std::nullopt, once},
+      {"png checksum", badCrc, std::nullopt, once},
+      {"text", Bytes(100000, 't'), std::nullopt, once},
+      {"empty", Bytes{}, std::nullopt, once},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HeadRead r = PixelsFromHead(c.bytes);
+    EXPECT_EQ(r.pixels, c.pixels);
+    EXPECT_EQ(r.asked, c.asked);
+  }
+  EXPECT_THROW(
+      PicturePixelsAtMost([](size_t) -> Bytes { throw AutomationError(kErrFileNotFound, "x"); }),
+      AutomationError);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "automation/quoted.h"
 #include "formats/picture_codecs.h"
 #include "formats/picture_file.h"
+#include "platform/posix/read_file.h"
 #include "support/picture_bytes.h"
 
 namespace bt {
@@ -399,7 +400,27 @@ TEST(PictureIo, RefusesWhatIsNoRegularFile) {
       EXPECT_EQ(e.Number(), kErrInvalidPicture);
       EXPECT_EQ(e.Description(), "Invalid picture: " + Quoted(path) + ": " + reason);
     }
+    if (path == big) continue;  // a head is read from a file of any size
+    try {
+      ReadPictureFileHead(path, 64);
+      ADD_FAILURE() << "read a head";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Description(), "Invalid picture: " + Quoted(path) + ": " + reason);
+    }
   }
+}
+
+TEST(PictureIo, AHeadIsTheFirstBytesOfAFileOfAnySize) {
+  ScratchFolder dir;
+  const Bytes png = EncodePng(SmallRgba());
+  const std::string small = dir.File("small.png"), big = dir.File("big.png");
+  Write(small, png);
+  Write(big, png);
+  fs::resize_file(big, kMaxPictureFileBytes + 1);
+  EXPECT_EQ(ReadPictureFileHead(big, 20), Bytes(png.begin(), png.begin() + 20));
+  EXPECT_EQ(ReadPictureFileHead(small, png.size() + 100), png);
+  EXPECT_EQ(ReadPictureFileHead(small, png.size()), png);
+  EXPECT_THROW(ReadPictureFileHead(dir.File("missing.png"), 20), AutomationError);
 }
 
 TEST(PictureIo, MissingFileIsFileNotFound) {

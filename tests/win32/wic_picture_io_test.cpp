@@ -192,5 +192,25 @@ TEST(WicPictureIo, MissingFilesFoldersAndDevicesAreTheirOwnErrors) {
   EXPECT_EQ(errorOf("NUL"), kErrInvalidPicture);
 }
 
+TEST(WicPictureIo, AHeadIsTheFirstBytesOfAFileOfAnySize) {
+  const Bytes png = EncodePng(Gradient());
+  const TempFile small("bt_wic_head.png", png);
+  EXPECT_EQ(ReadPictureFileHead(small.path, 20), Cut(png, 20));
+  EXPECT_EQ(ReadPictureFileHead(small.path, png.size() + 100), png);
+  const TempFile big("bt_wic_head_big.png", png);
+  {
+    // Past the limit of a whole read: only the head is read.
+    std::ofstream grow(Utf8ToWide(big.path).c_str(), std::ios::binary | std::ios::in);
+    grow.seekp(static_cast<std::streamoff>(kMaxPictureFileBytes));
+    grow.put('\0');
+  }
+  EXPECT_EQ(ReadPictureFileHead(big.path, 20), Cut(png, 20));
+  EXPECT_THROW(ReadPictureFile(big.path), AutomationError);
+  for (const std::string& path :
+       {TempPath("bt_wic_missing.png"), std::string("NUL"), TempPath("")}) {
+    EXPECT_THROW(ReadPictureFileHead(path, 20), AutomationError) << path;
+  }
+}
+
 }  // namespace
 }  // namespace bt

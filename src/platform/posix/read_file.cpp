@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "automation/automation_error.h"
@@ -31,9 +32,8 @@ WholeFile Failed(int err) {
   return f;
 }
 
-}  // namespace
-
-WholeFile ReadWholeFile(const std::string& path, uint64_t limit) {
+// The whole file, refused when larger than limit; or with head, its first `limit` bytes.
+WholeFile ReadRegularFile(const std::string& path, uint64_t limit, bool head) {
   WholeFile f;
   struct stat st {};
   if (path.empty()) return Failed(ENOENT);
@@ -44,11 +44,11 @@ WholeFile ReadWholeFile(const std::string& path, uint64_t limit) {
   if (::fstat(fd.Get(), &st) != 0) return Failed(errno);
   if ((f.outcome = KindOf(st)) != Outcome::kRead) return f;
   f.size = static_cast<uint64_t>(st.st_size);
-  if (f.size > limit) {
+  if (f.size > limit && !head) {
     f.outcome = Outcome::kTooLarge;
     return f;
   }
-  f.bytes.resize(static_cast<size_t>(f.size) + 1);
+  f.bytes.resize(static_cast<size_t>(head ? std::min(f.size, limit) : f.size + 1));
   const ssize_t got = ReadUpTo(fd.Get(), f.bytes.data(), f.bytes.size());
   if (got < 0) return Failed(errno);
   if (static_cast<uint64_t>(got) > f.size) {
@@ -60,8 +60,8 @@ WholeFile ReadWholeFile(const std::string& path, uint64_t limit) {
   return f;
 }
 
-std::vector<uint8_t> ReadPictureFile(const std::string& path) {
-  WholeFile f = ReadWholeFile(path, kMaxPictureFileBytes);
+// The bytes read, or the loaders' error for what went wrong.
+std::vector<uint8_t> PictureFileBytes(const std::string& path, WholeFile f) {
   switch (f.outcome) {
     case Outcome::kRead:
       if (f.bytes.empty()) ThrowInvalidPicture(path, "the file is empty");
@@ -84,6 +84,24 @@ std::vector<uint8_t> ReadPictureFile(const std::string& path) {
   }
   throw AutomationError::WithDetail(kErrPathFileAccess,
                                     Quoted(path) + ": the file changed while it was read");
+}
+
+}  // namespace
+
+WholeFile ReadWholeFile(const std::string& path, uint64_t limit) {
+  return ReadRegularFile(path, limit, false);
+}
+
+WholeFile ReadFileHead(const std::string& path, uint64_t size) {
+  return ReadRegularFile(path, size, true);
+}
+
+std::vector<uint8_t> ReadPictureFile(const std::string& path) {
+  return PictureFileBytes(path, ReadWholeFile(path, kMaxPictureFileBytes));
+}
+
+std::vector<uint8_t> ReadPictureFileHead(const std::string& path, size_t size) {
+  return PictureFileBytes(path, ReadFileHead(path, size));
 }
 
 }  // namespace bt

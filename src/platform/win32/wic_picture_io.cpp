@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
@@ -52,9 +53,9 @@ class FileHandle {
   HANDLE h_;
 };
 
-}  // namespace
-
-Bytes ReadPictureFile(const std::string& path) {
+// The whole file, refused when larger than kMaxPictureFileBytes; or with head, its first
+// *head bytes, of a file of any size.
+Bytes ReadRegularFile(const std::string& path, std::optional<size_t> head) {
   if (path.empty()) throw AutomationError::WithDetail(kErrFileNotFound, Quoted(path));
   const std::wstring wide = Utf8ToWide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -69,12 +70,13 @@ Bytes ReadPictureFile(const std::string& path) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) ThrowNotFoundOrAccess(path, GetLastError());
   if (size.QuadPart == 0) ThrowInvalidPicture(path, "the file is empty");
-  if (static_cast<uint64_t>(size.QuadPart) > kMaxPictureFileBytes) {
-    ThrowInvalidPicture(path, "the file is " + std::to_string(size.QuadPart) +
+  const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
+  if (!head && fileSize > kMaxPictureFileBytes) {
+    ThrowInvalidPicture(path, "the file is " + std::to_string(fileSize) +
                                   " bytes, more than the limit of " +
                                   std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
   }
-  Bytes bytes(static_cast<size_t>(size.QuadPart));
+  Bytes bytes(static_cast<size_t>(head ? std::min<uint64_t>(fileSize, *head) : fileSize));
   size_t got = 0;
   while (got < bytes.size()) {
     DWORD n = 0;
@@ -88,6 +90,16 @@ Bytes ReadPictureFile(const std::string& path) {
   if (got == 0) ThrowInvalidPicture(path, "the file is empty");
   bytes.resize(got);
   return bytes;
+}
+
+}  // namespace
+
+Bytes ReadPictureFile(const std::string& path) {
+  return ReadRegularFile(path, std::nullopt);
+}
+
+Bytes ReadPictureFileHead(const std::string& path, size_t size) {
+  return ReadRegularFile(path, size);
 }
 
 namespace {
