@@ -32,15 +32,19 @@ class WorkerPool {
     const int32_t helpers = std::min(threads, count) - 1;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      while (static_cast<int32_t>(workers_.size()) < helpers) {
-        const int32_t index = static_cast<int32_t>(workers_.size());
-        workers_.emplace_back([this, index] { Work(index); });
+      try {
+        while (static_cast<int32_t>(workers_.size()) < helpers) {
+          const int32_t index = static_cast<int32_t>(workers_.size());
+          workers_.emplace_back([this, index] { Work(index); });
+        }
+      } catch (const std::exception&) {
+        // Out of threads (or of memory for one): the run goes on with the workers there are.
       }
       task_ = &task;
       count_ = count;
-      helpers_ = helpers;
+      helpers_ = std::min(helpers, static_cast<int32_t>(workers_.size()));
       next_.store(0);
-      active_ = helpers;
+      active_ = helpers_;
       error_ = nullptr;
       ++serial_;
     }

@@ -31,8 +31,9 @@ int32_t DefaultThreadsFrom(const char* setting, unsigned hardware);
 int32_t ThreadsFor(int32_t requested);
 
 // Runs task(0) .. task(count - 1) on up to ThreadsFor(threads) threads, the caller being one
-// of them. Every task runs, even after one has thrown: the first exception a task throws is
-// rethrown here once every task has ended.
+// of them (when the system cannot start that many, on those it could, or on the caller alone).
+// Every task runs, even after one has thrown: the first exception a task throws is rethrown here
+// once every task has ended.
 void RunTasks(int32_t threads, int32_t count, const std::function<void(int32_t)>& task);
 
 // The start of part `part` when `total` items are cut into `parts` nearly equal

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -88,6 +95,31 @@ TEST(WorkerPool, AtMostTheThreadsAskedForRunAtOnce) {
     EXPECT_LE(most, threads);
   }
 }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// Under a limit of the address space `headroom` above what the process uses, all tasks run:
+// exits 0 when they did.
+[[noreturn]] void RunWithRoomFor(rlim_t headroom) {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  const rlimit limit{pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + headroom,
+                     RLIM_INFINITY};
+  ::setrlimit(RLIMIT_AS, &limit);
+  std::atomic<int32_t> ran{0};
+  RunTasks(kMaxThreads, 100, [&](int32_t) { ++ran; });
+  std::_Exit(ran == 100 ? 0 : 1);
+}
+
+// In a fresh process, whose pool has no threads yet, with room for no thread's stack, or for
+// a few.
+TEST(WorkerPool, ARunGoesOnWithTheThreadsThatCouldStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const rlim_t headroom : {rlim_t{1} << 20, rlim_t{24} << 20}) {
+    EXPECT_EXIT(RunWithRoomFor(headroom), testing::ExitedWithCode(0), "") << headroom;
+  }
+}
+#endif
 
 TEST(WorkerPool, DefaultThreadsFromTheSettingOrTheHardware) {
   struct Case {
