@@ -80,8 +80,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
 // At most how many pixels the file's picture or brushes have, from what is cheap to learn:
 // for a picture, the size its header declares (PicturePixelsAtMost, through readHead); for a
 // .gbr or .gih, whose pixels are stored one byte or more each, uncompressed, the file's size
-// in bytes. Nothing for a header that does not tell and for a file that cannot
-// be read.
+// in bytes. Nothing for a header that does not tell and for a file that cannot be read.
 std::optional<uint64_t> PixelsAtMost(const std::string& path, const FileHeadReader& readHead);
 
 // What the jobs in flight may hold at once: a picture of p pixels is counted as
