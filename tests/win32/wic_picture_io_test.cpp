@@ -193,6 +193,7 @@ TEST(WicPictureIo, MissingFilesFoldersAndDevicesAreTheirOwnErrors) {
 }
 
 TEST(WicPictureIo, AHeadIsTheFirstBytesOfAFileOfAnySize) {
+  ComApartment apartment;  // for the encoder
   const Bytes png = EncodePng(Gradient());
   const TempFile small("bt_wic_head.png", png);
   EXPECT_EQ(ReadPictureFileHead(small.path, 20), Cut(png, 20));
