@@ -1,8 +1,8 @@
 #pragma once
 // Picture files: loading BMP, GIF, JPEG and PNG (anything else is refused before any decoder
 // sees it) and writing PNG. PNG goes through libpng, JPEG through libjpeg-turbo, GIF through
-// giflib and BMP through SDL, each fed from the file's bytes in memory with the library's
-// own limits set, so a hostile file costs bounded memory and time.
+// giflib and BMP through our own DecodeBmp, each fed from the file's bytes in memory with the
+// library's own limits set, so a hostile file costs bounded memory and time.
 //
 //   SdlPictureLoader loader;
 //   Picture p = loader.Load("wallpaper.jpg");   // 0xAARRGGBB, top row first
@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/picture_loader.h"
 #include "formats/picture_file.h"  // kMaxPictureFileBytes
+#include "formats/picture_loader.h"
 
 namespace bt {
 
