@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "automation/automation_error.h"
+#include "formats/picture_file.h"
 #include "support/picture_bytes.h"
 
 namespace bt {
@@ -186,7 +187,7 @@ TEST(BmpDecoder, KeptBmpsDecodeAsSdlDecodesThemWhereBothTakeThem) {
       // Compression 6 SDL reads without its masks.
       if (bytes.size() > 34 && bytes[30] == 6) continue;
       ++both;
-      ExpectSamePixels(*ours, *sdl, false);
+      ExpectSamePixels(*ours, *sdl, ReadBmpLayout("p", bytes).masks[1] == 0x07E0);
     }
   }
   EXPECT_GE(both, 2) << "too few BMPs taken by both to compare";
