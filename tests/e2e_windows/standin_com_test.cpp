@@ -259,7 +259,7 @@ TEST_F(StandinComTest, ABrushOfAPipeIsSavedAsThatPipeWithOnlyItsCellReplaced) {
   Picture applied = Brush();
   for (uint32_t& px : applied.pixels) px = (px & 0x00FFFFFFu) | (7u << 24);
   StoreBrushPicture(pipe.brushes[1], applied);
-  EXPECT_EQ(ReadBrushFileAt(WideToUtf8(savedPipe), BrushFileKind::kGih), pipe);
+  EXPECT_EQ(ReadBrushFileAt(WideToUtf8(savedPipe), BrushFileKind::kGih, WicBrushFileIo()), pipe);
   DeleteFileW(pipePath.c_str());
   DeleteFileW(savedPipe.c_str());
 }
