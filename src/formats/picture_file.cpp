@@ -330,7 +330,9 @@ BmpLayout ReadBmp(const std::string& path, const Bytes& b) {
         w.Refuse("bit fields that are not one run each within the pixel");
       seen |= mask;
     }
-    if (!(layout.masks[0] | layout.masks[1] | layout.masks[2])) w.Refuse("bit fields of no colour");
+    // Some readers take a missing colour field as a call for their default layout.
+    if (!layout.masks[0] || !layout.masks[1] || !layout.masks[2])
+      w.Refuse("bit fields without one of red, green and blue");
   }
   if (bits <= 8) {
     // More colours than the depth has are the depth's, as other readers take them.
