@@ -24,7 +24,10 @@ class Field {
         max_(mask ? uint64_t{mask} >> shift_ : 0),
         absent_(absent) {}
   uint32_t Of(uint32_t value) const {
-    return mask_ ? static_cast<uint32_t>(((value & mask_) >> shift_) * 255 / max_) : absent_;
+    if (!mask_) return absent_;
+    const uint64_t v = (value & mask_) >> shift_;
+    // 8-bit fields, the common case, need no division.
+    return static_cast<uint32_t>(max_ == 255 ? v : v * 255 / max_);
   }
 
  private:
