@@ -34,7 +34,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -163,15 +162,15 @@ void Unregister(bool allUsers) {
 // program that started us, else in a message box: a GUI program has no console of its own.
 void ShowVersion() {
   const std::string line = bt::StandinVersionText() + "\r\n";
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  std::unique_ptr<void, decltype(&CloseHandle)> console(nullptr, &CloseHandle);
-  if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-    out = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
-    if (out != INVALID_HANDLE_VALUE) console.reset(out);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);  // not ours to close
+  bt::unique_hfile console;
+  if (!bt::FileHandleTraits::IsSet(out) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    console.reset(CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr));
+    out = console.get();
   }
   DWORD written = 0;
-  if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+  if (bt::FileHandleTraits::IsSet(out) &&
       WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
     return;
   }
@@ -181,27 +180,29 @@ void ShowVersion() {
 
 // --- serving -----------------------------------------------------------------------------
 
-// The call log on disk: each new entry of the host's log, flushed as it is made.
+// The call log on disk: each new entry of the host's log, written through as it is made, so
+// that a reader sees every line at once.
 class LogFile {
  public:
   explicit LogFile(const std::string& path) {
-    if (!path.empty()) file_.reset(_wfopen(bt::Utf8ToWide(path).c_str(), L"wb"));
+    if (!path.empty()) {
+      file_.reset(CreateFileW(bt::Utf8ToWide(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
   }
   void Line(const std::string& text) {
     if (!file_) return;
-    std::fprintf(file_.get(), "%s\n", text.c_str());
-    std::fflush(file_.get());
+    const std::string line = text + "\n";
+    DWORD written = 0;
+    WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
   void CatchUp(const std::vector<std::string>& log) {
     for (; written_ < log.size(); ++written_) Line(log[written_]);
   }
 
  private:
-  struct Closer {
-    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): this deleter is the file's owner
-    void operator()(FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<FILE, Closer> file_;
+  bt::unique_hfile file_;
   size_t written_ = 0;
 };
 

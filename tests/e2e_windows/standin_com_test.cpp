@@ -14,6 +14,7 @@
 #include "host/startup.h"
 #include "host/write_back.h"
 #include "platform/win32/com_client.h"
+#include "platform/win32/com_owner.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
@@ -38,30 +39,29 @@ struct Ran {
 // Runs a program to its end, with its output caught.
 Ran RunProgram(const std::wstring& commandLine) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  unique_hfile readEnd, writeEnd;
+  if (!CreatePipe(readEnd.put(), writeEnd.put(), &inherit, 0)) return {};
+  SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = si.hStdError = writeEnd;
+  si.hStdOutput = si.hStdError = writeEnd.get();
   PROCESS_INFORMATION pi{};
   std::wstring line = commandLine;
   const BOOL started =
       CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(writeEnd);
+  writeEnd.reset();  // the child's copy alone keeps the pipe open, so the reads below end
   Ran ran;
   if (started) {
     char buffer[512];
     DWORD n = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
+    while (ReadFile(readEnd.get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
       ran.output.append(buffer, n);
     WaitForSingleObject(pi.hProcess, 30000);
     GetExitCodeProcess(pi.hProcess, &ran.code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }
-  CloseHandle(readEnd);
   return ran;
 }
 
