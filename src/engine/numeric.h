@@ -32,10 +32,6 @@ inline int64_t NearestEvenQuotient(int64_t num, int64_t den) {
   return q;
 }
 
-}  // namespace bt
-
-namespace bt {
-
 // The nearest integer of sum / count (halves to even) for 0 <= sum <= 255 * count and
 // count <= kMaxMeanCount, 0 when count is 0, in single precision: the quotient lies in
 // 0..255, so the division is off by at most 255 * 2^-24, while a quotient that is not a
