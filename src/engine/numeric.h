@@ -48,13 +48,4 @@ inline uint8_t RoundedMean(int32_t sum, int32_t count) {
   return static_cast<uint8_t>(std::bit_cast<uint32_t>(mean + kRoundingShift));
 }
 
-// The same for an odd count, by a multiply: reciprocal is float(1 / count). The product is
-// off the quotient by two roundings, at most 255 * 2^-23 in all, and the quotient of an odd
-// count is never a half, so it lies at least 1 / (2 * count) >= 1 / 882 from one: the two
-// round alike.
-inline uint8_t RoundedMeanOfOddCount(int32_t sum, float reciprocal) {
-  return static_cast<uint8_t>(
-      std::bit_cast<uint32_t>(static_cast<float>(sum) * reciprocal + kRoundingShift));
-}
-
 }  // namespace bt
