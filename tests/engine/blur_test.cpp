@@ -13,9 +13,12 @@
 #include "engine/reference_engine.h"
 #include "engine/window_means.h"
 #include "engine/window_sums.h"
+#include "support/case_names.h"
 
 namespace bt {
 namespace {
+
+using test::PrintTo;
 
 using Rows = std::vector<std::vector<int>>;
 
@@ -63,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{100, 0, 0, 0}, {0, 0, 0, 50}},
                  11,
                  {{80, 77, 75, 72}, {78, 75, 73, 70}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(EngineBlur, EdgeTransparentWorkedCase) {
   BrushPlane plane = test::PlaneFromRows({{0, 0, 0, 0, 0, 0, 0},
