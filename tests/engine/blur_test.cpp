@@ -68,12 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{80, 77, 75, 72}, {78, 75, 73, 70}}}),
     test::CaseName());
 
+// The plane the first four stages make of the worked brush is the pipeline's result at
+// Softness 0, and masked after the blur it is the result at Softness 1.
 TEST(EngineBlur, EdgeTransparentWorkedCase) {
-  BrushPlane plane = test::PlaneFromRows({{0, 0, 0, 0, 0, 0, 0},
-                                          {0, 0, 0, 0, 0, 0, 0},
-                                          {0, 0, 135, 216, 216, 134, 0},
-                                          {0, 0, 134, 216, 215, 133, 0},
-                                          {0, 0, 0, 0, 0, 0, 0}});
+  BrushPlane plane = test::PlaneFromRows(test::kWorkedSoftnessZero);
   EngineState state;
   FixedEngineInputs inputs(0, 0, 1);
   BlurMap(state, inputs, 6, 4, plane);
@@ -84,20 +82,11 @@ TEST(EngineBlur, EdgeTransparentWorkedCase) {
                         {0, 134, 175, 188, 188, 174, 133}};
   EXPECT_EQ(test::RowsOf(plane), blurred);
   DoRespect(state, 6, 4, test::WorkedBrush(), plane);
-  const Rows masked = {{0, 0, 0, 0, 0, 0, 0},
-                       {0, 135, 176, 189, 189, 175, 0},
-                       {0, 134, 175, 189, 188, 174, 0},
-                       {0, 134, 175, 189, 188, 174, 0},
-                       {0, 0, 0, 0, 0, 0, 0}};
-  EXPECT_EQ(test::RowsOf(plane), masked);
+  EXPECT_EQ(test::RowsOf(plane), test::kWorkedSoftnessOne);
 }
 
 TEST(EngineBlur, EdgeOpaqueWorkedCase) {
-  BrushPlane plane = test::PlaneFromRows({{255, 255, 255, 255, 255, 255, 255},
-                                          {255, 255, 255, 255, 255, 255, 255},
-                                          {255, 255, 120, 39, 39, 121, 255},
-                                          {255, 255, 121, 39, 40, 122, 255},
-                                          {255, 255, 255, 255, 255, 255, 255}});
+  BrushPlane plane = test::PlaneFromRows(test::kWorkedEdgeOpaqueComposed);
   EngineState state;
   FixedEngineInputs inputs(0, 0, 1);
   BlurMap(state, inputs, 6, 4, plane);
