@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "automation/automation_error.h"
+#include "automation/control_kinds.h"
 #include "automation/conversions.h"
 #include "fake_window.h"
 #include "support/case_names.h"
-#include "theme/control_kinds.h"
 
 namespace bt {
 namespace {
