@@ -76,10 +76,10 @@ TEST_F(PrefsCallbackTest, PlainButtonFullTrace) {
   Run();
   const std::string c = "Controls(I2 1)";
   const EventLog unknownKind = {
-      "Controls(I2 0)", "x is CheckBox?",  "Controls(I2 0)", "x is Frame?",    "Controls(I2 0)",
-      "x is TextBox?",  "Controls(I2 0)",  "x is ComboBox?", "Controls(I2 0)", "x is Label?",
-      "Controls(I2 0)", "x is kv_button?", "Controls(I2 0)", "x is HProp?",    "Controls(I2 0)",
-      "x is 4F61?",     "Controls(I2 0)",  "x is ListBox?"};
+      "Controls(I2 0)",    "x is CheckBox?",  "Controls(I2 0)", "x is Frame?",    "Controls(I2 0)",
+      "x is TextBox?",     "Controls(I2 0)",  "x is ComboBox?", "Controls(I2 0)", "x is Label?",
+      "Controls(I2 0)",    "x is kv_button?", "Controls(I2 0)", "x is HProp?",    "Controls(I2 0)",
+      "x is FileListBox?", "Controls(I2 0)",  "x is ListBox?"};
   EXPECT_EQ(
       window->Log(),
       Concat({kWindowBack, {"Controls", "Count"}, unknownKind, {c, "b is CheckBox?",
@@ -167,7 +167,8 @@ TEST_F(PrefsCallbackTest, ColorTaggedButtonGoesOnThroughTheRemainingTests) {
   const std::string c = "Controls(I2 0)";
   const EventLog& log = window->Log();
   const EventLog tail(log.end() - 8, log.end());
-  EXPECT_EQ(tail, (EventLog{c, "b.Tag?", c, "b is HProp?", c, "b is 4F61?", c, "b is ListBox?"}));
+  EXPECT_EQ(tail,
+            (EventLog{c, "b.Tag?", c, "b is HProp?", c, "b is FileListBox?", c, "b is ListBox?"}));
 }
 
 struct BorderCase {
@@ -263,7 +264,7 @@ TEST_F(PrefsCallbackTest, StoredThemeReachesEachKind) {
   window->Add(Of("combo", {kinds::kComboBox}));
   window->Add(Of("label", {kinds::kLabel}));
   window->Add(Of("list", {kinds::kListBox}));
-  window->Add(Of("k4f61", {kinds::kPlatformKind4F61}));
+  window->Add(Of("fileList", {kinds::kFileListBox}));
   window->Add(Button("tool", "Tool"));
   window->Add({.name = "s", .kinds = {kinds::kHProp}});
   Run();
@@ -277,8 +278,8 @@ TEST_F(PrefsCallbackTest, StoredThemeReachesEachKind) {
                                      "label.ForeColor = I4 -1",
                                      "list.ForeColor = I4 2130706432",
                                      "list.BackColor = I4 106",
-                                     "k4f61.ForeColor = I4 2130706432",
-                                     "k4f61.BackColor = I4 106",
+                                     "fileList.ForeColor = I4 2130706432",
+                                     "fileList.BackColor = I4 106",
                                      "tool.Highlight = I4 101",
                                      "tool.Shadow = I4 102",
                                      "tool.BackColor = I4 103",
