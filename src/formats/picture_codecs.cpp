@@ -1,6 +1,5 @@
 #include "formats/picture_codecs.h"
 
-#include <SDL.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -473,8 +472,5 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
   return out;
 }
 
-void EndPictureThread() {
-  SDL_TLSCleanup();
-}
 
 }  // namespace bt

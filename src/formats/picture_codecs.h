@@ -29,10 +29,6 @@ namespace bt {
 
 Picture DecodePicture(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// Frees what SDL keeps for the calling thread once it has reported an error (its error
-// text); a thread that loaded pictures calls it before it ends.
-void EndPictureThread();
-
 std::vector<uint8_t> EncodePng(const Picture& picture);
 
 }  // namespace bt

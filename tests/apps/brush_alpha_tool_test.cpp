@@ -226,7 +226,7 @@ std::string Drain(std::FILE* f) {
 
 ToolRun RunTool(const Args& args, bool terminal = false) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
-  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal, EndPictureThread};
+  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
