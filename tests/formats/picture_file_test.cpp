@@ -305,6 +305,13 @@ TEST(PictureFile, PixelsAtMostFromTheHeaderAloneReadInBoundedSteps) {
       {"gif", gif, 6, once},
       {"gif frame past the screen", test::GifWithFrame(3, 1, 1, 1), 8, once},
       {"bmp", bmp, 6, once},
+      {"OS/2 bmp", test::Bmp({.headerSize = 12, .width = 5, .height = 7}), 35, once},
+      {"top-down bmp", test::Bmp({.width = 4, .height = -3, .bits = 32}), 12, once},
+      {"bmp of a huge header",
+       test::Bmp({.headerSize = 8 << 10, .width = 3, .height = 3}),
+       9,
+       {kFirstPictureHeadBytes, kFirstPictureHeadBytes * 16}},
+      {"rle8 bmp", Read("fuzz/corpus/picture/bmp-rle8-delta-absolute.bmp"), 24, once},
       // Only the header is read: a picture cut short, or too large to load, still has a bound.
       {"the first 33 bytes of a png", Cut(png, 33), 36, once},
       {"half a jpeg", Cut(jpeg, jpeg.size() / 2), 6, once},
@@ -321,6 +328,7 @@ TEST(PictureFile, PixelsAtMostFromTheHeaderAloneReadInBoundedSteps) {
       {"jpeg after 2 MiB of APP1", JpegAfterAppSegments(jpeg, 2 << 20), std::nullopt, steps},
       {"png header cut short", Cut(png, 32), std::nullopt, once},
       {"png checksum", badCrc, std::nullopt, once},
+      {"bmp of a negative width", test::Bmp({.width = -4, .height = 3}), std::nullopt, once},
       {"text", Bytes(100000, 't'), std::nullopt, once},
       {"empty", Bytes{}, std::nullopt, once},
   };
