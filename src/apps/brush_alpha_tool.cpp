@@ -188,7 +188,7 @@ void RunInOrder(size_t count, int32_t workers, uint64_t budget,
                 const std::function<std::optional<std::string>(size_t, bool)>& run,
                 const std::function<void(size_t)>& starting,
                 const std::function<void(size_t, const std::optional<std::string>&)>& report,
-                const std::function<void()>& threadEnd, const ThreadStarter& startThread) {
+                const ThreadStarter& startThread) {
   const auto runHere = [&] {
     for (size_t i = 0; i < count; ++i) {
       starting(i);
@@ -231,15 +231,11 @@ void RunInOrder(size_t count, int32_t workers, uint64_t budget,
       changed.notify_all();
     }
   };
-  const auto work = [&] {
-    takeJobs();
-    if (threadEnd) threadEnd();
-  };
   const size_t threadCount = std::min<size_t>(static_cast<size_t>(workers), count);
   std::vector<std::thread> threads;
   try {
     threads.reserve(threadCount);
-    while (threads.size() < threadCount) threads.push_back(startThread(work));
+    while (threads.size() < threadCount) threads.push_back(startThread(takeJobs));
   } catch (const std::exception&) {
     // Out of threads (or of memory for one): the jobs go to those that started.
   }
@@ -328,8 +324,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
         } else {
           ++written;
         }
-      },
-      io.threadEnd);
+      });
   clearProgress();
   if (toFolder) {
     Line(io.err, "wrote " + std::to_string(written) + " of " + std::to_string(jobs.size()) +

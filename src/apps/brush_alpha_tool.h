@@ -65,8 +65,6 @@ struct BrushAlphaIo {
   std::FILE* out;           // --help
   std::FILE* err;           // errors, progress and the summary
   bool progress;            // err is a terminal: show "[3/10] name.png" on one line as it goes
-  // Runs on each thread that worked on pictures, before it ends (may be empty).
-  std::function<void()> threadEnd = {};
 };
 
 // One input: loaded, given its new alpha and saved in the format the output's name gives
@@ -99,14 +97,12 @@ std::thread StartThread(std::function<void()> work);
 // weights of the jobs in flight within `budget` (alone, any weight fits); jobs start in order
 // of i. `alone` tells a job that no other job runs while it does, so it may use every core.
 // Threads are started through startThread; when one cannot be started, the jobs run on
-// those that did, or on the calling thread. Each thread it starts calls threadEnd (unless
-// empty) before it ends.
+// those that did, or on the calling thread.
 void RunInOrder(size_t count, int32_t workers, uint64_t budget,
                 const std::function<uint64_t(size_t)>& weight,
                 const std::function<std::optional<std::string>(size_t, bool alone)>& run,
                 const std::function<void(size_t)>& starting,
                 const std::function<void(size_t, const std::optional<std::string>&)>& report,
-                const std::function<void()>& threadEnd = {},
                 const ThreadStarter& startThread = StartThread);
 
 // The whole program; args are the arguments after its name.

@@ -395,7 +395,6 @@ TEST(AppsRun, JobsRunOnTheThreadsThatStartedWhenNoMoreCanStart) {
           reported.push_back(i);
           EXPECT_EQ(error.value_or(""), i % 5 == 2 ? "job " + std::to_string(i) : "") << i;
         },
-        {},
         [&](std::function<void()> work) {
           if (starts == canStart) throw std::system_error(EAGAIN, std::generic_category());
           ++starts;
