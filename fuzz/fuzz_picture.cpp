@@ -2,13 +2,16 @@
 // decode to a picture of a bounded size or raise an AutomationError. A picture that decodes
 // comes back pixel for pixel through the PNG encoder. The same bytes go through the file
 // rules the Windows loader applies before its decoder, which must hold to the same bounds
-// and take every picture decoded here. Every error message stays on one line.
+// and take every picture decoded here; the size its header declares, read from the first
+// bytes alone, is that picture's. Every error message stays on one line.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,9 @@ bt::PictureLayout CheckLayout(const uint8_t* data, size_t size) {
           "p", bt::PngPixelChunks(std::vector<uint8_t>(data, data + size), layout.end));
       if (pixels.width != layout.width || pixels.height != layout.height) std::abort();
     }
+    const std::optional<uint64_t> bound = bt::PicturePixelsAtMost(
+        [&](size_t head) { return std::vector<uint8_t>(data, data + std::min(head, size)); });
+    if (bound != layout.width * layout.height) std::abort();
     return layout;
   } catch (const bt::AutomationError& e) {
     CheckMessage(e);
