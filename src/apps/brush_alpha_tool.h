@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
+#include "formats/brush_alpha.h"  // ApplyBrushAlpha
 #include "formats/brush_file.h"
 #include "formats/picture_loader.h"
 
@@ -29,12 +30,6 @@ namespace bt {
 inline constexpr int kBrushAlphaOk = 0;
 inline constexpr int kBrushAlphaFailed = 1;
 inline constexpr int kBrushAlphaUsage = 2;
-
-// The picture with its alpha replaced by the engine's result for these settings, the engine
-// using at most engineThreads threads (0: its default). Throws AutomationError 5 for a
-// picture without pixels or whose pixel count does not match its size.
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
-                        int32_t engineThreads = 0);
 
 struct BrushAlphaJob {
   std::string input;
@@ -69,11 +64,14 @@ struct BrushAlphaIo {
 
 // One input: loaded, given its new alpha and saved in the format the output's name gives
 // (every brush of a .gih, which is written only to a .gih). Returns the error line for a
-// failure, or nothing. Uses only io.loader and io.saves, so it prints nothing itself; several
-// jobs may run at once when those may be called from several threads.
+// failure, or nothing. With a name, a brush output is given it (SetBrushFileName; from a
+// picture, in place of the output file's name), and a picture output is refused. Uses only
+// io.loader and io.saves, so it prints nothing itself; several jobs may run at once when those may
+// be called from several threads.
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,
-                                            int32_t engineThreads = 0);
+                                            int32_t engineThreads = 0,
+                                            const std::optional<std::string>& name = std::nullopt);
 
 // At most how many pixels the file's picture or brushes have, from what is cheap to learn:
 // the size a PNG declares in its header (only its first 24 bytes are read); for a .gbr or
