@@ -130,10 +130,7 @@ TEST(GimpBrushes, NewBrushesEqualBrushAlphaAndBecomeActive) {
     const bool pipe = run.file.ends_with(".gih");
     const std::string expected =
         gimp.File("expected" + std::to_string(i) + (pipe ? ".gih" : ".gbr"));
-    const std::string cmd = ShellQuoted(BRUSH_ALPHA_EXE) + " " + run.alphaOptions + " --name " +
-                            ShellQuoted(made) + " " + ShellQuoted(data + run.file) + " " +
-                            ShellQuoted(expected);
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    RunBrushAlpha(run.alphaOptions + " --name " + ShellQuoted(made), data + run.file, expected);
     const BrushFile file =
         ReadBrushFile(Bytes(expected), pipe ? BrushFileKind::kGih : BrushFileKind::kGbr);
     const std::string label = std::to_string(i);

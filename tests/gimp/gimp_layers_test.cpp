@@ -3,45 +3,16 @@
 // precision (a, a x 257, a / 255), and its colour is exactly what it was.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gimp/gimp_session.h"
 #include "gimp/png_samples.h"
+#include "gimp/tip_picture.h"
 
 namespace bt {
 namespace {
-
-// A brush tip: a soft blob off the middle whose alpha falls to 0 before the border, over
-// colours that change in every pixel. 16-bit samples use the full range.
-PngSamples Tip(int32_t width, int32_t height, int32_t channels, int32_t depth) {
-  PngSamples p{width, height, channels, depth, {}};
-  const double cx = width * 0.45;
-  const double cy = height * 0.55;
-  const double r = std::max(1.0, std::min(width, height) * 0.45);
-  const uint32_t max = depth == 16 ? 65535 : 255;
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const double d = std::hypot(x - cx, (y - cy) * width / std::max(height, 1) * 0.8) / r;
-      const double a = std::clamp(1.3 - d, 0.0, 1.0);
-      const bool alpha = channels == 2 || channels == 4;
-      const int32_t colours = alpha ? channels - 1 : channels;
-      for (int32_t c = 0; c < colours; ++c) {
-        p.samples.push_back(
-            static_cast<uint16_t>((x * 7919u + y * 104729u + c * 31337u) % (max + 1)));
-      }
-      if (alpha) p.samples.push_back(static_cast<uint16_t>(std::lround(a * max)));
-    }
-  }
-  // The single-row layer is a shape too: a run of opaque pixels in the middle.
-  if (height == 1 && channels == 4) {
-    for (int32_t x = 0; x < width; ++x)
-      p.samples[static_cast<size_t>(x) * 4 + 3] = (x > 5 && x < width - 9) ? max : 0;
-  }
-  return p;
-}
 
 struct Settings {
   int edge = 0;

@@ -112,7 +112,10 @@ class GimpSession {
                       " XDG_CACHE_HOME=" + ShellQuoted((root_ / "cache").string()) +
                       " XDG_DATA_HOME=" + ShellQuoted((root_ / "data").string()) +
                       " XDG_RUNTIME_DIR=" + ShellQuoted((root_ / "runtime").string());
-    if (!display.empty()) cmd += " DISPLAY=" + ShellQuoted(display);
+    if (!display.empty()) {
+      cmd += " DISPLAY=" + ShellQuoted(display);
+      if (const char* auth = std::getenv("XAUTHORITY")) cmd += " XAUTHORITY=" + ShellQuoted(auth);
+    }
     cmd += " timeout -k 5 " + std::to_string(seconds) + " " + program + " -f";
     if (program == "gimp-console-2.10") cmd += " -i";
     for (const std::string& o : options) cmd += " " + ShellQuoted(o);
@@ -131,6 +134,14 @@ class GimpSession {
   std::filesystem::path root_;
   mutable int runs_ = 0;
 };
+
+// brush-alpha of this build: `options` as they stand (already quoted where needed).
+inline void RunBrushAlpha(const std::string& options, const std::string& in,
+                          const std::string& out) {
+  const std::string cmd =
+      ShellQuoted(BRUSH_ALPHA_EXE) + " " + options + " " + ShellQuoted(in) + " " + ShellQuoted(out);
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
 
 // Script-Fu that prints a line to the log: "BT label value".
 inline std::string Say(const std::string& label, const std::string& schemeValue) {
