@@ -111,7 +111,10 @@ class GimpSession {
                       " XDG_CONFIG_HOME=" + ShellQuoted((root_ / "config").string()) +
                       " XDG_CACHE_HOME=" + ShellQuoted((root_ / "cache").string()) +
                       " XDG_DATA_HOME=" + ShellQuoted((root_ / "data").string()) +
-                      " XDG_RUNTIME_DIR=" + ShellQuoted((root_ / "runtime").string());
+                      " XDG_RUNTIME_DIR=" + ShellQuoted((root_ / "runtime").string()) +
+                      // In sanitizer builds the plug-in's leak check would report GTK's and
+                      // GEGL's own allocations at every exit.
+                      " ASAN_OPTIONS=detect_leaks=0";
     if (!display.empty()) {
       cmd += " DISPLAY=" + ShellQuoted(display);
       if (const char* auth = std::getenv("XAUTHORITY")) cmd += " XAUTHORITY=" + ShellQuoted(auth);
