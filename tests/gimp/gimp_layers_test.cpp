@@ -96,8 +96,13 @@ TEST(GimpLayers, EachLayerGetsBrushAlphasAlphaInItsOwnPrecision) {
       {"grey-alpha", Tip(33, 21, 2, 8), clearCentre, "", 8, std::nullopt},
       {"rgb-no-alpha", Tip(25, 19, 3, 8), soft, "", 8, std::nullopt},
       {"rgba-16-bit", Tip(31, 17, 4, 16), soft, "", 16, std::nullopt},
-      // Floating point, written back out as 16-bit: a / 255 comes back as a x 257.
+      // 32-bit integer and floating point, written back out as 16-bit: a x 16843009 and
+      // a / 255 come back as a x 257.
       {"rgba-float", Tip(31, 17, 4, 16), clearCentre, "(gimp-image-convert-precision img 650)", 16,
+       std::nullopt},
+      {"rgba-32-bit", Tip(31, 17, 4, 16), soft, "(gimp-image-convert-precision img 350)", 16,
+       std::nullopt},
+      {"rgba-double", Tip(31, 17, 4, 16), soft, "(gimp-image-convert-precision img 750)", 16,
        std::nullopt},
       {"one-row", Tip(40, 1, 4, 8), hard, "", 8, std::nullopt},
       {"rgba-2048", Tip(2048, 2048, 4, 8), soft, "", 8, std::nullopt},
