@@ -4,10 +4,10 @@
 // brush afterwards, and GIMP's pixels of it are the file's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -78,9 +78,11 @@ std::string Get(const std::map<std::string, std::string>& said, const std::strin
 // What every run printed: "BT <label> <value>" lines.
 std::map<std::string, std::string> Said(const std::string& log) {
   std::map<std::string, std::string> said;
-  const std::regex line("BT ([^ ]+) ([^\\n]*)");
-  for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
-    said[(*it)[1]] = (*it)[2];
+  for (size_t at = log.find("BT "); at != std::string::npos; at = log.find("BT ", at + 1)) {
+    const size_t space = log.find(' ', at + 3);
+    const size_t end = std::min(log.find('\n', at), log.size());
+    if (space < end)
+      said[log.substr(at + 3, space - at - 3)] = log.substr(space + 1, end - space - 1);
   }
   return said;
 }
