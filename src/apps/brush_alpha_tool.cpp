@@ -113,17 +113,17 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
     if (from == BrushFileType::kGih || (from == BrushFileType::kGbr && to == BrushFileType::kGbr)) {
       // The whole file, as the GIMP plug-in writes it.
       BrushFile file = ReadBrushFileAt(
-          job.input, from == BrushFileType::kGih ? BrushFileKind::kGih : BrushFileKind::kGbr);
+          job.input, from == BrushFileType::kGih ? BrushFileKind::kGih : BrushFileKind::kGbr,
+          io.files);
       if (from == BrushFileType::kGih && to != BrushFileType::kGih) {
         return Quoted(job.input) + ": a pipe of " + std::to_string(file.brushes.size()) +
                " brushes is written only to a .gih, not to " + Quoted(job.output);
       }
       ApplyBrushAlphaToFile(file, settings, name, engineThreads);
-      io.saves.writeFile(job.output, WriteBrushFile(file));
+      io.files.writeFile(job.output, WriteBrushFile(file));
       return std::nullopt;
     }
-    LoadedBrush loaded =
-        LoadBrush(job.input, std::nullopt, [&](const std::string& p) { return io.loader.Load(p); });
+    LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
     if (name) {
       // A picture becomes a .gbr of this name instead of the output file's.
       loaded.origin.type = BrushFileType::kGbr;
@@ -131,7 +131,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
       SetBrushFileName(loaded.origin.file, *name);
     }
     SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),
-              io.saves);
+              io.files);
     return std::nullopt;
   } catch (const AutomationError& e) {
     return e.Description();

@@ -1,7 +1,7 @@
 #pragma once
 // brush-alpha's work: the alpha engine applied to picture and brush files.
 //
-//   SdlPictureLoader loader;
+//   FilePictureLoader loader;
 //   BrushAlphaIo io{loader, {SavePng, ReplaceFile}, stdout, stderr, isatty(2) != 0};
 //   return RunBrushAlpha(args, io);   // 0 all written, 1 some failed, 2 bad command line
 //
@@ -10,7 +10,7 @@
 // output and the colour channels pass through untouched. A GIMP brush (.gbr) is that
 // picture, and each brush of a pipe (.gih) is processed on its own with the same settings;
 // brush files are written back in their own format with only the alpha (a grey brush's
-// mask) new (see standin/brush_file.h).
+// mask) new (see formats/brush_file.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +23,6 @@
 #include "apps/brush_alpha_options.h"
 #include "formats/brush_alpha.h"  // ApplyBrushAlpha
 #include "formats/brush_file.h"
-#include "formats/picture_loader.h"
 
 namespace bt {
 
@@ -53,8 +52,7 @@ std::string ResolvedPath(const std::string& path);
 std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs);
 
 struct BrushAlphaIo {
-  PictureLoader& loader;
-  BrushSaveIo saves;  // pictures as PNG, brush files as bytes
+  BrushFileIo files;  // reads, pictures loaded, pictures saved as PNG, brush files written
   std::FILE* out;     // --help
   std::FILE* err;     // errors, progress and the summary
   bool progress;      // err is a terminal: show "[3/10] name.png" on one line as it goes
@@ -66,8 +64,8 @@ struct BrushAlphaIo {
 // (every brush of a .gih, which is written only to a .gih). Returns the error line for a
 // failure, or nothing. With a name, a brush output is given it (SetBrushFileName; from a
 // picture, in place of the output file's name), and a picture output is refused. Uses only
-// io.loader and io.saves, so it prints nothing itself; several jobs may run at once when those may
-// be called from several threads.
+// io.files, so it prints nothing itself; several jobs may run at once when those may be
+// called from several threads.
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,
                                             int32_t engineThreads = 0,

@@ -11,6 +11,7 @@
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "formats/brush_file.h"
+#include "platform/posix/read_file.h"
 #include "platform/posix/safe_file.h"
 
 namespace bt {
@@ -92,7 +93,7 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<std::string>& folders,
       const std::string path = Utf8Text(file);
       std::vector<uint8_t> bytes;
       try {
-        bytes = ReadFileBytes(path);
+        bytes = ReadPictureFile(path);
       } catch (const AutomationError&) {
         continue;
       }

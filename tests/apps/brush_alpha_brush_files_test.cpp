@@ -14,9 +14,10 @@
 #include "formats/brush_fixtures.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
-#include "formats/picture_codecs.h"
+#include "platform/posix/picture_files.h"
 #include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
+#include "support/worked_brush.h"
 
 namespace bt {
 namespace {
@@ -45,23 +46,18 @@ class BrushAlphaFiles : public ::testing::Test {
     const std::optional<std::string> error =
         Run(dir.File("cell.png"), dir.File("cell-out.png"), settings);
     EXPECT_FALSE(error) << *error;
-    return SdlPictureLoader().Load(dir.File("cell-out.png"));
+    return FilePictureLoader().Load(dir.File("cell-out.png"));
   }
 
   ScratchFolder dir;
 
  private:
-  SdlPictureLoader loader_;
-  BrushAlphaIo io_{loader_, {SavePng, ReplaceFile}, stdout, stderr, false};
+  BrushAlphaIo io_{PosixBrushFileIo(), stdout, stderr, false};
 };
 
-// 7 x 5, a mask of 255 over x 1..5 and y 1..3.
+// The worked brush's 7 x 5 mask.
 Bytes BlockMask() {
-  Bytes mask(35, 0);
-  for (int y = 1; y <= 3; ++y) {
-    for (int x = 1; x <= 5; ++x) mask[y * 7 + x] = 255;
-  }
-  return mask;
+  return test::Flattened(test::kWorkedBrush);
 }
 
 TEST_F(BrushAlphaFiles, EachBrushGetsThePngAlphaAndKeepsTheRest) {
@@ -121,12 +117,8 @@ TEST_F(BrushAlphaFiles, EachBrushGetsThePngAlphaAndKeepsTheRest) {
 
 TEST_F(BrushAlphaFiles, AGreyBlockGetsTheWorkedOutMask) {
   // The default settings (centre opaque, edge clear): the mask is 0 on the shape's border
-  // row and column and rises towards the centre; worked out for the 7 x 5 block.
-  const Bytes expected = {0, 0, 0,   0,   0,   0,   0,  //
-                          0, 0, 0,   0,   0,   0,   0,  //
-                          0, 0, 135, 216, 216, 134, 0,  //
-                          0, 0, 134, 216, 215, 133, 0,  //
-                          0, 0, 0,   0,   0,   0,   0};
+  // row and column and rises towards the centre.
+  const Bytes expected = test::Flattened(test::kWorkedSoftnessZero);
   const std::string in =
       Put("block.gbr", Gbr2(7, 5, 1, 30, std::string("block\0", 6), BlockMask()));
   ASSERT_FALSE(Run(in, dir.File("out.gbr")));
@@ -148,12 +140,12 @@ TEST_F(BrushAlphaFiles, RefusalsAreOneLineAndWriteNothing) {
        Quoted(pipe) + ": a pipe of 3 brushes is written only to a .gih, not to " +
            Quoted(dir.File("x.png"))},
       {gbr, dir.File("x.gih"),
-       "Invalid procedure call or argument: " + dir.File("x.gih") +
+       "Invalid procedure call or argument: " + Quoted(dir.File("x.gih")) +
            ": a .gih is saved only with a brush loaded from a .gih"},
       {bad, dir.File("x.gbr"),
-       "Invalid picture: " + bad +
+       "Invalid picture: " + Quoted(bad) +
            ": the file ends inside the pixels: 6 bytes are needed, 3 are left (byte 33)"},
-      {vbr, dir.File("x.vbr"), "Invalid picture: " + vbr + ": not a bitmap brush"},
+      {vbr, dir.File("x.vbr"), "Invalid picture: " + Quoted(vbr) + ": not a bitmap brush"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.in, c.out), c.line);

@@ -25,8 +25,10 @@
 #include "formats/brush_fixtures.h"
 #include "formats/gimp_brush.h"
 #include "formats/picture_codecs.h"
+#include "platform/posix/picture_files.h"
 #include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
+#include "support/worked_brush.h"
 #include "version.h"
 
 namespace bt {
@@ -114,13 +116,6 @@ void ExpectColoursUnchanged(const Picture& before, const Picture& after) {
   }
 }
 
-// 7 x 5 pixels, opaque for x 1..5 and y 1..3.
-const std::vector<std::vector<int>> kBlock = {{0, 0, 0, 0, 0, 0, 0},
-                                              {0, 255, 255, 255, 255, 255, 0},
-                                              {0, 255, 255, 255, 255, 255, 0},
-                                              {0, 255, 255, 255, 255, 255, 0},
-                                              {0, 0, 0, 0, 0, 0, 0}};
-
 struct WorkedCase {
   BrushAlphaSettings settings;
   std::vector<std::vector<int>> alpha;
@@ -128,28 +123,15 @@ struct WorkedCase {
 
 TEST(AppsApply, WorkedCasesGiveTheKnownPlanes) {
   const std::vector<WorkedCase> cases = {
-      {BrushAlphaSettings{},  // the window's defaults: centre opaque, edge clear
-       {{0, 0, 0, 0, 0, 0, 0},
-        {0, 0, 0, 0, 0, 0, 0},
-        {0, 0, 135, 216, 216, 134, 0},
-        {0, 0, 134, 216, 215, 133, 0},
-        {0, 0, 0, 0, 0, 0, 0}}},
-      {BrushAlphaSettings{255, 0, 0.5f, 0.5f, 1},
-       {{0, 0, 0, 0, 0, 0, 0},
-        {0, 135, 176, 189, 189, 175, 0},
-        {0, 134, 175, 189, 188, 174, 0},
-        {0, 134, 175, 189, 188, 174, 0},
-        {0, 0, 0, 0, 0, 0, 0}}},
-      {BrushAlphaSettings{0, 255, 0.5f, 0.5f, 0},  // centre clear, edge opaque
-       {{0, 0, 0, 0, 0, 0, 0},
-        {0, 255, 255, 255, 255, 255, 0},
-        {0, 255, 120, 39, 39, 121, 0},
-        {0, 255, 121, 39, 40, 122, 0},
-        {0, 0, 0, 0, 0, 0, 0}}},
+      // The window's defaults: centre opaque, edge clear.
+      {BrushAlphaSettings{}, test::kWorkedSoftnessZero},
+      {BrushAlphaSettings{255, 0, 0.5f, 0.5f, 1}, test::kWorkedSoftnessOne},
+      {BrushAlphaSettings{0, 255, 0.5f, 0.5f, 0}, test::kWorkedEdgeOpaqueSoftnessZero},
+      {BrushAlphaSettings{0, 255, 0.5f, 0.5f, 1}, test::kWorkedEdgeOpaqueSoftnessOne},
   };
   for (const WorkedCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.alpha));
-    const Picture in = FromAlpha(kBlock, 3);
+    const Picture in = FromAlpha(test::kWorkedBrush, 3);
     const Picture out = ApplyBrushAlpha(in, c.settings);
     EXPECT_EQ(AlphaRows(out), c.alpha);
     ExpectColoursUnchanged(in, out);
@@ -244,8 +226,7 @@ std::string Drain(std::FILE* f) {
 
 ToolRun RunTool(const Args& args, bool terminal = false) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
-  SdlPictureLoader loader;
-  BrushAlphaIo io{loader, {SavePng, ReplaceFile}, out.get(), err.get(), terminal, EndPictureThread};
+  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal, EndPictureThread};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
@@ -279,8 +260,8 @@ TEST(AppsRun, BatchWithABadFileWritesTheOthersAndFails) {
   EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"a.png", "b.png"}));
   BrushAlphaSettings s;
   s.softness = 2;
-  EXPECT_EQ(SdlPictureLoader().Load(outDir + "/a.png"), ApplyBrushAlpha(a, s));
-  EXPECT_EQ(SdlPictureLoader().Load(outDir + "/b.png"), ApplyBrushAlpha(b, s));
+  EXPECT_EQ(FilePictureLoader().Load(outDir + "/a.png"), ApplyBrushAlpha(a, s));
+  EXPECT_EQ(FilePictureLoader().Load(outDir + "/b.png"), ApplyBrushAlpha(b, s));
 }
 
 TEST(AppsRun, ParallelJobsWriteAndReportExactlyAsOneJobDoes) {
@@ -307,7 +288,7 @@ TEST(AppsRun, ParallelJobsWriteAndReportExactlyAsOneJobDoes) {
     runs.push_back(RunTool(args, /*terminal=*/true));
     std::vector<Picture> written;
     for (const std::string& name : dir.Names(std::string("out") + jobs))
-      written.push_back(SdlPictureLoader().Load(std::string(out).append("/").append(name)));
+      written.push_back(FilePictureLoader().Load(std::string(out).append("/").append(name)));
     outputs.push_back(std::move(written));
   }
   ASSERT_EQ(runs[0].status, 1);
@@ -491,8 +472,8 @@ TEST(AppsRun, AJobMayWriteOverItsOwnInput) {
   SavePng(dir.File("lib/y.png"), y);
   const ToolRun r = RunTool({dir.File("lib/x.png"), dir.File("alias/y.png"), dir.File("lib/")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(SdlPictureLoader().Load(dir.File("lib/x.png")), ApplyBrushAlpha(x, {}));
-  EXPECT_EQ(SdlPictureLoader().Load(dir.File("lib/y.png")), ApplyBrushAlpha(y, {}));
+  EXPECT_EQ(FilePictureLoader().Load(dir.File("lib/x.png")), ApplyBrushAlpha(x, {}));
+  EXPECT_EQ(FilePictureLoader().Load(dir.File("lib/y.png")), ApplyBrushAlpha(y, {}));
 }
 
 TEST(AppsPlan, ResolvedPathsFollowLinksOfFoldersAndFiles) {
@@ -613,7 +594,7 @@ TEST(AppsEndToEnd, PngAlphaIsTheEnginesPlaneAndColoursStay) {
     const Process p = RunProgram(dir, args);
     EXPECT_EQ(p.status, 0) << p.err;
     EXPECT_EQ(p.out + p.err, "");
-    const Picture out = SdlPictureLoader().Load(dir.File("out.png"));
+    const Picture out = FilePictureLoader().Load(dir.File("out.png"));
     EXPECT_EQ(AlphaRows(out), EngineAlpha(in, c.settings));
     ExpectColoursUnchanged(in, out);
   }
@@ -633,7 +614,7 @@ TEST(AppsEndToEnd, AFolderOfMixedBrushesWritesEachInItsKindAndReportsTheVbr) {
                                      dir.File("e.GBR"), dir.File("out")});
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(SplitLines(p.err),
-            (Lines{"brush-alpha: Invalid picture: " + vbr + ": not a bitmap brush",
+            (Lines{"brush-alpha: Invalid picture: " + Quoted(vbr) + ": not a bitmap brush",
                    "brush-alpha: wrote 4 of 5 pictures into " + Quoted(dir.File("out")),
                    "brush-alpha: failed: " + Quoted(vbr)}));
   EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"a.gbr", "b.gih", "c.png", "e.GBR"}));
@@ -644,7 +625,7 @@ TEST(AppsEndToEnd, AFolderOfMixedBrushesWritesEachInItsKindAndReportsTheVbr) {
     const BrushFile file = ReadBrushFile(std::vector<uint8_t>(text.begin(), text.end()), kind);
     EXPECT_EQ(file.brushes.size(), count) << name;
   }
-  EXPECT_EQ(SdlPictureLoader().Load(dir.File("out/c.png")), ApplyBrushAlpha(picture, {}));
+  EXPECT_EQ(FilePictureLoader().Load(dir.File("out/c.png")), ApplyBrushAlpha(picture, {}));
 }
 
 TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
