@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace bt {
@@ -12,6 +13,20 @@ namespace {
 // Rows read and written at a time, so that a large layer in a wide format never needs a
 // second copy of itself.
 constexpr int32_t kBandRows = 64;
+
+// The run's undo group, ended also when the run fails half-way.
+class UndoGroup {
+ public:
+  explicit UndoGroup(int32_t image) : image_(image) { gimp_image_undo_group_start(image_); }
+  UndoGroup(const UndoGroup&) = delete;
+  UndoGroup& operator=(const UndoGroup&) = delete;
+  ~UndoGroup() { gimp_image_undo_group_end(image_); }
+
+ private:
+  int32_t image_;
+};
+
+using BufferOwner = std::unique_ptr<GeglBuffer, void (*)(gpointer)>;
 
 // A value written at `at`, which need not be aligned for it.
 template <typename T>
@@ -104,35 +119,35 @@ Picture ReadDrawablePicture(int32_t drawable) {
 std::optional<std::string> ApplyBrushAlphaToLayer(int32_t image, int32_t drawable,
                                                   const BrushAlphaSettings& settings) {
   if (std::optional<std::string> refusal = LayerRefusal(drawable)) return refusal;
-  gimp_image_undo_group_start(image);
-  if (!gimp_drawable_has_alpha(drawable)) gimp_layer_add_alpha(drawable);
+  // The 8-bit read of a layer without alpha is opaque, as the alpha channel added below.
   const Picture result = ApplyBrushAlpha(ReadDrawablePicture(drawable), settings);
   const int32_t width = result.width;
   const int32_t height = result.height;
+  std::vector<uint8_t> alpha(static_cast<size_t>(width) * kBandRows);
+  std::vector<uint8_t> band;
 
+  const UndoGroup group(image);
+  if (!gimp_drawable_has_alpha(drawable)) gimp_layer_add_alpha(drawable);
   const Babl* format = gimp_drawable_get_format(drawable);
   const int components = babl_format_get_n_components(format);
   const Babl* alphaType = babl_format_get_type(format, components - 1);
   const size_t bytesPerPixel = static_cast<size_t>(babl_format_get_bytes_per_pixel(format));
-  GeglBuffer* source = gimp_drawable_get_buffer(drawable);
-  GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawable);
-  std::vector<uint8_t> band(bytesPerPixel * static_cast<size_t>(width) * kBandRows);
-  std::vector<uint8_t> alpha(static_cast<size_t>(width) * kBandRows);
+  band.resize(bytesPerPixel * static_cast<size_t>(width) * kBandRows);
+  const BufferOwner source(gimp_drawable_get_buffer(drawable), g_object_unref);
+  const BufferOwner shadow(gimp_drawable_get_shadow_buffer(drawable), g_object_unref);
   for (int32_t top = 0; top < height; top += kBandRows) {
     const GeglRectangle rows = {0, top, width, std::min(kBandRows, height - top)};
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(rows.height);
-    gegl_buffer_get(source, &rows, 1.0, format, band.data(), GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+    gegl_buffer_get(source.get(), &rows, 1.0, format, band.data(), GEGL_AUTO_ROWSTRIDE,
+                    GEGL_ABYSS_NONE);
     const uint32_t* first = &result.pixels[static_cast<size_t>(top) * static_cast<size_t>(width)];
     for (size_t i = 0; i < count; ++i) alpha[i] = static_cast<uint8_t>(first[i] >> 24);
     PutAlpha(alphaType, band.data(), count, bytesPerPixel, alpha.data());
-    gegl_buffer_set(shadow, &rows, 0, format, band.data(), GEGL_AUTO_ROWSTRIDE);
+    gegl_buffer_set(shadow.get(), &rows, 0, format, band.data(), GEGL_AUTO_ROWSTRIDE);
   }
-  gegl_buffer_flush(shadow);
-  g_object_unref(shadow);
-  g_object_unref(source);
+  gegl_buffer_flush(shadow.get());
   gimp_drawable_merge_shadow(drawable, TRUE);
   gimp_drawable_update(drawable, 0, 0, width, height);
-  gimp_image_undo_group_end(image);
   return std::nullopt;
 }
 
