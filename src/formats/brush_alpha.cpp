@@ -4,14 +4,11 @@
 #include <string>
 
 #include "automation/automation_error.h"
-#include "engine/engine.h"
-#include "engine/grid.h"
 #include "formats/brush_picture.h"
 
 namespace bt {
 
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
-                        int32_t engineThreads) {
+BrushAlphaRuns::BrushAlphaRuns(const Picture& image, int32_t engineThreads) : result_(image) {
   if (image.width < 1 || image.height < 1 ||
       image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
     throw AutomationError(kErrInvalidCall, "Invalid procedure call or argument: a picture of " +
@@ -20,28 +17,33 @@ Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings
                                                std::to_string(image.pixels.size()) + " pixels");
   }
   // Plane entry (x, y) sits at x + y * width, the same place as the pixel in the picture.
-  const int32_t brushWidth = image.width - 1;
-  const int32_t brushHeight = image.height - 1;
-  BrushPlane origA(brushWidth, brushHeight);
-  BrushPlane brushA(brushWidth, brushHeight);
-  const std::span<uint8_t> orig = origA.Data();
+  origA_ = BrushPlane(image.width - 1, image.height - 1);
+  brushA_ = BrushPlane(image.width - 1, image.height - 1);
+  const std::span<uint8_t> orig = origA_.Data();
   for (size_t i = 0; i < image.pixels.size(); ++i)
     orig[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
+  state_.Threads = engineThreads;
+}
 
-  EngineState state;
-  state.Threads = engineThreads;
-  state.CenterX = settings.centerX;
-  state.CenterY = settings.centerY;
+const Picture& BrushAlphaRuns::Run(const BrushAlphaSettings& settings) {
+  state_.CenterX = settings.centerX;
+  state_.CenterY = settings.centerY;
   // The bars count down from opaque: a level L is the bar value 255 - L.
   FixedEngineInputs inputs(255 - settings.edgeLevel, 255 - settings.centerLevel, settings.softness);
-  DoTransparency(state, inputs, brushWidth, brushHeight, origA, brushA);
-
-  Picture result = image;
-  const std::span<const uint8_t> alpha = brushA.Data();
-  for (size_t i = 0; i < result.pixels.size(); ++i) {
-    result.pixels[i] = (result.pixels[i] & 0x00FFFFFFu) | (uint32_t{alpha[i]} << 24);
+  // OrigA never changes here: one generation for all runs keeps the ramps.
+  constexpr uint64_t kOrigGeneration = 1;
+  DoTransparency(state_, inputs, result_.width - 1, result_.height - 1, origA_, brushA_,
+                 kOrigGeneration);
+  const std::span<const uint8_t> alpha = brushA_.Data();
+  for (size_t i = 0; i < result_.pixels.size(); ++i) {
+    result_.pixels[i] = (result_.pixels[i] & 0x00FFFFFFu) | (uint32_t{alpha[i]} << 24);
   }
-  return result;
+  return result_;
+}
+
+Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
+                        int32_t engineThreads) {
+  return BrushAlphaRuns(image, engineThreads).Run(settings);
 }
 
 void SetBrushFileName(BrushFile& file, std::string_view name) {

@@ -3,6 +3,8 @@
 // the GIMP plug-in both do it, so that their results are the same bytes.
 //
 //   Picture out = ApplyBrushAlpha(picture, settings);          // colour kept, alpha new
+//   BrushAlphaRuns runs(picture);                              // the same, run after run
+//   const Picture& shown = runs.Run(settings);
 //   ApplyBrushAlphaToFile(file, settings, "Pepper (soft)");     // every brush; the new name
 //
 // A picture of w x h pixels is one brush of width w - 1 and height h - 1: its alpha channel
@@ -12,6 +14,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/engine.h"
+#include "engine/grid.h"
 #include "engine/picture.h"
 #include "formats/gimp_brush.h"
 
@@ -32,6 +36,24 @@ struct BrushAlphaSettings {
 // picture without pixels or whose pixel count does not match its size.
 Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
                         int32_t engineThreads = 0);
+
+// The engine kept ready for one picture, for runs that change only the settings (a preview
+// that follows a slider): the planes, the ramps and the working storage stay from run to
+// run, so a run after the first costs a fraction of ApplyBrushAlpha's. Each run gives what
+// ApplyBrushAlpha gives for the same settings.
+class BrushAlphaRuns {
+ public:
+  // Throws as ApplyBrushAlpha does.
+  explicit BrushAlphaRuns(const Picture& image, int32_t engineThreads = 0);
+  // The picture with its alpha for these settings, valid until the next run.
+  const Picture& Run(const BrushAlphaSettings& settings);
+
+ private:
+  Picture result_;
+  BrushPlane origA_;
+  BrushPlane brushA_;
+  EngineState state_;
+};
 
 // The brush's name as GIMP shows it: a .gbr's name field, a pipe's name line (its line end
 // kept; the names of the pipe's brushes are GIMP's own business and stay). Throws

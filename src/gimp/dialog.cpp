@@ -18,7 +18,8 @@ constexpr std::array<int32_t, 3> kPresetLevels = {255, 127, 0};  // opaque, half
 constexpr std::array<const char*, 3> kPresetLabels = {"Opaque", "Half", "Clear"};
 
 struct DialogState {
-  const Picture* picture = nullptr;
+  explicit DialogState(const Picture& picture) : runs(picture) {}
+  BrushAlphaRuns runs;  // the engine kept ready: a change costs one run, not a new set-up
   GtkAdjustment* edge = nullptr;
   GtkAdjustment* center = nullptr;
   GtkAdjustment* softness = nullptr;
@@ -53,8 +54,7 @@ gboolean Recompute(gpointer data) {
   guchar light = 0, dark = 0;
   gimp_checks_get_shades(gimp_check_type(), &light, &dark);
   const Checks checks{4 << static_cast<int>(gimp_check_size()), light, dark};
-  PreviewImage(ApplyBrushAlpha(*state->picture, Shown(*state)), state->width, state->height, checks,
-               state->pixels);
+  PreviewImage(state->runs.Run(Shown(*state)), state->width, state->height, checks, state->pixels);
   cairo_surface_flush(state->surface);
   unsigned char* data8 = cairo_image_surface_get_data(state->surface);
   const int stride = cairo_image_surface_get_stride(state->surface);
@@ -152,8 +152,7 @@ GtkAdjustment* LevelRow(GtkTable* table, int row, const char* label, int32_t val
 
 bool RunDialog(const std::string& title, const std::string& helpId, const Picture& picture,
                BrushAlphaSettings& settings) {
-  DialogState state;
-  state.picture = &picture;
+  DialogState state(picture);
   PreviewSize(picture, kPreviewBox, state.width, state.height);
   state.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.width, state.height);
 
