@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "automation/automation_error.h"
-#include "platform/sdl/picture_io.h"
-#include "ui/toolkit/picture_file.h"
+#include "formats/picture_codecs.h"
+#include "formats/picture_file.h"
+#include "platform/posix/picture_files.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bt::PictureLayout layout = CheckLayout(data, size);
   static const std::string path = "/tmp/bt-fuzz-picture-" + std::to_string(getpid());
   Write(path, data, size);
-  static bt::SdlPictureLoader loader;
+  static bt::FilePictureLoader loader;
   bt::Picture p;
   try {
     p = loader.Load(path);

@@ -136,13 +136,12 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             int32_t engineThreads) {
   try {
     if (BrushFileTypeOf(job.input) != BrushFileType::kGih) {
-      const LoadedBrush loaded = LoadBrush(job.input, std::nullopt,
-                                           [&](const std::string& p) { return io.loader.Load(p); });
+      const LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
       SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),
-                io.saves);
+                io.files);
       return std::nullopt;
     }
-    BrushFile pipe = ReadBrushFileAt(job.input, BrushFileKind::kGih);
+    BrushFile pipe = ReadBrushFileAt(job.input, BrushFileKind::kGih, io.files);
     if (BrushFileTypeOf(job.output) != BrushFileType::kGih) {
       return Quoted(job.input) + ": a pipe of " + std::to_string(pipe.brushes.size()) +
              " brushes is written only to a .gih, not to " + Quoted(job.output);
@@ -150,7 +149,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
     for (GimpBrush& brush : pipe.brushes) {
       StoreBrushPicture(brush, ApplyBrushAlpha(BrushPicture(brush), settings, engineThreads));
     }
-    io.saves.writeFile(job.output, WriteBrushFile(pipe));
+    io.files.writeFile(job.output, WriteBrushFile(pipe));
     return std::nullopt;
   } catch (const AutomationError& e) {
     return e.Description();

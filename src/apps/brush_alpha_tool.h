@@ -1,7 +1,7 @@
 #pragma once
 // brush-alpha's work: the alpha engine applied to picture and brush files.
 //
-//   SdlPictureLoader loader;
+//   FilePictureLoader loader;
 //   BrushAlphaIo io{loader, {SavePng, ReplaceFile}, stdout, stderr, isatty(2) != 0};
 //   return RunBrushAlpha(args, io);   // 0 all written, 1 some failed, 2 bad command line
 //
@@ -10,7 +10,7 @@
 // output and the colour channels pass through untouched. A GIMP brush (.gbr) is that
 // picture, and each brush of a pipe (.gih) is processed on its own with the same settings;
 // brush files are written back in their own format with only the alpha (a grey brush's
-// mask) new (see standin/brush_file.h).
+// mask) new (see formats/brush_file.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
-#include "standin/brush_file.h"
-#include "ui/toolkit/picture.h"
+#include "formats/brush_file.h"
 
 namespace bt {
 
@@ -63,8 +62,7 @@ std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob>
                                                   const NameFold& fold);
 
 struct BrushAlphaIo {
-  PictureLoader& loader;
-  BrushSaveIo saves;  // pictures as PNG, brush files as bytes
+  BrushFileIo files;  // reads, pictures loaded, pictures saved as PNG, brush files written
   std::FILE* out;     // --help
   std::FILE* err;     // errors, progress and the summary
   bool progress;      // err is a terminal: show "[3/10] name.png" on one line as it goes
@@ -75,7 +73,7 @@ struct BrushAlphaIo {
 
 // One input: loaded, given its new alpha and saved in the format the output's name gives
 // (every brush of a .gih, which is written only to a .gih). Returns the error line for a
-// failure, or nothing. Uses only io.loader and io.saves, so it prints nothing itself; several
+// failure, or nothing. Uses only io.files, so it prints nothing itself; several
 // jobs may run at once when those may be called from several threads.
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,

@@ -24,16 +24,10 @@ void EnterComOnThisThread() {
   thread_local bt::ComApartment apartment;
 }
 
-class ThreadLoader : public bt::PictureLoader {
- public:
-  bt::Picture Load(const std::string& path) override {
-    EnterComOnThisThread();
-    return wic_.Load(path);
-  }
-
- private:
-  bt::WicPictureLoader wic_;
-};
+bt::Picture LoadOnThisThread(const std::string& path) {
+  EnterComOnThisThread();
+  return bt::LoadPicture(path);
+}
 
 void SaveOnThisThread(const std::string& path, const bt::Picture& picture) {
   EnterComOnThisThread();
@@ -65,9 +59,11 @@ int main() {
                                                        &LocalFree);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(bt::WideToUtf8(argv.get()[i]));
-    ThreadLoader loader;
-    bt::BrushAlphaIo io{loader,       {SaveOnThisThread, bt::ReplaceFile}, stdout,
-                        stderr,       _isatty(_fileno(stderr)) != 0,       {},
+    bt::BrushAlphaIo io{{bt::ReadPictureFile, LoadOnThisThread, SaveOnThisThread, bt::ReplaceFile},
+                        stdout,
+                        stderr,
+                        _isatty(_fileno(stderr)) != 0,
+                        {},
                         UpperCaseName};
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {

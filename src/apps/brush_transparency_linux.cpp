@@ -18,15 +18,14 @@
 #include "automation/automation_error.h"
 #include "automation/create_object.h"
 #include "automation/quoted.h"
+#include "formats/brush_file.h"
 #include "host/startup.h"
+#include "platform/posix/picture_files.h"
+#include "platform/posix/settings_file_store.h"
 #include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/message_box.h"
-#include "platform/sdl/picture_io.h"
-#include "platform/sdl/safe_file.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_text_renderer.h"
-#include "platform/sdl/settings_file_store.h"
-#include "standin/brush_file.h"
 #include "standin/sample_brush.h"
 #include "standin/standin_host.h"
 #include "ui/form/form1.h"
@@ -44,8 +43,8 @@ int Fail(const std::string& line, int code) {
 
 // The host's brush as the options give it, and where it came from. Returns an error line,
 // empty on success.
-std::string ConfigureBrush(const bt::BrushTransparencyOptions& options, bt::PictureLoader& loader,
-                           bt::StandinHost& host, bt::BrushOrigin& origin) {
+std::string ConfigureBrush(const bt::BrushTransparencyOptions& options, bt::StandinHost& host,
+                           bt::BrushOrigin& origin) {
   if (options.noBrush) {
     host.ClearBrush();
     return {};
@@ -54,8 +53,7 @@ std::string ConfigureBrush(const bt::BrushTransparencyOptions& options, bt::Pict
     if (options.brush.empty()) {
       host.SetBrush(bt::SampleBrush());
     } else {
-      bt::LoadedBrush loaded = bt::LoadBrush(options.brush, options.cell,
-                                             [&](const std::string& p) { return loader.Load(p); });
+      bt::LoadedBrush loaded = bt::LoadBrush(options.brush, options.cell, bt::PosixBrushFileIo());
       host.SetBrush(loaded.picture);
       origin = std::move(loaded.origin);
     }
@@ -72,10 +70,10 @@ std::string ConfigureBrush(const bt::BrushTransparencyOptions& options, bt::Pict
 }
 
 int Run(const bt::BrushTransparencyOptions& options, bt::Dialogs dialogs) {
-  bt::SdlPictureLoader pictures;
+  bt::FilePictureLoader pictures;
   auto host = std::make_shared<bt::StandinHost>();
   bt::BrushOrigin origin;
-  if (std::string error = ConfigureBrush(options, pictures, *host, origin); !error.empty())
+  if (std::string error = ConfigureBrush(options, *host, origin); !error.empty())
     return Fail(error, 2);
   host->SetWallpaper(options.wallpaper);
   host->onMessage = [dialogs](const std::string& text) {
@@ -86,7 +84,7 @@ int Run(const bt::BrushTransparencyOptions& options, bt::Dialogs dialogs) {
     // format its name gives; the file is replaced atomically, so a reader never sees half a
     // brush.
     host->onBrushChanged = [path = options.save, origin](const bt::StandinHost& h) {
-      bt::SaveBrush(path, origin, h.BrushImage(), {bt::SavePng, bt::ReplaceFile});
+      bt::SaveBrush(path, origin, h.BrushImage(), bt::PosixBrushFileIo());
     };
   }
 

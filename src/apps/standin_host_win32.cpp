@@ -45,6 +45,7 @@
 
 #include "apps/standin_options.h"
 #include "automation/automation_error.h"
+#include "formats/brush_file.h"
 #include "host/brush_store.h"
 #include "platform/win32/com_client.h"
 #include "platform/win32/com_local_server.h"
@@ -53,7 +54,6 @@
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
-#include "standin/brush_file.h"
 #include "standin/standin_host.h"
 
 namespace {
@@ -307,13 +307,12 @@ int Serve(const bt::StandinOptions& options) {
   // refused now, not at the first change.
   bt::BrushOrigin origin;
   if (!options.brush.empty()) {
-    bt::WicPictureLoader pictures;
     const bool pipe = bt::BrushFileTypeOf(options.brush) == bt::BrushFileType::kGih;
     bt::LoadedBrush loaded =
         bt::LoadBrush(options.brush,
                       pipe || options.cell != 0 ? std::optional(static_cast<uint32_t>(options.cell))
                                                 : std::nullopt,
-                      [&](const std::string& path) { return pictures.Load(path); });
+                      bt::WicBrushFileIo());
     host->SetBrush(loaded.picture);
     origin = std::move(loaded.origin);
   }
@@ -328,7 +327,7 @@ int Serve(const bt::StandinOptions& options) {
   if (!options.save.empty()) {
     host->onBrushChanged = [&](const bt::StandinHost& h) {
       if (h.HasPlanes()) {
-        bt::SaveBrush(options.save, origin, h.BrushImage(), {bt::SavePng, bt::ReplaceFile});
+        bt::SaveBrush(options.save, origin, h.BrushImage(), bt::WicBrushFileIo());
       }
     };
   }

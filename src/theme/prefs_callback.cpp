@@ -5,7 +5,7 @@
 #include "automation/automation_error.h"
 #include "automation/conversions.h"
 #include "automation/dispatch.h"
-#include "theme/control_kinds.h"
+#include "automation/control_kinds.h"
 #include "theme/theme_settings.h"
 
 namespace bt {

@@ -14,8 +14,8 @@
 #include "formats/brush_fixtures.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
-#include "platform/sdl/picture_io.h"
-#include "platform/sdl/safe_file.h"
+#include "platform/posix/picture_files.h"
+#include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
@@ -44,14 +44,13 @@ class BrushAlphaFiles : public ::testing::Test {
     const std::optional<std::string> error =
         Run(dir.File("cell.png"), dir.File("cell-out.png"), settings);
     EXPECT_FALSE(error) << *error;
-    return SdlPictureLoader().Load(dir.File("cell-out.png"));
+    return FilePictureLoader().Load(dir.File("cell-out.png"));
   }
 
   ScratchFolder dir;
 
  private:
-  SdlPictureLoader loader_;
-  BrushAlphaIo io_{loader_, {SavePng, ReplaceFile}, stdout, stderr, false};
+  BrushAlphaIo io_{PosixBrushFileIo(), stdout, stderr, false};
 };
 
 // 7 x 5, a mask of 255 over x 1..5 and y 1..3.
@@ -147,12 +146,12 @@ TEST_F(BrushAlphaFiles, RefusalsAreOneLineAndWriteNothing) {
        Quoted(pipe) + ": a pipe of 3 brushes is written only to a .gih, not to " +
            Quoted(dir.File("x.png"))},
       {gbr, dir.File("x.gih"),
-       "Invalid procedure call or argument: " + dir.File("x.gih") +
+       "Invalid procedure call or argument: " + Quoted(dir.File("x.gih")) +
            ": a .gih is saved only with a brush loaded from a .gih"},
       {bad, dir.File("x.gbr"),
-       "Invalid picture: " + bad +
+       "Invalid picture: " + Quoted(bad) +
            ": the file ends inside the pixels: 6 bytes are needed, 3 are left (byte 33)"},
-      {vbr, dir.File("x.vbr"), "Invalid picture: " + vbr + ": not a bitmap brush"},
+      {vbr, dir.File("x.vbr"), "Invalid picture: " + Quoted(vbr) + ": not a bitmap brush"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.in, c.out), c.line);

@@ -25,8 +25,9 @@
 #include "engine/engine.h"
 #include "formats/brush_fixtures.h"
 #include "formats/gimp_brush.h"
-#include "platform/sdl/picture_io.h"
-#include "platform/sdl/safe_file.h"
+#include "formats/picture_codecs.h"
+#include "platform/posix/picture_files.h"
+#include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
 #include "version.h"
 
@@ -245,9 +246,8 @@ std::string Drain(std::FILE* f) {
 
 ToolRun RunTool(const Args& args, bool terminal = false, NameFold foldName = {}) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
-  SdlPictureLoader loader;
-  BrushAlphaIo io{loader,   {SavePng, ReplaceFile}, out.get(),          err.get(),
-                  terminal, EndPictureThread,       std::move(foldName)};
+  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal, EndPictureThread,
+                  std::move(foldName)};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
@@ -281,8 +281,8 @@ TEST(AppsRun, BatchWithABadFileWritesTheOthersAndFails) {
   EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"a.png", "b.png"}));
   BrushAlphaSettings s;
   s.softness = 2;
-  EXPECT_EQ(SdlPictureLoader().Load(outDir + "/a.png"), ApplyBrushAlpha(a, s));
-  EXPECT_EQ(SdlPictureLoader().Load(outDir + "/b.png"), ApplyBrushAlpha(b, s));
+  EXPECT_EQ(FilePictureLoader().Load(outDir + "/a.png"), ApplyBrushAlpha(a, s));
+  EXPECT_EQ(FilePictureLoader().Load(outDir + "/b.png"), ApplyBrushAlpha(b, s));
 }
 
 TEST(AppsRun, ParallelJobsWriteAndReportExactlyAsOneJobDoes) {
@@ -309,7 +309,7 @@ TEST(AppsRun, ParallelJobsWriteAndReportExactlyAsOneJobDoes) {
     runs.push_back(RunTool(args, /*terminal=*/true));
     std::vector<Picture> written;
     for (const std::string& name : dir.Names(std::string("out") + jobs))
-      written.push_back(SdlPictureLoader().Load(std::string(out).append("/").append(name)));
+      written.push_back(FilePictureLoader().Load(std::string(out).append("/").append(name)));
     outputs.push_back(std::move(written));
   }
   ASSERT_EQ(runs[0].status, 1);
@@ -515,8 +515,8 @@ TEST(AppsRun, AJobMayWriteOverItsOwnInput) {
   SavePng(dir.File("lib/y.png"), y);
   const ToolRun r = RunTool({dir.File("lib/x.png"), dir.File("alias/y.png"), dir.File("lib/")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(SdlPictureLoader().Load(dir.File("lib/x.png")), ApplyBrushAlpha(x, {}));
-  EXPECT_EQ(SdlPictureLoader().Load(dir.File("lib/y.png")), ApplyBrushAlpha(y, {}));
+  EXPECT_EQ(FilePictureLoader().Load(dir.File("lib/x.png")), ApplyBrushAlpha(x, {}));
+  EXPECT_EQ(FilePictureLoader().Load(dir.File("lib/y.png")), ApplyBrushAlpha(y, {}));
 }
 
 TEST(AppsPlan, ResolvedPathsFollowLinksOfFoldersAndFiles) {
@@ -637,7 +637,7 @@ TEST(AppsEndToEnd, PngAlphaIsTheEnginesPlaneAndColoursStay) {
     const Process p = RunProgram(dir, args);
     EXPECT_EQ(p.status, 0) << p.err;
     EXPECT_EQ(p.out + p.err, "");
-    const Picture out = SdlPictureLoader().Load(dir.File("out.png"));
+    const Picture out = FilePictureLoader().Load(dir.File("out.png"));
     EXPECT_EQ(AlphaRows(out), EngineAlpha(in, c.settings));
     ExpectColoursUnchanged(in, out);
   }
@@ -657,7 +657,7 @@ TEST(AppsEndToEnd, AFolderOfMixedBrushesWritesEachInItsKindAndReportsTheVbr) {
                                      dir.File("e.GBR"), dir.File("out")});
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(SplitLines(p.err),
-            (Lines{"brush-alpha: Invalid picture: " + vbr + ": not a bitmap brush",
+            (Lines{"brush-alpha: Invalid picture: " + Quoted(vbr) + ": not a bitmap brush",
                    "brush-alpha: wrote 4 of 5 pictures into " + Quoted(dir.File("out")),
                    "brush-alpha: failed: " + Quoted(vbr)}));
   EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"a.gbr", "b.gih", "c.png", "e.GBR"}));
@@ -668,7 +668,7 @@ TEST(AppsEndToEnd, AFolderOfMixedBrushesWritesEachInItsKindAndReportsTheVbr) {
     const BrushFile file = ReadBrushFile(std::vector<uint8_t>(text.begin(), text.end()), kind);
     EXPECT_EQ(file.brushes.size(), count) << name;
   }
-  EXPECT_EQ(SdlPictureLoader().Load(dir.File("out/c.png")), ApplyBrushAlpha(picture, {}));
+  EXPECT_EQ(FilePictureLoader().Load(dir.File("out/c.png")), ApplyBrushAlpha(picture, {}));
 }
 
 TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {

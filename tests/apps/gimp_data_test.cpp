@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "apps/brush_alpha_tool.h"
+#include "automation/quoted.h"
+#include "formats/brush_file.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
-#include "platform/sdl/picture_io.h"
-#include "platform/sdl/safe_file.h"
-#include "standin/brush_file.h"
+#include "platform/posix/picture_files.h"
+#include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
@@ -55,8 +56,7 @@ TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
   }
 
   ScratchFolder dir;
-  SdlPictureLoader loader;
-  BrushAlphaIo io{loader, {SavePng, ReplaceFile}, stdout, stderr, false};
+  BrushAlphaIo io{PosixBrushFileIo(), stdout, stderr, false};
   const BrushAlphaSettings settings{230, 20, 0.4f, 0.6f, 2};
   size_t gbrs = 0, gihs = 0, pipeCells = 0;
   for (size_t i = 0; i < brushes.size(); ++i) {
@@ -70,8 +70,8 @@ TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
     const std::optional<std::string> error = RunBrushAlphaJob({in, out}, settings, io);
     ASSERT_FALSE(error) << *error;
 
-    const BrushFile before = ReadBrushFileAt(in, kind);
-    const BrushFile after = ReadBrushFileAt(out, kind);
+    const BrushFile before = ReadBrushFileAt(in, kind, io.files);
+    const BrushFile after = ReadBrushFileAt(out, kind, io.files);
     EXPECT_EQ(after.nameLine, before.nameLine);
     EXPECT_EQ(after.paramsLine, before.paramsLine);
     EXPECT_EQ(after.trailing, before.trailing);
@@ -89,7 +89,7 @@ TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
   }
   for (const fs::path& vbr : vbrs) {
     EXPECT_EQ(RunBrushAlphaJob({vbr.string(), dir.File("x.vbr")}, settings, io),
-              "Invalid picture: " + vbr.string() + ": not a bitmap brush");
+              "Invalid picture: " + Quoted(vbr.string()) + ": not a bitmap brush");
   }
   // What Debian 12's package holds; fewer would mean brushes went unseen.
   EXPECT_EQ(gbrs, 34u);

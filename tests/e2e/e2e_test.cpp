@@ -30,8 +30,9 @@
 #include "engine/engine.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
-#include "platform/sdl/picture_io.h"
-#include "platform/sdl/safe_file.h"
+#include "formats/picture_codecs.h"
+#include "platform/posix/picture_files.h"
+#include "platform/posix/safe_file.h"
 #include "support/picture_bytes.h"
 #include "ui/form/picker.h"
 #include "ui/toolkit/canvas_picture.h"
@@ -315,12 +316,12 @@ TEST_F(Headless, BrushFilesLoadByExtensionAndImpossibleSavesAreRefusedAtTheStart
   };
   const std::vector<Case> cases = {
       {{"--brush", pipe, "--cell", "2"},
-       "brush-transparency: cannot use \"" + pipe + "\" as the brush: Subscript out of range: " +
-           pipe + " holds 2 brushes, cell 2 is not one of 0 to 1\n"},
+       "brush-transparency: cannot use \"" + pipe + "\" as the brush: Subscript out of range: \"" +
+           pipe + "\" holds 2 brushes, cell 2 is not one of 0 to 1\n"},
       {{"--brush", (dir_ / "brush.png").string(), "--save", (dir_ / "s.gih").string()},
        "brush-transparency: cannot save the brush as \"" + (dir_ / "s.gih").string() +
-           "\": Invalid procedure call or argument: " + (dir_ / "s.gih").string() +
-           ": a .gih is saved only with a brush loaded from a .gih\n"},
+           "\": Invalid procedure call or argument: \"" + (dir_ / "s.gih").string() +
+           "\": a .gih is saved only with a brush loaded from a .gih\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -359,7 +360,7 @@ TEST_F(Headless, ScreenshotRendersTheLoadedWindow) {
   const Finished f = Run({"--brush", (dir_ / "brush.png").string(), "--screenshot", shot});
   ASSERT_EQ(f.exitCode, 0) << f.err;
   EXPECT_EQ(f.err, "");
-  const Picture p = SdlPictureLoader().Load(shot);
+  const Picture p = FilePictureLoader().Load(shot);
   EXPECT_EQ(p.width, 440);
   EXPECT_EQ(p.height, 189);
   // The etched separator above the buttons: dark at y = 162, light at y = 164.
@@ -383,7 +384,7 @@ TEST_F(Headless, AScreenshotAtAScaleIsThe1xOneEnlarged) {
   const std::string one = (dir_ / "1x.png").string(), three = (dir_ / "3x.png").string();
   ASSERT_EQ(Run({"--screenshot", one}).exitCode, 0);
   ASSERT_EQ(Run({"--screenshot", three, "--scale", "3"}).exitCode, 0);
-  const Picture small = SdlPictureLoader().Load(one), large = SdlPictureLoader().Load(three);
+  const Picture small = FilePictureLoader().Load(one), large = FilePictureLoader().Load(three);
   ASSERT_EQ(large.width, 3 * 440);
   ASSERT_EQ(large.height, 3 * 189);
   for (int y = 0; y < large.height; ++y)
@@ -505,14 +506,14 @@ class LiveWindow : public testing::Test {
   Picture Screenshot(const std::string& name) {
     const std::string path = (dir_ / name).string();
     Shell("import -window " + std::to_string(window_) + " " + path);
-    return SdlPictureLoader().Load(path);
+    return FilePictureLoader().Load(path);
   }
   // The saved brush once it satisfies done, or the last one read after a few seconds.
   Picture SavedWhen(const std::function<bool(const Picture&)>& done) {
     Picture last;
     for (int i = 0; i < 500; ++i) {
       try {
-        last = SdlPictureLoader().Load(savePath_);
+        last = FilePictureLoader().Load(savePath_);
         if (done(last)) break;
       } catch (const AutomationError&) {
         // not saved yet
@@ -553,7 +554,7 @@ TEST_F(LiveWindow, ShowsWhatTheHeadlessRendererDraws) {
   const Finished f = RunHeadless(Args({"--screenshot", shot}), dir_);
   ASSERT_EQ(f.exitCode, 0) << f.err;
   const Picture live = Screenshot("live.png");
-  const Picture headless = SdlPictureLoader().Load(shot);
+  const Picture headless = FilePictureLoader().Load(shot);
   EXPECT_EQ(live.width, 440);
   EXPECT_EQ(live.height, 189);
   EXPECT_EQ(RgbOf(live), RgbOf(headless));
@@ -724,7 +725,7 @@ TEST_F(LiveWindowAt2x, ShowsThe1xFrameEnlargedPixelForPixel) {
   const std::string shot = (dir_ / "headless.png").string();
   const Finished f = RunHeadless(Args({"--screenshot", shot, "--scale", "1"}), dir_);
   ASSERT_EQ(f.exitCode, 0) << f.err;
-  const Picture headless = SdlPictureLoader().Load(shot);
+  const Picture headless = FilePictureLoader().Load(shot);
   ASSERT_EQ(headless.width, 440);
   Canvas oneX(headless.width, headless.height);
   oneX.Pixels() = RgbOf(headless);

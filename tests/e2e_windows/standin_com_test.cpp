@@ -17,7 +17,7 @@
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
-#include "standin/brush_file.h"
+#include "formats/brush_file.h"
 #include "version.h"
 
 namespace bt {
@@ -259,7 +259,7 @@ TEST_F(StandinComTest, ABrushOfAPipeIsSavedAsThatPipeWithOnlyItsCellReplaced) {
   Picture applied = Brush();
   for (uint32_t& px : applied.pixels) px = (px & 0x00FFFFFFu) | (7u << 24);
   StoreBrushPicture(pipe.brushes[1], applied);
-  EXPECT_EQ(ReadBrushFileAt(WideToUtf8(savedPipe), BrushFileKind::kGih), pipe);
+  EXPECT_EQ(ReadBrushFileAt(WideToUtf8(savedPipe), BrushFileKind::kGih, WicBrushFileIo()), pipe);
   DeleteFileW(pipePath.c_str());
   DeleteFileW(savedPipe.c_str());
 }

@@ -5,7 +5,7 @@
 #include "automation/automation_error.h"
 #include "automation/conversions.h"
 #include "fake_window.h"
-#include "theme/control_kinds.h"
+#include "automation/control_kinds.h"
 
 namespace bt {
 namespace {

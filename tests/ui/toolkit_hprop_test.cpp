@@ -5,7 +5,7 @@
 
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
-#include "theme/control_kinds.h"
+#include "automation/control_kinds.h"
 #include "ui/toolkit/hprop.h"
 #include "ui/toolkit/window.h"
 

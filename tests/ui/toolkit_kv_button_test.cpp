@@ -5,7 +5,7 @@
 #include "automation/automation_error.h"
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
-#include "theme/control_kinds.h"
+#include "automation/control_kinds.h"
 #include "ui/toolkit/kv_button.h"
 #include "ui/toolkit/window.h"
 

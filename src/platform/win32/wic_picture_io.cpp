@@ -7,11 +7,11 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "formats/picture_file.h"
 #include "platform/win32/com_owner.h"
 #include "platform/win32/com_variant.h"
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
-#include "ui/toolkit/picture_file.h"
 
 namespace bt {
 namespace {
@@ -52,6 +52,8 @@ class FileHandle {
   HANDLE h_;
 };
 
+}  // namespace
+
 Bytes ReadPictureFile(const std::string& path) {
   if (path.empty()) throw AutomationError::WithDetail(kErrFileNotFound, Quoted(path));
   const std::wstring wide = Utf8ToWide(path);
@@ -87,6 +89,8 @@ Bytes ReadPictureFile(const std::string& path) {
   bytes.resize(got);
   return bytes;
 }
+
+namespace {
 
 Picture Decode(const std::string& path) {
   Bytes bytes = ReadPictureFile(path);
@@ -159,7 +163,7 @@ void Check(HRESULT hr) {
 
 }  // namespace
 
-Picture WicPictureLoader::Load(const std::string& path) {
+Picture LoadPicture(const std::string& path) {
   return DecodeOrOutOfMemory(path, [&] { return Decode(path); });
 }
 
@@ -199,6 +203,10 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
 
 void SavePng(const std::string& path, const Picture& picture) {
   ReplaceFile(path, EncodePng(picture));
+}
+
+BrushFileIo WicBrushFileIo() {
+  return {ReadPictureFile, LoadPicture, SavePng, ReplaceFile};
 }
 
 }  // namespace bt

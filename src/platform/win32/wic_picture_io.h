@@ -21,17 +21,28 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/picture.h"
-#include "ui/toolkit/picture_file.h"  // kMaxPictureFileBytes
+#include "formats/brush_file.h"
+#include "formats/picture_file.h"  // kMaxPictureFileBytes
+#include "formats/picture_loader.h"
 
 namespace bt {
 
+// The whole of a picture or brush file, a regular file of at most kMaxPictureFileBytes:
+// errors 53, 75 and 481 as for Load.
+std::vector<uint8_t> ReadPictureFile(const std::string& path);
+
+Picture LoadPicture(const std::string& path);
+
 class WicPictureLoader : public PictureLoader {
  public:
-  Picture Load(const std::string& path) override;
+  Picture Load(const std::string& path) override { return LoadPicture(path); }
 };
 
 std::vector<uint8_t> EncodePng(const Picture& picture);
 void SavePng(const std::string& path, const Picture& picture);
+
+// Brush files through these: ReadPictureFile, LoadPicture, SavePng and ReplaceFile (COM
+// started on the calling thread).
+BrushFileIo WicBrushFileIo();
 
 }  // namespace bt

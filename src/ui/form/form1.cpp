@@ -4,7 +4,7 @@
 #include "automation/conversions.h"
 #include "host/startup.h"
 #include "host/write_back.h"
-#include "theme/control_kinds.h"
+#include "automation/control_kinds.h"
 #include "theme/prefs_callback.h"
 #include "ui/form/picker.h"
 #include "ui/form/pictures.h"

@@ -39,7 +39,7 @@
 #include "ui/toolkit/kv_button.h"
 #include "ui/toolkit/label.h"
 #include "ui/toolkit/line_control.h"
-#include "ui/toolkit/picture.h"
+#include "formats/picture_loader.h"
 #include "ui/toolkit/picture_box.h"
 #include "ui/toolkit/units.h"
 #include "ui/toolkit/vscroll_bar.h"

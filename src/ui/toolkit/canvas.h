@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/toolkit/picture.h"
+#include "engine/picture.h"
 
 namespace bt {
 

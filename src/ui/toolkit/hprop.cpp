@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "theme/control_kinds.h"
+#include "automation/control_kinds.h"
 #include "ui/toolkit/sunken_border.h"
 
 namespace bt {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "ui/toolkit/control.h"
-#include "ui/toolkit/picture.h"
+#include "engine/picture.h"
 
 namespace bt {
 

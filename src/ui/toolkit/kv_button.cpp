@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "automation/conversions.h"
-#include "theme/control_kinds.h"
+#include "automation/control_kinds.h"
 
 namespace bt {
 

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "ui/toolkit/control.h"
-#include "ui/toolkit/picture.h"
+#include "engine/picture.h"
 
 namespace bt {
 

@@ -41,7 +41,7 @@
 #include "automation/dispatch.h"
 #include "ui/toolkit/canvas.h"
 #include "ui/toolkit/control.h"
-#include "ui/toolkit/picture.h"
+#include "engine/picture.h"
 #include "ui/toolkit/shell_client.h"
 #include "ui/toolkit/text_renderer.h"
 

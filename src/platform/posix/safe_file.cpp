@@ -1,4 +1,4 @@
-#include "platform/sdl/safe_file.h"
+#include "platform/posix/safe_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -16,7 +16,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
-#include "platform/sdl/errno_text.h"
+#include "platform/posix/errno_text.h"
 
 namespace bt {
 namespace {

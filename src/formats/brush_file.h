@@ -2,7 +2,7 @@
 // The stand-in hosts' brush files, told apart by extension (any letter case): a .gbr brush,
 // one cell of a .gih pipe, a .vbr (refused: no pixels) or else a picture file.
 //
-//   LoadedBrush b = LoadBrush("pipe.gih", 2, loadPicture);   // the pipe's third brush
+//   LoadedBrush b = LoadBrush("pipe.gih", 2, io);            // the pipe's third brush
 //   host.SetBrush(b.picture);
 //   CheckBrushSave("out.gih", b.origin);                      // before the first change
 //   SaveBrush("out.gih", b.origin, host.BrushImage(), io);    // the pipe with cell 2 replaced
@@ -13,11 +13,12 @@
 // picture is an RGBA brush named after the saved file's base name, with kDefaultBrushSpacing.
 // Any other name is saved as a PNG picture.
 //
-// Errors (AutomationError), as for pictures: 53 "File not found: PATH", 75 "Path/File access
-// error: PATH: why", 481 "Invalid picture: PATH: why" (a damaged brush, a .vbr: "not a bitmap
-// brush"), 9 "Subscript out of range: ..." for a cell the pipe does not hold, 5 "Invalid
-// procedure call or argument: ..." for a cell number with a file that is no pipe or a save
-// that cannot be made from this brush.
+// Files are read and written only through the BrushFileIo that the caller hands in, the
+// platform's own. Errors (AutomationError), as for pictures and with the path quoted: 53
+// "File not found: PATH", 75 "Path/File access error: PATH: why", 481 "Invalid picture:
+// PATH: why" (a damaged brush, a .vbr: "not a bitmap brush"), 9 "Subscript out of range: ..." for a
+// cell the pipe does not hold, 5 "Invalid procedure call or argument: ..." for a cell number with a
+// file that is no pipe or a save that cannot be made from this brush.
 
 #include <cstdint>
 #include <filesystem>
@@ -40,12 +41,17 @@ std::string Utf8Text(const std::filesystem::path& path);
 
 BrushFileType BrushFileTypeOf(const std::string& path);
 
-// The whole file; errors 53 and 75 as above.
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The file access of brush files: the platform's bounded reader (errors 53, 75, 481 as
+// above), its picture loader, and what a save writes.
+struct BrushFileIo {
+  std::function<std::vector<uint8_t>(const std::string& path)> readFile;
+  std::function<Picture(const std::string& path)> loadPicture;
+  std::function<void(const std::string& path, const Picture& picture)> savePicture;
+  std::function<void(const std::string& path, const std::vector<uint8_t>& bytes)> writeFile;
+};
+
 // A .gbr or .gih file read and parsed; a damaged one is error 481 naming the path.
-BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind);
-// The AutomationError 481 for a brush file at path: "Invalid picture: PATH: why".
-[[noreturn]] void ThrowInvalidBrush(const std::string& path, const std::string& why);
+BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind, const BrushFileIo& io);
 
 // What a save needs to know of the file a brush was loaded from.
 struct BrushOrigin {
@@ -59,21 +65,13 @@ struct LoadedBrush {
   BrushOrigin origin;
 };
 
-using PictureLoadFunction = std::function<Picture(const std::string& path)>;
-
 // cell: which brush of a .gih (default 0); refused for any other file.
-LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
-                      const PictureLoadFunction& loadPicture);
-
-struct BrushSaveIo {
-  std::function<void(const std::string& path, const Picture& picture)> savePicture;
-  std::function<void(const std::string& path, const std::vector<uint8_t>& bytes)> writeFile;
-};
+LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell, const BrushFileIo& io);
 
 // Throws error 5 when a save under this name cannot be made from a brush of this origin.
 void CheckBrushSave(const std::string& path, const BrushOrigin& origin);
 // The brush image saved under path in the format its name gives.
 void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture& brush,
-               const BrushSaveIo& io);
+               const BrushFileIo& io);
 
 }  // namespace bt

@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_io.h"
+#include "platform/posix/picture_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "formats/picture_codecs.h"
+#include "formats/picture_file.h"
 #include "support/picture_bytes.h"
 
 namespace bt {
@@ -125,7 +127,7 @@ ChildLoad LoadInChild(const std::string& path) {
     ChildLoad r;
     const long before = PeakRssKb();
     try {
-      SdlPictureLoader().Load(path);
+      FilePictureLoader().Load(path);
       r.number = 0;
     } catch (const AutomationError& e) {
       r.number = e.Number();
@@ -155,7 +157,7 @@ TEST(PictureIo, PngRoundTripKeepsEveryByteIncludingAlpha) {
   const Bytes file = Read(path);
   ASSERT_GT(file.size(), 26u);
   EXPECT_EQ(file[25], 6) << "colour type: RGBA";
-  EXPECT_EQ(SdlPictureLoader().Load(path), SmallRgba());
+  EXPECT_EQ(FilePictureLoader().Load(path), SmallRgba());
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"rgba.png"}) << "no temporary file left";
 }
 
@@ -183,7 +185,7 @@ TEST(PictureIo, SaveReplacesAnExistingFileWhole) {
   Write(path, Bytes(5000, 'x'));
   const Picture onePixel{1, 1, {0x80402010u}};
   SavePng(path, onePixel);
-  EXPECT_EQ(SdlPictureLoader().Load(path), onePixel);
+  EXPECT_EQ(FilePictureLoader().Load(path), onePixel);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.png"});
 }
 
@@ -200,7 +202,7 @@ TEST(PictureIo, LoadsBmpGifAndJpegAsArgb) {
   for (const GoodFile& c :
        {GoodFile{"rgb3x2.bmp", 0}, GoodFile{"rgb3x2.gif", 0}, GoodFile{"rgb3x2.jpg", 8}}) {
     SCOPED_TRACE(c.file);
-    const Picture p = SdlPictureLoader().Load(std::string("tests/data/pictures/") + c.file);
+    const Picture p = FilePictureLoader().Load(std::string("tests/data/pictures/") + c.file);
     ASSERT_EQ(p.width, 3);
     ASSERT_EQ(p.height, 2);
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -222,7 +224,7 @@ TEST(PictureIo, InterlacedDeepAndPalettePicturesDecodeExactly) {
     SCOPED_TRACE(file);
     Picture expected = test::Rows4x9();
     if (file == "rows4x9-palette-trns.png") expected.pixels[0] &= 0x00FFFFFFu;
-    EXPECT_EQ(SdlPictureLoader().Load("tests/data/pictures/" + file), expected);
+    EXPECT_EQ(FilePictureLoader().Load("tests/data/pictures/" + file), expected);
   }
 }
 
@@ -238,7 +240,7 @@ TEST(PictureIo, AcceptsWhatIsCompleteThoughNotTidy) {
   const std::vector<Case> cases = {
       // Many GIFs end after their last frame without the trailer byte.
       {"no-trailer.gif", Cut(gif, gif.size() - 1),
-       SdlPictureLoader().Load("tests/data/pictures/rgb3x2.gif")},
+       FilePictureLoader().Load("tests/data/pictures/rgb3x2.gif")},
       // A frame at (1, 1) on a 1 x 1 screen grows the picture; the rest stays clear.
       {"offset-frame.gif", GifWithFrame(1, 1, 1, 1), Picture{2, 2, {0, 0, 0, 0xFFFFFFFFu}}},
       {"coded.gif", test::GifWithCodes(2, 2, {4, 1, 0, 6, 5}),
@@ -249,7 +251,7 @@ TEST(PictureIo, AcceptsWhatIsCompleteThoughNotTidy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write(dir.File(c.name), c.content);
-    EXPECT_EQ(SdlPictureLoader().Load(dir.File(c.name)), c.expected);
+    EXPECT_EQ(FilePictureLoader().Load(dir.File(c.name)), c.expected);
   }
 }
 
@@ -316,7 +318,7 @@ TEST(PictureIo, RefusesDamagedTruncatedAndOversizedFilesWithoutAllocatingForThem
     Write(path, c.fixture ? Read(std::string("fuzz/corpus/picture/") + c.fixture) : c.content);
     ASSERT_TRUE(!c.fixture || fs::file_size(path) > 0) << "fixture missing";
     try {
-      SdlPictureLoader().Load(path);
+      FilePictureLoader().Load(path);
       ADD_FAILURE() << "loaded";
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Number(), kErrInvalidPicture);
@@ -359,7 +361,7 @@ TEST(PictureIo, DecodersPrintNothing) {
   for (const auto& [name, bytes] : files) {
     Write(dir.File(name), bytes);
     try {
-      SdlPictureLoader().Load(dir.File(name));
+      FilePictureLoader().Load(dir.File(name));
     } catch (const AutomationError&) {
       ++refused;
     }
@@ -391,7 +393,7 @@ TEST(PictureIo, RefusesWhatIsNoRegularFile) {
   for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     try {
-      SdlPictureLoader().Load(path);
+      FilePictureLoader().Load(path);
       ADD_FAILURE() << "loaded";
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Number(), kErrInvalidPicture);
@@ -406,7 +408,7 @@ TEST(PictureIo, MissingFileIsFileNotFound) {
   for (const std::string& path : {dir.File("nothing.png"), dir.File("no/such/folder.png"),
                                   dir.File("file.png/inside.png"), std::string()}) {
     try {
-      SdlPictureLoader().Load(path);
+      FilePictureLoader().Load(path);
       ADD_FAILURE() << "loaded " << path;
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Number(), kErrFileNotFound);
@@ -422,7 +424,7 @@ TEST(PictureIo, UnreadableFileIsPathFileAccessError) {
   SavePng(locked, SmallRgba());
   fs::permissions(locked, fs::perms::none);
   try {
-    SdlPictureLoader().Load(locked);
+    FilePictureLoader().Load(locked);
     ADD_FAILURE() << "loaded";
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.Number(), kErrPathFileAccess);
@@ -435,7 +437,7 @@ TEST(PictureIo, APathWithControlCharactersIsShownEscaped) {
   const std::string path = dir.File("bad\x1b[31m\nname.png");
   Write(path, Bytes{'n', 'o'});
   try {
-    SdlPictureLoader().Load(path);
+    FilePictureLoader().Load(path);
     ADD_FAILURE() << "loaded";
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.Description().find_first_of("\x1b\n"), std::string::npos) << e.Description();

@@ -1,4 +1,4 @@
-#include "ui/toolkit/picture_file.h"
+#include "formats/picture_file.h"
 
 #include <algorithm>
 #include <array>

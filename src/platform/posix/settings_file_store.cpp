@@ -1,4 +1,4 @@
-#include "platform/sdl/settings_file_store.h"
+#include "platform/posix/settings_file_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include "automation/automation_error.h"
 #include "automation/dispatch.h"
 #include "automation/quoted.h"
-#include "platform/sdl/errno_text.h"
-#include "platform/sdl/file_descriptor.h"
+#include "platform/posix/errno_text.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace bt {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/picture.h"
+#include "engine/picture.h"
 
 namespace bt {
 

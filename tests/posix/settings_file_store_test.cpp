@@ -1,4 +1,4 @@
-#include "platform/sdl/settings_file_store.h"
+#include "platform/posix/settings_file_store.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl/safe_file.h"
+#include "platform/posix/safe_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "automation/automation_error.h"
 #include "support/picture_bytes.h"
-#include "ui/toolkit/picture_file.h"
+#include "formats/picture_file.h"
 
 namespace bt {
 namespace {

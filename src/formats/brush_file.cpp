@@ -1,14 +1,12 @@
-#include "standin/brush_file.h"
+#include "formats/brush_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "formats/brush_picture.h"
+#include "formats/picture_file.h"
 
 namespace bt {
 namespace {
@@ -50,77 +48,44 @@ BrushFileType BrushFileTypeOf(const std::string& path) {
   return BrushFileType::kPicture;
 }
 
-void ThrowInvalidBrush(const std::string& path, const std::string& why) {
-  throw AutomationError::WithDetail(kErrInvalidPicture, path + ": " + why);
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::error_code ec;
-  const fs::path name = Utf8Path(path);
-  const fs::file_status status = fs::status(name, ec);
-  if (path.empty() || status.type() == fs::file_type::not_found) {
-    throw AutomationError::WithDetail(kErrFileNotFound, path);
-  }
-  if (ec) throw AutomationError::WithDetail(kErrPathFileAccess, path + ": " + ec.message());
-  if (status.type() == fs::file_type::directory) ThrowInvalidBrush(path, "it is a folder");
-  // Only regular files: a pipe or a device could block or never end.
-  if (status.type() != fs::file_type::regular) ThrowInvalidBrush(path, "it is not a regular file");
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    throw AutomationError::WithDetail(kErrPathFileAccess, path + ": " + std::strerror(errno));
-  }
-  try {
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-      throw AutomationError::WithDetail(kErrPathFileAccess, path + ": a read failed");
-    }
-    return bytes;
-  } catch (const std::bad_alloc&) {
-    throw AutomationError::WithDetail(kErrOutOfMemory, path);
-  }
-}
-
-BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind, const BrushFileIo& io) {
+  const std::vector<uint8_t> bytes = io.readFile(path);
   try {
     return ReadBrushFile(bytes, kind);
   } catch (const BrushFormatError& e) {
-    ThrowInvalidBrush(path, e.what());
+    ThrowInvalidPicture(path, e.what());
   } catch (const std::bad_alloc&) {
-    throw AutomationError::WithDetail(kErrOutOfMemory, path);
+    throw AutomationError::WithDetail(kErrOutOfMemory, Quoted(path));
   }
 }
 
 LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
-                      const PictureLoadFunction& loadPicture) {
+                      const BrushFileIo& io) {
   LoadedBrush loaded;
   BrushOrigin& origin = loaded.origin;
   origin.type = BrushFileTypeOf(path);
   if (cell && origin.type != BrushFileType::kGih) {
-    ThrowUnusable(path + ": a cell number is for a .gih brush pipe only");
+    ThrowUnusable(Quoted(path) + ": a cell number is for a .gih brush pipe only");
   }
   switch (origin.type) {
     case BrushFileType::kPicture:
-      loaded.picture = loadPicture(path);
+      loaded.picture = io.loadPicture(path);
       return loaded;
     case BrushFileType::kVbr:
-      ReadFileBytes(path);  // a missing file is reported as such
-      ThrowInvalidBrush(path, "not a bitmap brush");
+      io.readFile(path);  // a missing file is reported as such
+      ThrowInvalidPicture(path, "not a bitmap brush");
     case BrushFileType::kGbr:
     case BrushFileType::kGih:
       break;
   }
-  origin.file = ReadBrushFileAt(path, KindOf(origin.type));
+  origin.file = ReadBrushFileAt(path, KindOf(origin.type), io);
   origin.cell = cell.value_or(0);
   const size_t count = origin.file.brushes.size();
   if (origin.cell >= count) {
-    throw AutomationError::WithDetail(kErrSubscript,
-                                      path + " holds " + std::to_string(count) + " brushes, cell " +
-                                          std::to_string(origin.cell) + " is not one of 0 to " +
-                                          std::to_string(count - 1));
+    throw AutomationError::WithDetail(
+        kErrSubscript, Quoted(path) + " holds " + std::to_string(count) + " brushes, cell " +
+                           std::to_string(origin.cell) + " is not one of 0 to " +
+                           std::to_string(count - 1));
   }
   loaded.picture = BrushPicture(origin.file.brushes[origin.cell]);
   return loaded;
@@ -129,15 +94,15 @@ LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
 void CheckBrushSave(const std::string& path, const BrushOrigin& origin) {
   const BrushFileType target = BrushFileTypeOf(path);
   if (target == BrushFileType::kVbr) {
-    ThrowUnusable(path + ": a .vbr is not a bitmap brush and cannot be written");
+    ThrowUnusable(Quoted(path) + ": a .vbr is not a bitmap brush and cannot be written");
   }
   if (target == BrushFileType::kGih && origin.type != BrushFileType::kGih) {
-    ThrowUnusable(path + ": a .gih is saved only with a brush loaded from a .gih");
+    ThrowUnusable(Quoted(path) + ": a .gih is saved only with a brush loaded from a .gih");
   }
 }
 
 void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture& brush,
-               const BrushSaveIo& io) {
+               const BrushFileIo& io) {
   CheckBrushSave(path, origin);
   const BrushFileType target = BrushFileTypeOf(path);
   if (target == BrushFileType::kPicture) {
@@ -160,7 +125,7 @@ void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture
     StoreBrushPicture(file.brushes[cell], brush);
     bytes = WriteBrushFile(file);
   } catch (const BrushFormatError& e) {
-    ThrowUnusable(path + ": " + e.what());
+    ThrowUnusable(Quoted(path) + ": " + e.what());
   }
   io.writeFile(path, bytes);
 }

@@ -1,15 +1,11 @@
-#include "platform/sdl/picture_io.h"
+#include "formats/picture_codecs.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -18,23 +14,13 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
-#include "platform/sdl/file_descriptor.h"
-#include "platform/sdl/safe_file.h"
+#include "formats/picture_file.h"
 #include "platform/sdl/sdl_owners.h"
-#include "ui/toolkit/picture_file.h"
 
 namespace bt {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-[[noreturn]] void ThrowAccess(const std::string& path, int err) {
-  throw AutomationError::WithDetail(kErrPathFileAccess, Quoted(path) + ": " + std::strerror(err));
-}
-
-[[noreturn]] void ThrowNotFound(const std::string& path) {
-  throw AutomationError::WithDetail(kErrFileNotFound, Quoted(path));
-}
 
 // Room for a width x height picture whose rows are added as they are decoded, so a file
 // that declares a big picture and ends early never touches the memory it did not fill.
@@ -46,50 +32,6 @@ void ReservePixels(Picture& picture, uint32_t width, uint32_t height) {
 
 uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
   return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-// --- Reading the file ---
-
-void CheckKind(const std::string& path, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) ThrowInvalidPicture(path, "it is a folder");
-  // A pipe or a device could block or never end.
-  if (!S_ISREG(st.st_mode)) ThrowInvalidPicture(path, "it is not a regular file");
-}
-
-Bytes ReadPictureFile(const std::string& path) {
-  struct stat st {};
-  if (path.empty()) ThrowNotFound(path);
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) ThrowNotFound(path);
-    ThrowAccess(path, errno);
-  }
-  CheckKind(path, st);
-  // Non-blocking, in case a FIFO took the name since the check.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.Get() < 0) {
-    if (errno == ENOENT) ThrowNotFound(path);
-    ThrowAccess(path, errno);
-  }
-  if (::fstat(fd.Get(), &st) != 0) ThrowAccess(path, errno);
-  CheckKind(path, st);
-  const auto size = static_cast<uint64_t>(st.st_size);
-  if (size == 0) ThrowInvalidPicture(path, "the file is empty");
-  const auto tooLarge = [&](uint64_t bytes) {
-    ThrowInvalidPicture(path, "the file is " + std::to_string(bytes) +
-                                  " bytes, more than the limit of " +
-                                  std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
-  };
-  if (size > kMaxPictureFileBytes) tooLarge(size);
-
-  // One byte more than the size, to notice a file that grew since fstat.
-  Bytes bytes(static_cast<size_t>(size) + 1);
-  const ssize_t read = ReadUpTo(fd.Get(), bytes.data(), bytes.size());
-  if (read < 0) ThrowAccess(path, errno);
-  const auto got = static_cast<size_t>(read);
-  if (got > kMaxPictureFileBytes) tooLarge(got);
-  if (got == 0) ThrowInvalidPicture(path, "the file is empty");
-  bytes.resize(got);
-  return bytes;
 }
 
 // --- PNG ---
@@ -476,8 +418,9 @@ Picture DecodeBmp(const Bytes& bytes, const std::string& path) {
   return picture;
 }
 
-Picture Decode(const std::string& path) {
-  const Bytes bytes = ReadPictureFile(path);
+}  // namespace
+
+Picture DecodePicture(const std::string& path, const std::vector<uint8_t>& bytes) {
   switch (PictureFormatOf(path, bytes)) {
     case PictureFormat::kPng:
       return DecodePng(bytes, path);
@@ -490,6 +433,8 @@ Picture Decode(const std::string& path) {
   }
   ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
 }
+
+namespace {
 
 // --- Writing PNG ---
 
@@ -539,10 +484,6 @@ bool PngWriteRgba(png_structp png, png_infop info, const Picture* picture, const
 
 }  // namespace
 
-Picture SdlPictureLoader::Load(const std::string& path) {
-  return DecodeOrOutOfMemory(path, [&] { return Decode(path); });
-}
-
 std::vector<uint8_t> EncodePng(const Picture& picture) {
   CheckPictureToEncode(picture);
   Bytes rgba(picture.pixels.size() * 4);
@@ -569,10 +510,6 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
 
 void EndPictureThread() {
   SDL_TLSCleanup();
-}
-
-void SavePng(const std::string& path, const Picture& picture) {
-  ReplaceFile(path, EncodePng(picture));
 }
 
 }  // namespace bt

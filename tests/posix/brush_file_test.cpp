@@ -1,4 +1,4 @@
-#include "standin/brush_file.h"
+#include "formats/brush_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "automation/automation_error.h"
+#include "automation/quoted.h"
 #include "formats/brush_fixtures.h"
 #include "formats/brush_picture.h"
+#include "platform/posix/read_file.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
@@ -33,20 +35,20 @@ class BrushFileTest : public ::testing::Test {
   // Saves land here instead of on disk.
   std::map<std::string, Bytes> written;
   std::map<std::string, Picture> pictures;
-  BrushSaveIo io{[this](const std::string& p, const Picture& pic) { pictures[p] = pic; },
-                 [this](const std::string& p, const Bytes& b) { written[p] = b; }};
-
-  // A picture loader for the picture case; it records what it was asked for.
+  // Files are read from disk; a picture load records what it was asked for.
   std::vector<std::string> pictureLoads;
-  PictureLoadFunction loadPicture = [this](const std::string& p) {
-    pictureLoads.push_back(p);
-    return Picture{1, 1, {0x11223344u}};
-  };
+  BrushFileIo io{ReadPictureFile,
+                 [this](const std::string& p) {
+                   pictureLoads.push_back(p);
+                   return Picture{1, 1, {0x11223344u}};
+                 },
+                 [this](const std::string& p, const Picture& pic) { pictures[p] = pic; },
+                 [this](const std::string& p, const Bytes& b) { written[p] = b; }};
 
   int32_t ErrorNumberOf(const std::string& path, std::optional<uint32_t> cell,
                         std::string* description = nullptr) {
     try {
-      LoadBrush(path, cell, loadPicture);
+      LoadBrush(path, cell, io);
     } catch (const AutomationError& e) {
       if (description) *description = e.Description();
       return e.Number();
@@ -69,21 +71,21 @@ TEST(BrushFileType, IsTheExtensionInAnyCase) {
 }
 
 TEST_F(BrushFileTest, LoadsAGbrACellOfAPipeOrAPicture) {
-  const LoadedBrush grey = LoadBrush(Put("g.gbr", GreyGbr()), std::nullopt, loadPicture);
+  const LoadedBrush grey = LoadBrush(Put("g.gbr", GreyGbr()), std::nullopt, io);
   EXPECT_EQ(grey.picture,
             (Picture{3, 2, {0, 0x80000000u, 0xFF000000u, 0x40000000u, 0xFF000000u, 0x01000000u}}));
   EXPECT_EQ(grey.origin.type, BrushFileType::kGbr);
 
   const std::string pipe = Put("p.GIH", ThreeCellGih());
-  EXPECT_EQ(LoadBrush(pipe, std::nullopt, loadPicture).picture.width, 3);  // cell 0
-  const LoadedBrush second = LoadBrush(pipe, 1, loadPicture);
+  EXPECT_EQ(LoadBrush(pipe, std::nullopt, io).picture.width, 3);  // cell 0
+  const LoadedBrush second = LoadBrush(pipe, 1, io);
   EXPECT_EQ(second.picture, (Picture{2, 2, {0xFF0A141Eu, 0x0028323Cu, 0x8046505Au, 0x04010203u}}));
   EXPECT_EQ(second.origin.cell, 1u);
-  EXPECT_EQ(LoadBrush(pipe, 2, loadPicture).picture,
+  EXPECT_EQ(LoadBrush(pipe, 2, io).picture,
             (Picture{1, 3, {0x07000000u, 0x08000000u, 0x09000000u}}));
   EXPECT_TRUE(pictureLoads.empty());
 
-  const LoadedBrush picture = LoadBrush(Path("b.png"), std::nullopt, loadPicture);
+  const LoadedBrush picture = LoadBrush(Path("b.png"), std::nullopt, io);
   EXPECT_EQ(pictureLoads, std::vector<std::string>{Path("b.png")});
   EXPECT_EQ(picture.picture, (Picture{1, 1, {0x11223344u}}));
   EXPECT_EQ(picture.origin.type, BrushFileType::kPicture);
@@ -100,22 +102,22 @@ TEST_F(BrushFileTest, RefusesWhatIsNoBrushOrNoCellOfIt) {
   };
   const std::vector<Case> cases = {
       {Put("p.gih", ThreeCellGih()), 3, kErrSubscript,
-       "Subscript out of range: " + Path("p.gih") +
+       "Subscript out of range: " + Quoted(Path("p.gih")) +
            " holds 3 brushes, cell 3 is not one of 0 to 2"},
       {Put("g.gbr", GreyGbr()), 0, kErrInvalidCall,
-       "Invalid procedure call or argument: " + Path("g.gbr") +
+       "Invalid procedure call or argument: " + Quoted(Path("g.gbr")) +
            ": a cell number is for a .gih brush pipe only"},
       {Path("x.png"), 1, kErrInvalidCall, ""},
       {Put("v.vbr", {'G', 'I', 'M', 'P', '-', 'V', 'B', 'R', '\n'}), std::nullopt,
-       kErrInvalidPicture, "Invalid picture: " + Path("v.vbr") + ": not a bitmap brush"},
+       kErrInvalidPicture, "Invalid picture: " + Quoted(Path("v.vbr")) + ": not a bitmap brush"},
       {Path("missing.vbr"), std::nullopt, kErrFileNotFound,
-       "File not found: " + Path("missing.vbr")},
+       "File not found: " + Quoted(Path("missing.vbr"))},
       {Path("missing.gbr"), std::nullopt, kErrFileNotFound, ""},
       {Put("d.gbr", damaged), std::nullopt, kErrInvalidPicture,
-       "Invalid picture: " + Path("d.gbr") +
+       "Invalid picture: " + Quoted(Path("d.gbr")) +
            ": the file ends inside the header, at width (byte 8)"},
       {Put("empty.gih", {}), std::nullopt, kErrInvalidPicture,
-       "Invalid picture: " + Path("empty.gih") + ": the file is empty (byte 0)"},
+       "Invalid picture: " + Quoted(Path("empty.gih")) + ": the file is empty"},
   };
   fs::create_directories(Path("folder.gbr"));
   for (const Case& c : cases) {
@@ -137,7 +139,7 @@ Picture NewAlpha(Picture p) {
 }
 
 TEST_F(BrushFileTest, APipeSaveReplacesOnlyTheLoadedCell) {
-  const LoadedBrush loaded = LoadBrush(Put("p.gih", ThreeCellGih()), 1, loadPicture);
+  const LoadedBrush loaded = LoadBrush(Put("p.gih", ThreeCellGih()), 1, io);
   const Picture changed = NewAlpha(loaded.picture);
   SaveBrush(Path("out.gih"), loaded.origin, changed, io);
   ASSERT_EQ(written.count(Path("out.gih")), 1u);
@@ -175,7 +177,7 @@ TEST_F(BrushFileTest, AGbrSaveKeepsTheBrushsNameSpacingAndKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const LoadedBrush loaded = LoadBrush(c.file, c.cell, loadPicture);
+    const LoadedBrush loaded = LoadBrush(c.file, c.cell, io);
     const Picture changed = NewAlpha(loaded.picture);
     SaveBrush(Path("out.gbr"), loaded.origin, changed, io);
     const BrushFile out = ReadBrushFile(written[Path("out.gbr")], BrushFileKind::kGbr);
@@ -203,7 +205,7 @@ TEST_F(BrushFileTest, AGbrSavedFromAPictureIsNamedAfterTheFile) {
 }
 
 TEST_F(BrushFileTest, OtherNamesArePicturesAndImpossibleSavesAreRefused) {
-  const LoadedBrush gbr = LoadBrush(Put("g.gbr", GreyGbr()), std::nullopt, loadPicture);
+  const LoadedBrush gbr = LoadBrush(Put("g.gbr", GreyGbr()), std::nullopt, io);
   SaveBrush(Path("out.png"), gbr.origin, gbr.picture, io);
   EXPECT_EQ(pictures[Path("out.png")], gbr.picture);
 

@@ -1,0 +1,38 @@
+#pragma once
+// The picture codecs: BMP, GIF, JPEG and PNG decoded from a file's bytes (anything else is
+// refused before any decoder sees it), and PNG encoded. PNG goes through libpng, JPEG through
+// libjpeg-turbo and GIF through giflib, each fed from the bytes in memory with the library's
+// own limits set, so a hostile file costs bounded memory and time.
+//
+//   Picture p = DecodePicture("wallpaper.jpg", bytes);   // 0xAARRGGBB, top row first
+//   std::vector<uint8_t> png = EncodePng(p);             // RGBA, alpha kept exactly
+//
+// The path is for messages only. Decode errors: AutomationError 481 "Invalid picture: "PATH":
+// why" for a damaged or truncated file, a file that is no picture, a picture of no pixels or
+// one larger than kMaxPicturePixels; std::bad_alloc for one the process cannot hold (see
+// DecodeOrOutOfMemory). A damaged picture is refused rather than shown with invented pixels:
+// a PNG must reach its IEND chunk with every checksum right, a JPEG must end in EOI without a
+// corrupt-data warning and a GIF's first frame must hold all its pixels (a missing trailer
+// after it is accepted). The size limit is checked on the dimensions the decoder itself has
+// read, before it allocates for the pixels. A GIF shows its first frame only.
+//
+// EncodePng throws 5 (invalid procedure call) for a picture whose pixels do not match its
+// size.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/picture.h"
+
+namespace bt {
+
+Picture DecodePicture(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Frees what SDL keeps for the calling thread once it has reported an error (its error
+// text); a thread that loaded pictures calls it before it ends.
+void EndPictureThread();
+
+std::vector<uint8_t> EncodePng(const Picture& picture);
+
+}  // namespace bt
