@@ -227,8 +227,7 @@ std::string Drain(std::FILE* f) {
 
 ToolRun RunTool(const Args& args, bool terminal = false, NameFold foldName = {}) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
-  BrushAlphaIo io{PosixBrushFileIo(), out.get(),        err.get(),
-                  terminal,           EndPictureThread, std::move(foldName)};
+  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal, {}, std::move(foldName)};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
