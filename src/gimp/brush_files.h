@@ -6,8 +6,8 @@
 //   WriteBrushFileSeen(UserBrushPath(userFolder, "Pepper (transparency)", kind), bytes);
 //
 // GIMP loads every .gbr and .gih of its brush path, its folders in order, and names a
-// second brush of a name it already has "NAME #1" (a third "NAME #2", and so on). A file's brush name is a .gbr's name
-// field (the file's stem when it is empty) and a .gih's first line.
+// second brush of a name it already has "NAME #1" (a third "NAME #2", and so on). A file's brush
+// name is a .gbr's name field (the file's stem when it is empty) and a .gih's first line.
 
 #include <cstdint>
 #include <optional>
