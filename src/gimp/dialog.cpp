@@ -17,6 +17,25 @@ constexpr gint kResponseReset = 1;
 constexpr std::array<int32_t, 3> kPresetLevels = {255, 127, 0};  // opaque, half, clear
 constexpr std::array<const char*, 3> kPresetLabels = {"Opaque", "Half", "Clear"};
 
+constexpr char kHelpText[] =
+    "The new alpha runs from the edge level at the border of the shape to the centre level at "
+    "the centre point, 0 clear to 255 opaque; Opaque, Half and Clear set a level to 255, 127 "
+    "and 0. Softness blurs it by up to 8 pixels. The result is scaled by the alpha the picture "
+    "had; colour is kept exactly.\n\n"
+    "Drag on the preview, or type Centre X and Centre Y (fractions of the width and the "
+    "height, 0,0 top left), to move the centre point. Reset goes back to the defaults.";
+
+// GIMP's manual has no page for this plug-in, so Help explains the dialog itself.
+void ShowHelp(const gchar*, gpointer dialog) {
+  GtkWidget* box = gtk_message_dialog_new(
+      GTK_WINDOW(dialog), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_INFO, GTK_BUTTONS_CLOSE, "Brush Transparency");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", kHelpText);
+  gtk_window_set_title(GTK_WINDOW(box), "Brush Transparency Help");
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+}
+
 struct DialogState {
   explicit DialogState(const Picture& picture) : runs(picture) {}
   BrushAlphaRuns runs;  // the engine kept ready: a change costs one run, not a new set-up
@@ -156,10 +175,9 @@ bool RunDialog(const std::string& title, const std::string& helpId, const Pictur
   PreviewSize(picture, kPreviewBox, state.width, state.height);
   state.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.width, state.height);
 
-  GtkWidget* dialog =
-      gimp_dialog_new(title.c_str(), "brush-transparency", nullptr, GtkDialogFlags(0),
-                      gimp_standard_help_func, helpId.c_str(), "_Reset", kResponseReset, "_Cancel",
-                      GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
+  GtkWidget* dialog = gimp_dialog_new(
+      title.c_str(), "brush-transparency", nullptr, GtkDialogFlags(0), ShowHelp, helpId.c_str(),
+      "_Reset", kResponseReset, "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), kResponseReset, GTK_RESPONSE_OK,
                                           GTK_RESPONSE_CANCEL, -1);
   gimp_window_set_transient(GTK_WINDOW(dialog));
