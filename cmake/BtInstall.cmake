@@ -4,6 +4,9 @@
 include(GNUInstallDirs)
 
 set(BT_PRODUCT_NAME "Brush Transparency")
+set(BT_AUTHORS "The Brush Transparency authors")
+# As in LICENSE, which the packages carry.
+set(BT_COPYRIGHT "Copyright (c) 2026 ${BT_AUTHORS}")
 
 # bt_man_page(TARGET SUMMARY): TARGET.1.gz, made after each build of TARGET by running it with
 # --help and --version, installed into share/man/man1. SUMMARY is the line after the name.
