@@ -7,6 +7,23 @@ set(BT_PRODUCT_NAME "Brush Transparency")
 set(BT_AUTHORS "The Brush Transparency authors")
 # As in LICENSE, which the packages carry.
 set(BT_COPYRIGHT "Copyright (c) 2026 ${BT_AUTHORS}")
+# Who answers for the packages (Maintainer, the Debian changelog's trailer lines).
+set(BT_CONTACT "Brush Transparency <team@example.invalid>")
+
+# bt_packaged: everything the install rules take (programs, man pages, icons, package docs),
+# and nothing else. Every install, cmake --install and cpack alike, builds it first, so it
+# never finds a file missing after a partial build, and never waits for the tests either.
+add_custom_target(bt_packaged)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+install(CODE "
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target bt_packaged
+                  RESULT_VARIABLE built)
+  if(NOT built EQUAL 0)
+    message(FATAL_ERROR \"building the installed files (target bt_packaged) failed\")
+  endif()" ALL_COMPONENTS)
+# Directories as Debian has them (0755), whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # bt_man_page(TARGET SUMMARY [SEE_ALSO...]): TARGET.1.gz, made after each build of TARGET by
 # running it with --help and --version, dated from the build's date, installed into
@@ -25,6 +42,7 @@ function(bt_man_page target summary)
     COMMENT "Writing the man page of ${target}"
     VERBATIM)
   add_custom_target(${target}_man_page ALL DEPENDS ${page}.gz)
+  add_dependencies(bt_packaged ${target}_man_page)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${target})
 endfunction()
 
