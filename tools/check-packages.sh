@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Makes a build's packages with cpack and checks them as a user would get them:
 #
-#   bash tools/check-packages.sh linux     build/linux-release: the .deb and the .tar.gz
+#   bash tools/check-packages.sh linux     build/linux-release: the .debs and the .tar.gz
 #   bash tools/check-packages.sh windows   build/windows-i686: the .zip, programs under Wine
 #
-# Linux: the install tree, the .deb and the .tar.gz hold exactly the programs and their man
-# pages; every library the packaged programs load (NEEDED) belongs to a package the .deb
-# depends on; the programs run from an install into a temporary prefix; the man pages render
-# without warnings and say what --help says. Windows: the .zip holds the three programs and the
-# README, the programs load only system DLLs, and brush-alpha.exe runs from the unpacked .zip.
+# Linux: the install tree and the .tar.gz hold exactly the programs, their man pages and the
+# desktop files, and each .deb one program's files, its copyright and changelog; every library the
+# packaged programs load (NEEDED) belongs to a package the .deb depends on, and brush-alpha's
+# none of a window system; lintian finds no error or warning; the desktop entry validates and
+# its icons have their sizes; the programs run from an install into a temporary prefix; the man
+# pages render without warnings at 60 and 80 columns and say what --help says. Windows: the
+# .zip holds the three programs, the README, the licence and the changelog, the programs load
+# only system DLLs, answer /? and --version, and brush-alpha.exe runs from the unpacked .zip.
 # The build must be done (tools/test.sh builds it first); packages land in BUILD/packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -246,11 +249,16 @@ check_windows() {
   same_list "$zip" "BrushTransparency.exe
 StandinHost.exe
 brush-alpha.exe
-README.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
+README.txt
+LICENSE.txt
+CHANGELOG.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
 
   (cd "$scratch" && cmake -E tar xf "$OLDPWD/$zip")
   local unpacked=$scratch/$top
   grep -q "/unregserver" "$unpacked/README.txt" || fail "README.txt does not say how to unregister"
+  tr -d '\r' <"$unpacked/LICENSE.txt" | cmp -s - LICENSE || fail "LICENSE.txt is not LICENSE"
+  grep -q "^## \\[$version\\] - .*"$'\r$' "$unpacked/CHANGELOG.txt" ||
+    fail "CHANGELOG.txt has no CR LF section for $version"
 
   # Only DLLs that Windows has: none of the MinGW runtime DLLs, which the ZIP does not carry.
   source tools/wine-env.sh
@@ -267,7 +275,20 @@ README.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
 
   (
     cd "$scratch"
-    expect_output "brush-alpha $version" wine "$unpacked/brush-alpha.exe" --version
+    expect_output "brush-alpha (Brush Transparency) $version" \
+      sh -c 'wine "$1" --version | head -n 1' _ "$unpacked/brush-alpha.exe"
+    # Windows' own way to ask for help, and the stand-in's answers on the console.
+    expect_output "Usage: brush-alpha [options] IN OUT" \
+      sh -c 'wine "$1" /? | head -n 1' _ "$unpacked/brush-alpha.exe"
+    local ask
+    for ask in /? /help --help; do
+      expect_output "Usage: StandinHost /regserver [/allusers] [/force] [options]" \
+        sh -c 'wine "$1" "$2" | head -n 1' _ "$unpacked/StandinHost.exe" "$ask"
+    done
+    for ask in /version --version; do
+      expect_output "StandinHost (Brush Transparency) $version" \
+        sh -c 'wine "$1" "$2" | head -n 1' _ "$unpacked/StandinHost.exe" "$ask"
+    done
     wine "$unpacked/brush-alpha.exe" "$picture" out.png >/dev/null ||
       fail "brush-alpha.exe IN OUT failed"
     is_png out.png && [ "$(png_size out.png)" = 3x2 ] || fail "brush-alpha.exe wrote no 3x2 PNG"
