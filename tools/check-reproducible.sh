@@ -18,7 +18,10 @@ workflows=(linux-packages)
 [ "${BT_NO_WINDOWS:-0}" = 1 ] || workflows+=(windows-packages)
 
 work=$(mktemp -d /tmp/reproducible.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+keep() {
+  echo "reproducible: both builds are kept in $work" >&2
+  exit 1
+}
 sources=("$work/a" "$work/second/build-from-here")
 for source in "${sources[@]}"; do
   git clone -q . "$source"
@@ -27,7 +30,7 @@ for source in "${sources[@]}"; do
     (cd "$source" && cmake --workflow --preset "$workflow") >"$work/$workflow.log" 2>&1 || {
       tail -30 "$work/$workflow.log" >&2
       echo "reproducible: $workflow failed in $source" >&2
-      exit 1
+      keep
     }
   done
 done
@@ -41,7 +44,7 @@ first=$(packages "${sources[0]}")
 [ "$first" = "$(packages "${sources[1]}")" ] || {
   echo "reproducible: the two builds made different packages:" >&2
   diff <(echo "$first") <(packages "${sources[1]}") >&2
-  exit 1
+  keep
 }
 differ=()
 while IFS= read -r package; do
@@ -54,6 +57,7 @@ while IFS= read -r package; do
 done <<<"$first"
 if [ ${#differ[@]} -ne 0 ]; then
   echo "reproducible: these differ between the two builds: ${differ[*]}" >&2
-  exit 1
+  keep
 fi
+rm -rf "$work"
 echo "reproducible: the same bytes twice:" $(basename -a $first)

@@ -54,11 +54,14 @@ in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin 
 if [ "$mode" = deb ]; then
   cp tests/data/pictures/rgb3x2.bmp "$root/tmp/in.bmp"
   # Everything on the root's own file system but what changes by itself (logs, caches, apt's
-  # and dpkg's records): what must look as it did once the packages are gone.
+  # and dpkg's records, run-time state): what must look as it did once the packages are gone.
+  # A system account a dependency adds (dbus's) stays, as Debian's policy has it: only the
+  # backups adduser makes of the account files (/etc/shadow-) show that, and are not counted.
   in_root sh -c 'apt-get update -qq'
   snapshot() {
-    in_root find / -xdev \( -path /tmp -o -path /var/log -o -path /var/cache -o -path /var/lib/apt \
-      -o -path /var/lib/dpkg -o -path /root \) -prune -o -print | sort
+    in_root find / -xdev \( -path /tmp -o -path /run -o -path /var/log -o -path /var/cache \
+      -o -path /var/lib/apt -o -path /var/lib/dpkg -o -path /root \) -prune -o -print |
+      grep -Ev '^/etc/(passwd|group|shadow|gshadow)-$' | sort
   }
   snapshot >"$work/before"
   installed=()
