@@ -23,8 +23,11 @@ keep() {
   exit 1
 }
 sources=("$work/a" "$work/second/build-from-here")
+# Both clones first, so that both hold the same commit.
 for source in "${sources[@]}"; do
   git clone -q . "$source"
+done
+for source in "${sources[@]}"; do
   for workflow in "${workflows[@]}"; do
     echo "reproducible: $workflow in $source"
     (cd "$source" && cmake --workflow --preset "$workflow") >"$work/$workflow.log" 2>&1 || {
