@@ -279,7 +279,7 @@ CHANGELOG.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
       sh -c 'wine "$1" --version | head -n 1' _ "$unpacked/brush-alpha.exe"
     # Windows' own way to ask for help, and the stand-in's answers on the console.
     expect_output "Usage: brush-alpha [options] IN OUT" \
-      sh -c 'wine "$1" /? | head -n 1' _ "$unpacked/brush-alpha.exe"
+      sh -c 'wine "$1" "/?" | head -n 1' _ "$unpacked/brush-alpha.exe"
     local ask
     for ask in /? /help --help; do
       expect_output "Usage: StandinHost /regserver [/allusers] [/force] [options]" \

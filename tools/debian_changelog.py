@@ -7,7 +7,7 @@ One entry for each released version ("## [1.2.0] - 2026-12-25"), newest first; t
 Unreleased section is not a release and stays out. The newest entry must be VERSION, the
 package's, and is dated DATE (seconds since 1970, SOURCE_DATE_EPOCH: when the package was
 made); older entries keep their release day. Each "### Added" group becomes a line
-"  Added:" with its items as "  * ...", markdown marks dropped and the text filled to 80
+"  Added:" with its items as "  * ..." (a blank line between groups), markdown marks dropped and the text filled to 80
 columns, as lintian wants.
 """
 import email.utils
@@ -54,8 +54,8 @@ def releases(markdown):
 
 def entry(package, version, when, maintainer, groups):
     lines = [f"{package} ({version}) unstable; urgency=medium", ""]
-    for group, items in groups:
-        lines.append(f"  {group}:")
+    for i, (group, items) in enumerate(groups):
+        lines += [""] * (i > 0) + [f"  {group}:"]
         for item in items:
             lines += textwrap.wrap(plain(item), WIDTH, initial_indent="  * ",
                                    subsequent_indent="    ", break_on_hyphens=False)
