@@ -126,8 +126,13 @@ foreach(package IN LISTS CPACK_COMPONENTS_ALL)
     VERBATIM)
   add_custom_target(${package}_changelog ALL DEPENDS ${changelog}.gz)
   add_dependencies(bt_packaged ${package}_changelog)
+  # The GIMP plug-in's files come only with its own package (see src/apps).
+  set(only_by_component)
+  if(package STREQUAL "gimp-brush-transparency")
+    set(only_by_component EXCLUDE_FROM_ALL)
+  endif()
   install(FILES ${copyright} ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
-          COMPONENT ${package})
+          COMPONENT ${package} ${only_by_component})
 endforeach()
 
 include(CPack)

@@ -154,7 +154,9 @@ usr/share/man/man1/brush-transparency.1.gz"
     fi
     files[$package]+=$'\n'"usr/share/doc/$package/changelog.gz"$'\n'"usr/share/doc/$package/copyright"
     same_list "$deb" "${files[$package]}" "$(deb_files "$deb")"
-    all+=${files[$package]}$'\n'
+    # The GIMP plug-in is its package's alone: a plain install or the .tar.gz leaves it out,
+    # as GIMP looks for plug-ins only in its own folders.
+    [ "$package" = gimp-brush-transparency ] || all+=${files[$package]}$'\n'
     check_libraries "$deb" >"$scratch/$package.libraries"
     check_docs "$deb" "$package" "$version"
   done
