@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "automation/quoted.h"
+#include "engine/worker_pool.h"
 #include "formats/gimp_brush.h"
 
 namespace bt {
@@ -216,6 +217,12 @@ std::string BrushAlphaHelp() {
          "\n"
          "A file that cannot be read or written is reported on one line and the others\n"
          "are still done; a summary follows when writing into a folder.\n"
+         "\n"
+         "Environment:\n"
+         "  BT_THREADS        threads the alpha engine splits each large picture over,\n"
+         "                    1 to " +
+         std::to_string(kMaxThreads) +
+         " (default: one per core; 1 gives the serial path)\n"
          "\n"
          "Exit status: 0 when every picture was written, 1 when any failed, 2 for a bad\n"
          "or conflicting command line.\n";

@@ -58,7 +58,11 @@ int main() {
     std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
                                                        &LocalFree);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(bt::WideToUtf8(argv.get()[i]));
+    for (int i = 1; i < argc; ++i) {
+      // "/?" asks for the help, as with Windows' own tools; no file name holds a '?'.
+      const std::string arg = bt::WideToUtf8(argv.get()[i]);
+      args.push_back(arg == "/?" ? "--help" : arg);
+    }
     bt::BrushAlphaIo io{{bt::ReadPictureFile, LoadOnThisThread, SaveOnThisThread, bt::ReplaceFile},
                         bt::ReadPictureFileHead,
                         stdout,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "automation/quoted.h"
+#include "engine/worker_pool.h"
 #include "formats/gimp_brush.h"
 
 namespace bt {
@@ -161,7 +162,24 @@ std::string Usage(std::string_view program) {
          "one and the file it leads to is replaced; other hard links of the old file keep\n"
          "the old content; a file that exists and is no regular file (a device, a FIFO) is\n"
          "refused. --save may name the --brush file, which edits it in place; an output\n"
-         "that names any other file of these options, links followed, is refused.\n";
+         "that names any other file of these options, links followed, is refused.\n"
+         "\n"
+         "Environment:\n"
+         "  BT_THREADS         threads the alpha engine splits a large brush over, 1 to " +
+         std::to_string(kMaxThreads) +
+         "\n"
+         "                     (default: one per core; 1 gives the serial path)\n"
+         "  GDK_SCALE          the window's scale when --scale is not given\n"
+         "  XDG_CONFIG_HOME    where the per-user settings file is (default: ~/.config)\n"
+         "\n"
+         "Files:\n"
+         "  $XDG_CONFIG_HOME/pelmora/settings.ini\n"
+         "                     the host's theme settings, read at start-up when --settings\n"
+         "                     is not given\n"
+         "\n"
+         "Exit status: 0 when the window was closed or the screenshot written, 1 when the\n"
+         "program could not run (no display, a file that could not be written), 2 for a\n"
+         "bad command line or a brush that cannot be used.\n";
 }
 
 }  // namespace bt

@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "engine/engine.h"
@@ -633,7 +634,12 @@ TEST(AppsRun, BadCommandLineIsStatusTwoAndWritesNothing) {
 
   const ToolRun version = RunTool({"--version", dir.File("a.png"), dir.File("b.png")});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("brush-alpha ") + kVersion + "\n");
+  // The GNU form: the name, the package and the version, then the copyright and the licence.
+  const std::string first = std::string("brush-alpha (Brush Transparency) ") + kVersion + "\n";
+  EXPECT_EQ(version.out.substr(0, first.size()), first);
+  EXPECT_NE(version.out.find("\nCopyright (c) 2026 The Brush Transparency authors\nLicense: MIT "),
+            std::string::npos)
+      << version.out;
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.png"});
 }
@@ -766,7 +772,7 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
   }
   const Process version = RunProgram(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("brush-alpha ") + kVersion + "\n");
+  EXPECT_EQ(version.out, VersionText("brush-alpha"));
 }
 
 TEST(AppsEndToEnd, HelpThatCannotBeWrittenIsAFailure) {

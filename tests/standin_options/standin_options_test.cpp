@@ -61,6 +61,14 @@ TEST(StandinOptions, AcceptedCommandLines) {
          o.startedByCom = true;
        })},
       {"/version", {"/version"}, {}, With([](StandinOptions& o) { o.action = Action::kVersion; })},
+      {"--version as in other programs", {"--version"}, {}, With([](StandinOptions& o) {
+         o.action = Action::kVersion;
+       })},
+      {"/?", {"/?"}, {}, With([](StandinOptions& o) { o.action = Action::kHelp; })},
+      {"/help, -HELP and --help alike",
+       {"/help", "-HELP", "--help"},
+       {},
+       With([](StandinOptions& o) { o.action = Action::kHelp; })},
       {"a value is the next argument, whatever it starts with",
        {"/log", "/tmp/x.log", "/save", "-"},
        {},
