@@ -284,14 +284,16 @@ void SignalAndWait() {
   for (;;) ::pause();
 }
 
-TEST(SafeFile, SigintOrSigtermMidWriteEndsTheProgramAndRemovesTheTemporaryFile) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+TEST(SafeFile, ASignalMidWriteEndsTheProgramAndRemovesTheTemporaryFile) {
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
     ScratchFolder dir;
     WriteText(dir.File("f.png"), kOld);
     std::vector<std::string> whilePaused;
     const ChildResult r = InChild(
         [&](int pipeFd) {
+          const rlimit noCore{0, 0};  // SIGQUIT would leave one
+          ::setrlimit(RLIMIT_CORE, &noCore);
           gPausePipe = pipeFd;
           SetReplaceFilePauseForTests(SignalAndWait);
           return ReplaceAndReport(pipeFd, dir.File("f.png"), Bytes(1 << 20, 'x'));
@@ -303,7 +305,7 @@ TEST(SafeFile, SigintOrSigtermMidWriteEndsTheProgramAndRemovesTheTemporaryFile) 
           ::kill(child, signal);
         });
     ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << " " << r.message;
-    EXPECT_EQ(WTERMSIG(r.status), signal);  // the shell's 130 or 143
+    EXPECT_EQ(WTERMSIG(r.status), signal);  // as the shell reports it: 129, 130, 131, 143, 141
     ASSERT_EQ(whilePaused.size(), 2u);      // the test did stop the write half way
     EXPECT_TRUE(whilePaused[0].starts_with(".bt")) << whilePaused[0];
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});

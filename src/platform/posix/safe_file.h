@@ -11,8 +11,9 @@
 //   - a target with other hard links becomes a new file: the other names keep the old content;
 //   - an existing target that is not a regular file (a device, a FIFO, a folder) is refused,
 //     and so is one that the caller may not write (a read-only file);
-//   - the temporary file is removed on failure, and on SIGINT or SIGTERM while the program
-//     leaves those at their default action; the signal then ends the program as it would have.
+//   - the temporary file is removed on failure, and on SIGHUP, SIGINT, SIGQUIT, SIGTERM or
+//     SIGPIPE while the program leaves those at their default action; the signal then ends
+//     the program as it would have.
 //
 // Errors (AutomationError), the path shown through Quoted: 76 "Path not found: PATH: why"
 // when the folder does not exist, 75 "Path/File access error: PATH: why" for every other
