@@ -138,12 +138,21 @@ std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob>
 
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,
-                                            int32_t engineThreads) {
+                                            int32_t engineThreads,
+                                            const std::string& plannedOutput) {
   try {
+    const std::string planned = plannedOutput.empty() ? ResolvedPath(job.output) : plannedOutput;
+    const WriteCheck stillPlanned = [&] {
+      if (const std::string now = ResolvedPath(job.output); now != planned) {
+        throw AutomationError::WithDetail(
+            kErrPathFileAccess, Quoted(job.output) + " now leads to " + Quoted(now) + ", not to " +
+                                    Quoted(planned) + "; not written");
+      }
+    };
     if (BrushFileTypeOf(job.input) != BrushFileType::kGih) {
       const LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
       SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),
-                io.files);
+                io.files, stillPlanned);
       return std::nullopt;
     }
     BrushFile pipe = ReadBrushFileAt(job.input, BrushFileKind::kGih, io.files);
@@ -154,7 +163,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
     for (GimpBrush& brush : pipe.brushes) {
       StoreBrushPicture(brush, ApplyBrushAlpha(BrushPicture(brush), settings, engineThreads));
     }
-    io.files.writeFile(job.output, WriteBrushFile(pipe));
+    io.files.writeFile(job.output, WriteBrushFile(pipe), stillPlanned);
     return std::nullopt;
   } catch (const AutomationError& e) {
     return e.Description();
@@ -289,6 +298,9 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
     Line(io.err, *conflict);
     return kBrushAlphaUsage;
   }
+  // Where the check above found each output to lead; each write holds it to that.
+  std::vector<std::string> planned;
+  for (const BrushAlphaJob& job : jobs) planned.push_back(ResolvedPath(job.output));
   const bool showProgress = io.progress && jobs.size() > 1;
   std::vector<std::string> failed;
   size_t written = 0;
@@ -308,7 +320,9 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
         if (!pixels || *pixels > unknownWeight / kBatchBytesPerPixel) return unknownWeight;
         return *pixels * kBatchBytesPerPixel;
       },
-      [&](size_t i) { return RunBrushAlphaJob(jobs[i], options.settings, io, engineThreads); },
+      [&](size_t i) {
+        return RunBrushAlphaJob(jobs[i], options.settings, io, engineThreads, planned[i]);
+      },
       [&](size_t i) {
         if (!showProgress) return;
         const std::string line = "\r\x1b[K[" + std::to_string(i + 1) + "/" +

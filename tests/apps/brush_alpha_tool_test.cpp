@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -493,6 +494,43 @@ TEST(AppsRun, AJobMayWriteOverItsOwnInput) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(FilePictureLoader().Load(dir.File("lib/x.png")), ApplyBrushAlpha(x, {}));
   EXPECT_EQ(FilePictureLoader().Load(dir.File("lib/y.png")), ApplyBrushAlpha(y, {}));
+}
+
+// Plants a link in place of one output while the first write of the run is half way.
+std::function<void()> gPlant;
+std::once_flag gPlanted;
+
+TEST(AppsRun, AnOutputTurnedIntoALinkDuringTheRunIsRefusedAndTheOthersAreWritten) {
+  ScratchFolder dir;
+  fs::create_directory(dir.File("out"));
+  std::ofstream(dir.File("victim")) << "keep";
+  const std::string victim = fs::canonical(dir.File("victim")).string();
+  Args args;
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    SavePng(dir.File(name), RandomBrush(9, 7, 3));
+    args.push_back(dir.File(name));
+  }
+  args.insert(args.begin(), {"-j", "2"});
+  args.push_back(dir.File("out"));
+  // The write that pauses first plants it: either b's or c's, before a's write starts or
+  // while it runs, or a's own, just before its rename.
+  gPlant = [&] { fs::create_symlink(victim, dir.File("out/a.png")); };
+  SetReplaceFilePauseForTests([] { std::call_once(gPlanted, gPlant); });
+  const ToolRun r = RunTool(args);
+  SetReplaceFilePauseForTests(nullptr);
+  EXPECT_EQ(r.status, 1);
+  const Lines lines = SplitLines(r.err);
+  ASSERT_EQ(lines.size(), 3u) << r.err;
+  EXPECT_EQ(lines[0].rfind("brush-alpha: Path/File access error: " + Quoted(dir.File("out/a.png")) +
+                               " now leads to " + Quoted(victim) + ", not to ",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("; not written")) << lines[0];
+  EXPECT_EQ(lines[1], "brush-alpha: wrote 2 of 3 pictures into " + Quoted(dir.File("out")));
+  EXPECT_EQ(ReadFileText(dir.File("victim")), "keep");
+  EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+  EXPECT_TRUE(fs::is_symlink(dir.File("out/a.png")));
 }
 
 TEST(AppsPlan, ResolvedPathsFollowLinksOfFoldersAndFiles) {

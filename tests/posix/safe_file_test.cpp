@@ -348,5 +348,55 @@ TEST(SafeFile, ASignalTheProgramHandlesItselfIsLeftToIt) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
 }
 
+// What the pause hook of the next test does to the folder while the write is half way.
+std::function<void()> gWhilePaused;
+
+TEST(SafeFile, ALinkPlantedBeforeTheRenameIsRefusedAndLeadsNowhere) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchFolder&)> setUp;
+    std::vector<std::string> names;  // everything in the folder afterwards
+  };
+  const std::vector<Case> cases = {
+      {"no file yet", [](const ScratchFolder&) {}, {"f.png", "victim"}},
+      {"a file",
+       [](const ScratchFolder& d) { WriteText(d.File("f.png"), kOld); },
+       {"f.png", "victim"}},
+      {"a link to another file",
+       [](const ScratchFolder& d) {
+         WriteText(d.File("mine.png"), kOld);
+         fs::create_symlink("mine.png", d.File("f.png"));
+       },
+       {"f.png", "mine.png", "victim"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    WriteText(dir.File("victim"), kOld);
+    c.setUp(dir);
+    const std::string planned =
+        fs::is_symlink(dir.File("f.png")) ? dir.File("mine.png") : dir.File("f.png");
+    gWhilePaused = [&] {
+      fs::remove(dir.File("f.png"));
+      fs::create_symlink("victim", dir.File("f.png"));
+    };
+    SetReplaceFilePauseForTests([] { gWhilePaused(); });
+    try {
+      ReplaceFile(dir.File("f.png"), kNew);
+      ADD_FAILURE() << "written";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Description(), "Path/File access error: " + Quoted(dir.File("f.png")) +
+                                     " now leads to " + Quoted(dir.File("victim")) + ", not to " +
+                                     Quoted(planned) + "; not written");
+    }
+    SetReplaceFilePauseForTests(nullptr);
+    EXPECT_EQ(ReadFileText(dir.File("victim")), kOld);
+    EXPECT_EQ(dir.Names(), c.names);  // no temporary file left
+    if (fs::exists(dir.File("mine.png"))) {
+      EXPECT_EQ(ReadFileText(dir.File("mine.png")), kOld);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bt

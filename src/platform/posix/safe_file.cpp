@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "automation/automation_error.h"
@@ -263,8 +264,10 @@ void SetReplaceFilePauseForTests(void (*pause)()) {
   gPauseForTests = pause;
 }
 
-void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                 const std::function<void()>& checkTarget) {
   if (path.empty()) throw AutomationError::WithDetail(kErrPathNotFound, "\"\": no file name");
+  if (checkTarget) checkTarget();
   struct stat st {};
   bool exists = false;
   const std::string file = WrittenFile(path, st, exists);
@@ -293,6 +296,16 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (gPauseForTests != nullptr) gPauseForTests();
   if (::fsync(temp.Fd()) != 0) Fail(path, errno);
   if (temp.Close() != 0) Fail(path, errno);
+  // A link made or moved meanwhile would take the write somewhere else next time, and
+  // means that somebody else is changing this name: refused.
+  struct stat now {};
+  bool existsNow = false;
+  if (const std::string fileNow = WrittenFile(path, now, existsNow); fileNow != file) {
+    throw AutomationError::WithDetail(kErrPathFileAccess, Quoted(path) + " now leads to " +
+                                                              Quoted(fileNow) + ", not to " +
+                                                              Quoted(file) + "; not written");
+  }
+  if (checkTarget) checkTarget();
   if (const int err = temp.RenameTo(file.substr(file.rfind('/') + 1)); err != 0) {
     Fail(path, err);
   }
