@@ -688,6 +688,9 @@ TEST(AppsEndToEnd, AFolderOfMixedBrushesWritesEachInItsKindAndReportsTheVbr) {
 TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
   ScratchFolder dir;
   std::ofstream(dir.File("text.png")) << "hello\n";
+  // A damaged brush whose name would forge a second line of the run's own.
+  const std::string evil = dir.File("evil\nbrush-alpha: wrote 1 of 1 pictures\x1b[2K.gbr");
+  std::ofstream(evil) << "GIMP";
   struct Case {
     Args args;
     int status;
@@ -700,6 +703,7 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
       {{dir.File("text.png"), dir.File("o.png")},
        1,
        "brush-alpha: Invalid picture: " + Quoted(dir.File("text.png")) + ": "},
+      {{evil, dir.File("o.gbr")}, 1, "brush-alpha: Invalid picture: " + Quoted(evil) + ": "},
       {{"--softness", "9", dir.File("text.png"), dir.File("o.png")},
        2,
        "brush-alpha: --softness: expected a whole number from 0 to 8, got \"9\""},
@@ -721,6 +725,7 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
     EXPECT_EQ(lines[0].rfind(c.start, 0), 0u) << lines[0];
   }
   EXPECT_FALSE(fs::exists(dir.File("o.png")));
+  EXPECT_FALSE(fs::exists(dir.File("o.gbr")));
 
   for (const char* flag : {"-h", "--help"}) {
     const Process p = RunProgram(dir, {flag});

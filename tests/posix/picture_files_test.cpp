@@ -443,15 +443,34 @@ TEST(PictureIo, UnreadableFileIsPathFileAccessError) {
 
 TEST(PictureIo, APathWithControlCharactersIsShownEscaped) {
   ScratchFolder dir;
-  const std::string path = dir.File("bad\x1b[31m\nname.png");
-  Write(path, Bytes{'n', 'o'});
-  try {
-    FilePictureLoader().Load(path);
-    ADD_FAILURE() << "loaded";
-  } catch (const AutomationError& e) {
-    EXPECT_EQ(e.Description().find_first_of("\x1b\n"), std::string::npos) << e.Description();
-    EXPECT_NE(e.Description().find("bad\\x1B[31m\\x0Aname.png"), std::string::npos)
-        << e.Description();
+  const std::string forged = "\nbrush-alpha: wrote 1 of 1 pictures\x1b[2K";
+  const std::string forgedShown = "\\x0Abrush-alpha: wrote 1 of 1 pictures\\x1B[2K";
+  struct Case {
+    std::string name;
+    Bytes bytes;  // damaged
+    std::string shown;
+  };
+  Bytes cutGbr = fixtures::GreyGbr();
+  cutGbr.pop_back();
+  const std::vector<Case> cases = {
+      {"bad\x1b[31m\nname.png", Bytes{'n', 'o'}, "bad\\x1B[31m\\x0Aname.png"},
+      {"evil" + forged + ".gbr", cutGbr, "evil" + forgedShown + ".gbr"},
+      {"evil" + forged + ".gih", Bytes{'P', '\n', '9', '\n'}, "evil" + forgedShown + ".gih"},
+      {"not UTF-8 \xFF\xC2\x9B.gbr", Bytes{1}, "not UTF-8 \\xFF\\xC2\\x9B.gbr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string path = dir.File(c.name);
+    Write(path, c.bytes);
+    try {
+      LoadBrush(path, std::nullopt, PosixBrushFileIo());
+      ADD_FAILURE() << "loaded";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      EXPECT_EQ(e.Description().find_first_of("\x1b\n\xFF\x9B"), std::string::npos)
+          << e.Description();
+      EXPECT_NE(e.Description().find(c.shown), std::string::npos) << e.Description();
+    }
   }
 }
 
