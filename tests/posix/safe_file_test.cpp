@@ -18,6 +18,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "support/replace_file_cases.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
@@ -25,16 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using test::kNew;
+using test::kNewText;
+using test::kOld;
+using test::RunWriteCases;
+using test::WriteCase;
+using test::WriteText;
 
-const Bytes kNew = {'n', 'e', 'w', 0, 0xFF, '\n'};
-const std::string kOld = "old content";
-
-std::string AsText(const Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << text;
+void WriteText(const std::string& path, const std::string& text, mode_t mode) {
+  WriteText(path, text);
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
@@ -52,14 +52,6 @@ class Umask {
 
  private:
   mode_t previous_;
-};
-
-struct WriteCase {
-  const char* what;
-  std::function<void(const ScratchFolder&)> setUp;
-  std::string target;  // written through ReplaceFile
-  std::function<void(const ScratchFolder&)> check;
-  std::vector<std::string> names;  // everything in the folder afterwards
 };
 
 TEST(SafeFile, WritesLandOnlyInTheFileAskedFor) {
@@ -91,7 +83,7 @@ TEST(SafeFile, WritesLandOnlyInTheFileAskedFor) {
        [](const ScratchFolder& d) {
          EXPECT_TRUE(fs::is_symlink(d.File("link.png")));
          EXPECT_EQ(fs::read_symlink(d.File("link.png")), "real/f.png");
-         EXPECT_EQ(ReadFileText(d.File("real/f.png")), AsText(kNew));
+         EXPECT_EQ(ReadFileText(d.File("real/f.png")), kNewText);
          EXPECT_EQ(ModeOf(d.File("real/f.png")), 0600u);
        },
        {"link.png", "real", "real/f.png"}},
@@ -102,7 +94,7 @@ TEST(SafeFile, WritesLandOnlyInTheFileAskedFor) {
          fs::create_symlink("real/one.png", d.File("two.png"));
        },
        "two.png",
-       [](const ScratchFolder& d) { EXPECT_EQ(ReadFileText(d.File("real/f.png")), AsText(kNew)); },
+       [](const ScratchFolder& d) { EXPECT_EQ(ReadFileText(d.File("real/f.png")), kNewText); },
        {"real", "real/f.png", "real/one.png", "two.png"}},
       {"a file with another hard link becomes a new file; the other name keeps the old",
        [](const ScratchFolder& d) {
@@ -117,15 +109,8 @@ TEST(SafeFile, WritesLandOnlyInTheFileAskedFor) {
        {"f.png", "other.png"}},
       {"a name of 240 characters", [](const ScratchFolder&) {}, longName, nullptr, {longName}},
   };
-  for (const WriteCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchFolder dir;
-    c.setUp(dir);
-    ReplaceFile(dir.File(c.target), kNew);
-    EXPECT_EQ(ReadFileText(dir.File(c.target)), AsText(kNew));
-    if (c.check) c.check(dir);
-    EXPECT_EQ(dir.Names(), c.names);  // and so no temporary file either
-  }
+  RunWriteCases(cases,
+                [](const std::string& path, const Bytes& bytes) { ReplaceFile(path, bytes); });
 }
 
 struct RefusalCase {
@@ -344,7 +329,7 @@ TEST(SafeFile, ASignalTheProgramHandlesItselfIsLeftToIt) {
       });
   ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
   EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.message;
-  EXPECT_EQ(ReadFileText(dir.File("f.png")), AsText(kNew));
+  EXPECT_EQ(ReadFileText(dir.File("f.png")), kNewText);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
 }
 
