@@ -34,6 +34,13 @@ void Line(std::FILE* f, const std::string& text) {
 
 Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
                         int32_t engineThreads) {
+  EngineState state;
+  state.Threads = engineThreads;
+  return ApplyBrushAlpha(image, settings, state);
+}
+
+Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
+                        EngineState& state) {
   if (image.width < 1 || image.height < 1 ||
       image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
     throw AutomationError(kErrInvalidCall, "Invalid procedure call or argument: a picture of " +
@@ -50,8 +57,6 @@ Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings
   for (size_t i = 0; i < image.pixels.size(); ++i)
     orig[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
 
-  EngineState state;
-  state.Threads = engineThreads;
   state.CenterX = settings.centerX;
   state.CenterY = settings.centerY;
   // The bars count down from opaque: a level L is the bar value 255 - L.
@@ -160,8 +165,10 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
       return Quoted(job.input) + ": a pipe of " + std::to_string(pipe.brushes.size()) +
              " brushes is written only to a .gih, not to " + Quoted(job.output);
     }
+    EngineState state;
+    state.Threads = engineThreads;
     for (GimpBrush& brush : pipe.brushes) {
-      StoreBrushPicture(brush, ApplyBrushAlpha(BrushPicture(brush), settings, engineThreads));
+      StoreBrushPicture(brush, ApplyBrushAlpha(BrushPicture(brush), settings, state));
     }
     io.files.writeFile(job.output, WriteBrushFile(pipe), stillPlanned);
     return std::nullopt;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
+#include "engine/engine.h"
 #include "formats/brush_file.h"
 
 namespace bt {
@@ -34,6 +35,11 @@ inline constexpr int kBrushAlphaUsage = 2;
 // picture without pixels or whose pixel count does not match its size.
 Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
                         int32_t engineThreads = 0);
+// The same in a state that the caller keeps (its Threads as engineThreads above): pictures
+// given one state share what depends only on the settings, built for the first of them (the
+// cells of a pipe). The result is the one a fresh state gives.
+Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
+                        EngineState& state);
 
 struct BrushAlphaJob {
   std::string input;
