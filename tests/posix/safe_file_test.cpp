@@ -26,14 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-using test::kNew;
-using test::kNewText;
-using test::kOld;
-using test::RunWriteCases;
-using test::WriteCase;
-using test::WriteText;
 
-void WriteText(const std::string& path, const std::string& text, mode_t mode) {
+void WriteWithMode(const std::string& path, const std::string& text, mode_t mode) {
   WriteText(path, text);
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
@@ -64,19 +58,19 @@ TEST(SafeFile, WritesLandOnlyInTheFileAskedFor) {
        [](const ScratchFolder& d) { EXPECT_EQ(ModeOf(d.File("f.png")), 0644u); },
        {"f.png"}},
       {"an existing file of mode 600 keeps it",
-       [](const ScratchFolder& d) { WriteText(d.File("f.png"), kOld, 0600); },
+       [](const ScratchFolder& d) { WriteWithMode(d.File("f.png"), kOld, 0600); },
        "f.png",
        [](const ScratchFolder& d) { EXPECT_EQ(ModeOf(d.File("f.png")), 0600u); },
        {"f.png"}},
       {"an existing file of mode 640 keeps it",
-       [](const ScratchFolder& d) { WriteText(d.File("f.png"), kOld, 0640); },
+       [](const ScratchFolder& d) { WriteWithMode(d.File("f.png"), kOld, 0640); },
        "f.png",
        [](const ScratchFolder& d) { EXPECT_EQ(ModeOf(d.File("f.png")), 0640u); },
        {"f.png"}},
       {"a symlink stays and the file it leads to is replaced in its own folder",
        [](const ScratchFolder& d) {
          fs::create_directory(d.File("real"));
-         WriteText(d.File("real/f.png"), kOld, 0600);
+         WriteWithMode(d.File("real/f.png"), kOld, 0600);
          fs::create_symlink("real/f.png", d.File("link.png"));
        },
        "link.png",
@@ -236,7 +230,7 @@ TEST(SafeFile, WhatTheCallerMayNotWriteIsRefused) {
     ScratchFolder dir;
     const std::string folder = fs::path(dir.File(c.file)).parent_path().string();
     fs::create_directories(folder);
-    WriteText(dir.File(c.file), kOld, c.fileMode);
+    WriteWithMode(dir.File(c.file), kOld, c.fileMode);
     ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
     const ChildResult r = InChild([&](int pipeFd) {
       // Permissions do not hold for root: be somebody else, who owns the file.

@@ -14,7 +14,7 @@
 
 #include "support/scratch_folder.h"
 
-namespace bt::test {
+namespace bt {
 
 inline const std::vector<uint8_t> kNew = {'n', 'e', 'w', 0, 0xFF, '\n'};
 inline const std::string kNewText(kNew.begin(), kNew.end());
@@ -46,4 +46,4 @@ inline void RunWriteCases(
   }
 }
 
-}  // namespace bt::test
+}  // namespace bt

@@ -22,12 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-using test::kNew;
-using test::kNewText;
-using test::kOld;
-using test::RunWriteCases;
-using test::WriteCase;
-using test::WriteText;
 
 DWORD Attributes(const std::string& path) {
   return GetFileAttributesW(Utf8ToWide(path).c_str());
