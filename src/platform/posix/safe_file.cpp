@@ -67,12 +67,17 @@ std::string WrittenFile(const std::string& path, struct stat& st, bool& exists) 
 // --- Removing the temporary file when a signal ends the program ----------------------------
 //
 // Each write in progress holds a slot with its temporary file's folder and name, written
-// before the file is created. The handler only reads armed slots, unlinks those names and
-// raises the signal again with its default action, all of which is safe in a signal handler.
+// before the file is created. The handler unlinks the names of armed slots and raises the
+// signal again with its default action, all of which is safe in a signal handler.
+//
+// The writing thread holds the signals back while it creates the file, but another thread
+// can take one meanwhile: a slot is kCreating from just before the open until the writer
+// knows whether the file is its own, and the handler waits for that (a few instructions, on
+// another thread) rather than leave the file or unlink a name it does not own.
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
-enum SlotState : int { kFree, kFilling, kArmed };
+enum SlotState : int { kFree, kFilling, kCreating, kArmed };
 
 constexpr size_t kTempNameSize = 16;  // ".bt12345678.tmp" and its end
 
@@ -92,7 +97,9 @@ constexpr std::array<int, 5> kSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPI
 
 extern "C" void RemoveTempFilesAndRaise(int signal) {
   for (TempSlot& slot : gSlots) {
-    if (slot.state.load() == kArmed) ::unlinkat(slot.folderFd, slot.name, 0);
+    int state = slot.state.load();
+    while (state == kCreating) state = slot.state.load();
+    if (state == kArmed) ::unlinkat(slot.folderFd, slot.name, 0);
   }
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
@@ -212,25 +219,28 @@ class TempFile {
       int err = 0;
       {
         HeldSignals held;
+        Reserve(candidate);
         const int fd =
             ::openat(folderFd_, candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
           std::memcpy(name_, candidate, sizeof name_);
-          Arm();
+          if (slot_ != nullptr) slot_->state.store(kArmed);
           return fd;
         }
         err = errno;
+        Disarm();
       }
       if (err != EEXIST || attempt >= 100) Fail(target, err);
     }
   }
-  void Arm() {
+  // Takes a free slot for the name about to be created, if there is one.
+  void Reserve(const char* name) {
     for (TempSlot& s : gSlots) {
       int expected = kFree;
       if (s.state.compare_exchange_strong(expected, kFilling)) {
         s.folderFd = folderFd_;
-        std::memcpy(s.name, name_, sizeof s.name);
-        s.state.store(kArmed);
+        std::memcpy(s.name, name, sizeof s.name);
+        s.state.store(kCreating);
         slot_ = &s;
         return;
       }
