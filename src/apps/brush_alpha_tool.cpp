@@ -184,12 +184,14 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
 std::optional<uint64_t> PixelsAtMost(const std::string& path) {
   const fs::path name = Utf8Path(path);
   const BrushFileType type = BrushFileTypeOf(path);
+  std::error_code ec;
   if (type == BrushFileType::kGbr || type == BrushFileType::kGih) {
-    std::error_code ec;
     const uintmax_t size = fs::file_size(name, ec);
     if (ec) return std::nullopt;
     return uint64_t{size};
   }
+  // Opening a FIFO would wait for a writer; the job's own read refuses it.
+  if (!fs::is_regular_file(name, ec)) return std::nullopt;
   std::ifstream in(name, std::ios::binary);
   std::array<unsigned char, 24> head{};
   if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "apps/brush_alpha_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -380,6 +381,8 @@ TEST(AppsRun, PixelsAtMostFromAPngHeaderOrABrushFileSize) {
   std::ofstream(dir.File("text.png")) << "this is not a picture at all, but long enough";
   EXPECT_EQ(PixelsAtMost(dir.File("text.png")), std::nullopt);
   EXPECT_EQ(PixelsAtMost(dir.File("missing.png")), std::nullopt);
+  ASSERT_EQ(::mkfifo(dir.File("fifo.png").c_str(), 0600), 0);
+  EXPECT_EQ(PixelsAtMost(dir.File("fifo.png")), std::nullopt);  // and returns at once
   // Brush files store every pixel in a byte or more: their size bounds the pixels.
   std::ofstream(dir.File("b.gbr")) << std::string(1000, 'x');
   EXPECT_EQ(PixelsAtMost(dir.File("b.gbr")), 1000u);
