@@ -155,8 +155,9 @@ class SignalGuard {
   static inline std::array<bool, kSignals.size()> installed_{};
 };
 
-// Those signals held back for a moment, so that a name is armed exactly while its file
-// exists and the handler never unlinks a name it does not own.
+// Those signals held back on the writing thread for a moment: its own handler never runs
+// while its slot is kCreating (it would wait for itself), nor between a rename or unlink and
+// the slot's release.
 class HeldSignals {
  public:
   HeldSignals() {
