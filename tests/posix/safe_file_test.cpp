@@ -377,5 +377,9 @@ TEST(SafeFile, ALinkPlantedBeforeTheRenameIsRefusedAndLeadsNowhere) {
   }
 }
 
+TEST(SafeFile, ACallersCheckThatFailsJustBeforeTheReplaceLeavesTheTarget) {
+  ExpectALateCheckRefusesTheWrite(ReplaceFile);
+}
+
 }  // namespace
 }  // namespace bt

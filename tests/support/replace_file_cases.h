@@ -1,6 +1,7 @@
 #pragma once
-// What the ReplaceFile tests of both platforms share: the old and new content, and a table of
-// writes, each into a fresh folder, checked for the new content and for what the folder holds.
+// What the ReplaceFile tests of both platforms share: the old and new content, a table of
+// writes, each into a fresh folder, checked for the new content and for what the folder holds,
+// and a caller's check that refuses the write at its last moment.
 //
 //   RunWriteCases(cases, [](const std::string& path, const Bytes& b) { ReplaceFile(path, b); });
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,23 @@ inline void RunWriteCases(
     if (c.check) c.check(dir);
     EXPECT_EQ(dir.Names(), c.names);  // and so no temporary file either
   }
+}
+
+// A caller's check that passes before the write and throws just before the replace: what it
+// throws comes out, the target keeps its old content and no temporary file is left.
+inline void ExpectALateCheckRefusesTheWrite(
+    const std::function<void(const std::string&, const std::vector<uint8_t>&,
+                             const std::function<void()>&)>& replace) {
+  ScratchFolder dir;
+  WriteText(dir.File("f.png"), kOld);
+  int calls = 0;
+  const auto check = [&] {
+    if (++calls == 2) throw std::runtime_error("moved");
+  };
+  EXPECT_THROW(replace(dir.File("f.png"), kNew, check), std::runtime_error);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(ReadFileText(dir.File("f.png")), kOld);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
 }
 
 }  // namespace bt

@@ -137,5 +137,9 @@ TEST(Win32SafeFile, AProgramEndedMidWriteLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
 }
 
+TEST(Win32SafeFile, ACallersCheckThatFailsJustBeforeTheReplaceLeavesTheTarget) {
+  ExpectALateCheckRefusesTheWrite(ReplaceFile);
+}
+
 }  // namespace
 }  // namespace bt
