@@ -92,6 +92,11 @@ share/man/man1/brush-transparency.1.gz"
   grep -qx fonts-liberation <<<"$depends" || fail "$deb does not depend on fonts-liberation"
   multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
   dpkg-deb -x "$deb" "$scratch/deb"
+  # The batch tool works on files only: no window, font or X library.
+  if readelf -d "$scratch/deb/usr/bin/brush-alpha" |
+     grep -E '\(NEEDED\).*\[lib(SDL2|SDL2_ttf|X11|fontconfig|freetype)[-.]'; then
+    fail "brush-alpha loads a window library"
+  fi
   for lib in $(for program in "$scratch"/deb/usr/bin/*; do
                  readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
                done | sort -u); do

@@ -106,16 +106,11 @@ std::string ResolvedPath(const std::string& path) {
   return Utf8Text(p.lexically_normal());
 }
 
-std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs) {
-  const auto key = [](const std::string& path) {
+std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs,
+                                                  const NameFold& fold) {
+  const auto key = [&](const std::string& path) {
     std::string resolved = ResolvedPath(path);
-#ifdef _WIN32
-    // Names differing only in case are one file there.
-    for (char& c : resolved) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-#endif
-    return resolved;
+    return fold ? fold(resolved) : resolved;
   };
   std::multimap<std::string, size_t> readers;
   std::vector<std::string> outputs;
@@ -303,7 +298,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   }
 
   const std::vector<BrushAlphaJob> jobs = PlanBrushAlphaJobs(options, toFolder);
-  if (const std::optional<std::string> conflict = FindBrushAlphaConflict(jobs)) {
+  if (const std::optional<std::string> conflict = FindBrushAlphaConflict(jobs, io.foldName)) {
     Line(io.err, *conflict);
     return kBrushAlphaUsage;
   }

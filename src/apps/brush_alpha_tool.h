@@ -57,10 +57,15 @@ std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, 
 // Components of the path that do not exist yet are kept as written.
 std::string ResolvedPath(const std::string& path);
 
+// How the file system compares names: two names are one file when their folds are equal.
+// Empty: byte for byte. Windows hands in its case fold.
+using NameFold = std::function<std::string(const std::string& name)>;
+
 // Why these jobs cannot run together, as one line naming both jobs, or nothing: two jobs
 // would write one file, or a job would write a file that another job reads (its own input
-// is fine). Checked on resolved paths, before anything is written.
-std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs);
+// is fine). Checked on resolved paths, compared through `fold`, before anything is written.
+std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs,
+                                                  const NameFold& fold);
 
 struct BrushAlphaIo {
   BrushFileIo files;  // reads, pictures loaded, pictures saved as PNG, brush files written
@@ -69,6 +74,7 @@ struct BrushAlphaIo {
   bool progress;      // err is a terminal: show "[3/10] name.png" on one line as it goes
   // Runs on each thread that worked on pictures, before it ends (may be empty).
   std::function<void()> threadEnd = {};
+  NameFold foldName = {};  // how the file system compares names (see FindBrushAlphaConflict)
 };
 
 // One input: loaded, given its new alpha and saved in the format the output's name gives

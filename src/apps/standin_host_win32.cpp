@@ -25,6 +25,8 @@
 //   /ping SECONDS    how often a window handed over is checked (30)       BT_STANDIN_PING
 //   /cell N          which brush of a .gih /brush, from 0 (0)
 //   /quiet           pel_messagebox texts go to the log only, not to a message box
+//   /losebrush       the brush goes once the window has been handed over, as when the
+//                    user closes it in the host: "Get current brush" then finds none
 // Without a brush the stand-in has none (width 0), and the plug-in says "No brush".
 //
 // The server ends when its last client lets go of its last object. A client that died
@@ -275,6 +277,7 @@ int Serve(const bt::StandinOptions& options) {
   }
   if (!options.save.empty()) bt::CheckBrushSave(options.save, origin);
   host->SetWallpaper(options.wallpaper);
+  if (options.loseBrush) host->LoseBrushAfterHandOver();
   host->onMessage = [&](const std::string& text) {
     log->CatchUp(host->CallLog());
     log->Line("message: " + text);

@@ -130,6 +130,9 @@ StandinOptions ParseStandinOptions(std::span<const std::string> args,
     } else if (is("quiet")) {
       o.quiet = true;
       o.given.push_back("quiet");
+    } else if (is("losebrush")) {
+      o.loseBrush = true;
+      o.given.push_back("losebrush");
     } else if (const ServingOption* option = FindServingOption(name)) {
       if (i + 1 >= args.size()) Refuse(Quoted(arg) + " needs a value");
       const std::string& value = args[++i];

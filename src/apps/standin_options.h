@@ -34,6 +34,7 @@ struct StandinOptions {
   // What the server does while it serves.
   std::string brush, save, wallpaper, log;
   bool quiet = false;
+  bool loseBrush = false;     // /losebrush: the brush goes once the window is handed over
   int32_t idleSeconds = 600;  // without an object given out, end after this long
   int32_t pingSeconds = 30;   // how often a window handed over is checked for life
   int32_t cell = 0;           // the cell of a brush file with several

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -226,9 +227,9 @@ std::string Drain(std::FILE* f) {
   return text;
 }
 
-ToolRun RunTool(const Args& args, bool terminal = false) {
+ToolRun RunTool(const Args& args, bool terminal = false, NameFold foldName = {}) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
-  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal, EndPictureThread};
+  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal, {}, std::move(foldName)};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
@@ -465,6 +466,28 @@ TEST(AppsRun, JobsThatWouldWriteAnotherJobsFilesAreRefusedWhole) {
     EXPECT_EQ(r.err, line);
     EXPECT_EQ(Snapshot(dir.File("")), before);
   }
+}
+
+TEST(AppsRun, NamesThatTheHandedInFoldMakesEqualAreOneFile) {
+  ScratchFolder dir;
+  for (const char* sub : {"a", "b", "out"}) fs::create_directory(dir.File(sub));
+  SavePng(dir.File("a/x.png"), RandomBrush(5, 5, 1));
+  SavePng(dir.File("b/X.gif"), RandomBrush(5, 5, 2));
+  const Args args = {dir.File("a/x.png"), dir.File("b/X.gif"), dir.File("out")};
+  const NameFold upper = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  const ToolRun folded = RunTool(args, false, upper);
+  EXPECT_EQ(folded.status, 2);
+  EXPECT_EQ(folded.err, "brush-alpha: \"" + dir.File("a/x.png") + "\" and \"" +
+                            dir.File("b/X.gif") + "\" would both be written to \"" +
+                            dir.File("out/X.png") + "\"; nothing was written\n");
+  EXPECT_TRUE(dir.Names("out").empty());
+  // Without a fold the names are two files.
+  const ToolRun exact = RunTool(args);
+  EXPECT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"X.png", "x.png"}));
 }
 
 TEST(AppsRun, AJobMayWriteOverItsOwnInput) {
