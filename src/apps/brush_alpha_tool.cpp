@@ -98,8 +98,17 @@ std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob>
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,
                                             int32_t engineThreads,
-                                            const std::optional<std::string>& name) {
+                                            const std::optional<std::string>& name,
+                                            const std::string& plannedOutput) {
   try {
+    const std::string planned = plannedOutput.empty() ? ResolvedPath(job.output) : plannedOutput;
+    const WriteCheck stillPlanned = [&] {
+      if (const std::string now = ResolvedPath(job.output); now != planned) {
+        throw AutomationError::WithDetail(
+            kErrPathFileAccess, Quoted(job.output) + " now leads to " + Quoted(now) + ", not to " +
+                                    Quoted(planned) + "; not written");
+      }
+    };
     const BrushFileType from = BrushFileTypeOf(job.input);
     const BrushFileType to = BrushFileTypeOf(job.output);
     if (name && to != BrushFileType::kGbr && to != BrushFileType::kGih) {
@@ -115,7 +124,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                " brushes is written only to a .gih, not to " + Quoted(job.output);
       }
       ApplyBrushAlphaToFile(file, settings, name, engineThreads);
-      io.files.writeFile(job.output, WriteBrushFile(file));
+      io.files.writeFile(job.output, WriteBrushFile(file), stillPlanned);
       return std::nullopt;
     }
     LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
@@ -126,7 +135,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
       SetBrushFileName(loaded.origin.file, *name);
     }
     SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),
-              io.files);
+              io.files, stillPlanned);
     return std::nullopt;
   } catch (const AutomationError& e) {
     return e.Description();
@@ -140,12 +149,14 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
 std::optional<uint64_t> PixelsAtMost(const std::string& path) {
   const fs::path name = Utf8Path(path);
   const BrushFileType type = BrushFileTypeOf(path);
+  std::error_code ec;
   if (type == BrushFileType::kGbr || type == BrushFileType::kGih) {
-    std::error_code ec;
     const uintmax_t size = fs::file_size(name, ec);
     if (ec) return std::nullopt;
     return uint64_t{size};
   }
+  // Opening a FIFO would wait for a writer; the job's own read refuses it.
+  if (!fs::is_regular_file(name, ec)) return std::nullopt;
   std::ifstream in(name, std::ios::binary);
   std::array<unsigned char, 24> head{};
   if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
@@ -261,6 +272,9 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
     Line(io.err, *conflict);
     return kBrushAlphaUsage;
   }
+  // Where the check above found each output to lead; each write holds it to that.
+  std::vector<std::string> planned;
+  for (const BrushAlphaJob& job : jobs) planned.push_back(ResolvedPath(job.output));
   const bool showProgress = io.progress && jobs.size() > 1;
   std::vector<std::string> failed;
   size_t written = 0;
@@ -281,7 +295,8 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
         return *pixels * kBatchBytesPerPixel;
       },
       [&](size_t i) {
-        return RunBrushAlphaJob(jobs[i], options.settings, io, engineThreads, options.name);
+        return RunBrushAlphaJob(jobs[i], options.settings, io, engineThreads, options.name,
+                                planned[i]);
       },
       [&](size_t i) {
         if (!showProgress) return;

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "formats/brush_fixtures.h"
 #include "platform/win32/com_client.h"
 #include "platform/win32/utf16.h"
 #include "support/picture_bytes.h"
@@ -192,6 +194,30 @@ TEST(WicPictureIo, MissingFilesFoldersAndDevicesAreTheirOwnErrors) {
   EXPECT_EQ(errorOf(""), kErrFileNotFound);
   EXPECT_EQ(errorOf(TempPath("")), kErrInvalidPicture);  // the folder itself
   EXPECT_EQ(errorOf("NUL"), kErrInvalidPicture);
+}
+
+TEST(WicPictureIo, ABrushFileOverTheLimitIsRefusedBeforeItIsRead) {
+  ComApartment apartment;
+  // A brush of 1 x 1 followed by a gibibyte, made sparse by setting its end.
+  const Bytes gbr = fixtures::Gbr2(1, 1, 1, 10, std::string_view("b\0", 2), {255});
+  const TempFile file("bt_wic_big.gbr", gbr);
+  const uint64_t size = gbr.size() + (uint64_t{1} << 30);
+  {
+    HANDLE h = CreateFileW(Utf8ToWide(file.path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    EXPECT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+    CloseHandle(h);
+  }
+  try {
+    LoadBrush(file.path, std::nullopt, WicBrushFileIo());
+    ADD_FAILURE() << "loaded";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Description(), "Invalid picture: " + Quoted(file.path) + ": the file is " +
+                                   std::to_string(size) + " bytes, more than the limit of 256 MiB");
+  }
 }
 
 }  // namespace
