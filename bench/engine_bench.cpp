@@ -478,6 +478,29 @@ void BM_DoRespect(benchmark::State& s) {
   BenchStage(s, Stage::Respect);
 }
 
+// The cells of a brush pipe: many tiny brushes with one setting, through one kept state (as
+// brush-alpha runs a pipe) against a fresh state for each cell.
+void BM_PipeCells(benchmark::State& bench) {
+  const int32_t cells = static_cast<int32_t>(bench.range(0));
+  BrushPlane origA(0, 0, 200);
+  BrushPlane brushA(0, 0);
+  FixedEngineInputs inputs(30, 220, 1);
+  const auto runCells = [&](EngineState* kept) {
+    for (int32_t i = 0; i < cells; ++i) {
+      EngineState fresh;
+      EngineState& state = kept != nullptr ? *kept : fresh;
+      state.Threads = 1;
+      DoTransparency(state, inputs, 0, 0, origA, brushA);
+      benchmark::DoNotOptimize(brushA.Data().data());
+    }
+  };
+  const double freshSeconds = SecondsPerRun([&] { runCells(nullptr); }, 3, 0.1);
+  EngineState kept;
+  for (auto _ : bench) runCells(&kept);
+  bench.counters["fresh_state_x"] = TimesFaster(freshSeconds);
+  bench.SetItemsProcessed(bench.iterations() * cells);
+}
+
 constexpr int kRepetitions = 5;
 
 BENCHMARK(BM_CopyPlane)
@@ -496,6 +519,12 @@ BENCHMARK(BM_WindowStep)
     ->MinTime(0.2);
 BENCHMARK(BM_Pipeline)
     ->Apply(SizesSoftnessThreads)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->MinTime(0.1);
+BENCHMARK(BM_PipeCells)
+    ->Arg(1000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions)

@@ -97,8 +97,17 @@ std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob>
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,
                                             int32_t engineThreads,
-                                            const std::optional<std::string>& name) {
+                                            const std::optional<std::string>& name,
+                                            const std::string& plannedOutput) {
   try {
+    const std::string planned = plannedOutput.empty() ? ResolvedPath(job.output) : plannedOutput;
+    const WriteCheck stillPlanned = [&] {
+      if (const std::string now = ResolvedPath(job.output); now != planned) {
+        throw AutomationError::WithDetail(
+            kErrPathFileAccess, Quoted(job.output) + " now leads to " + Quoted(now) + ", not to " +
+                                    Quoted(planned) + "; not written");
+      }
+    };
     const BrushFileType from = BrushFileTypeOf(job.input);
     const BrushFileType to = BrushFileTypeOf(job.output);
     if (name && to != BrushFileType::kGbr && to != BrushFileType::kGih) {
@@ -114,7 +123,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                " brushes is written only to a .gih, not to " + Quoted(job.output);
       }
       ApplyBrushAlphaToFile(file, settings, name, engineThreads);
-      io.files.writeFile(job.output, WriteBrushFile(file));
+      io.files.writeFile(job.output, WriteBrushFile(file), stillPlanned);
       return std::nullopt;
     }
     LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
@@ -125,7 +134,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
       SetBrushFileName(loaded.origin.file, *name);
     }
     SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),
-              io.files);
+              io.files, stillPlanned);
     return std::nullopt;
   } catch (const AutomationError& e) {
     return e.Description();
@@ -259,6 +268,9 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
     Line(io.err, *conflict);
     return kBrushAlphaUsage;
   }
+  // Where the check above found each output to lead; each write holds it to that.
+  std::vector<std::string> planned;
+  for (const BrushAlphaJob& job : jobs) planned.push_back(ResolvedPath(job.output));
   const bool showProgress = io.progress && jobs.size() > 1;
   std::vector<std::string> failed;
   size_t written = 0;
@@ -278,7 +290,8 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
       },
       // Pictures that run beside others share the cores: each one's pipeline runs serially.
       [&](size_t i, bool alone) {
-        return RunBrushAlphaJob(jobs[i], options.settings, io, alone ? 0 : 1, options.name);
+        return RunBrushAlphaJob(jobs[i], options.settings, io, alone ? 0 : 1, options.name,
+                                planned[i]);
       },
       [&](size_t i) {
         if (!showProgress) return;

@@ -73,11 +73,15 @@ struct BrushAlphaIo {
 // failure, or nothing. With a name, a brush output is given it (SetBrushFileName; from a
 // picture, in place of the output file's name), and a picture output is refused. Uses only
 // io.files, so it prints nothing itself; several jobs may run at once when those may be
-// called from several threads.
+// called from several threads. plannedOutput is ResolvedPath(job.output) when the run was
+// planned (empty: as the job starts); the save is refused when the output leads elsewhere
+// before it is made or just before the file is replaced (a link planted meanwhile), and the
+// file there is untouched.
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,
                                             int32_t engineThreads = 0,
-                                            const std::optional<std::string>& name = std::nullopt);
+                                            const std::optional<std::string>& name = std::nullopt,
+                                            const std::string& plannedOutput = {});
 
 // At most how many pixels the file's picture or brushes have, from what is cheap to learn:
 // for a picture, the size its header declares (PicturePixelsAtMost, through readHead); for a

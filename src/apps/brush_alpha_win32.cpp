@@ -29,9 +29,10 @@ bt::Picture LoadOnThisThread(const std::string& path) {
   return bt::LoadPicture(path);
 }
 
-void SaveOnThisThread(const std::string& path, const bt::Picture& picture) {
+void SaveOnThisThread(const std::string& path, const bt::Picture& picture,
+                      const bt::WriteCheck& check) {
   EnterComOnThisThread();
-  bt::SavePng(path, picture);
+  bt::SavePng(path, picture, check);
 }
 
 // NTFS takes two names as one file when their UTF-16 units upper-case alike, by a fixed

@@ -1,13 +1,14 @@
 #pragma once
 // Quoted: a value or a path as an error message shows it. It is put in double quotes, control
-// bytes are written as \xNN and a quote or backslash gets a backslash, so the message stays on
-// one line whatever the value holds; a value longer than `shown` bytes is cut there and
-// ends in "...".
+// bytes and bytes that are not UTF-8 (or that encode a C1 control) are written as \xNN and a
+// quote or backslash gets a backslash, so the message stays on one line and valid UTF-8
+// whatever the value holds; a value longer than `shown` bytes is cut there and ends in "...".
 //
 //   Quoted("a\nb")            // "\"a\\x0Ab\""
 //   Quoted(hugeValue, 200)    // the first 200 bytes, then ...
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 

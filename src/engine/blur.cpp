@@ -329,8 +329,7 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
     ClearRows(state, maxX, maxY, brushA);
   } else if (radius == 0) {
     // Each entry is its own window: composed and masked at once.
-    BuildLevelTable(state, state.Scratch.Levels);
-    const uint8_t* table = state.Scratch.Levels.data();
+    const uint8_t* table = LevelTable(state);
     ForRowsInBands(state, maxY, [&](int32_t y) {
       ComposeMaskRow(table, state.RampH.Row(y), state.RampV.Row(y), origA.Row(y), brushA.Row(y),
                      columns);
@@ -338,8 +337,7 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
   } else {
     // Each band composes the rows it reads as the blur takes them (those of its neighbours
     // too), so no band reads what another writes, and the composed plane is never stored.
-    BuildLevelTable(state, state.Scratch.Levels);
-    const uint8_t* table = state.Scratch.Levels.data();
+    const uint8_t* table = LevelTable(state);
     auto compose = [&](const BandRows&, BandScratch& scratch, int32_t k, uint8_t* row) {
       const size_t from = scratch.Taken.From;
       ComposeRow(table, state.RampH.Row(k) + from, state.RampV.Row(k) + from, row + from,

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/bands.h"
 #include "engine/engine.h"
@@ -63,8 +64,17 @@ const uint8_t* ComposeTable(bool edgeAbove) {
   return edgeAbove ? kAbove.data() : kBelow.data();
 }
 
-void BuildLevelTable(const EngineState& state, std::vector<uint8_t>& table) {
+const uint8_t* LevelTable(EngineState& state) {
   const bool edgeAbove = state.EdgeLevel > state.CenterLevel;
+  std::vector<uint8_t>& table = state.Scratch.Levels;
+  LevelSource& from = state.Scratch.LevelsFrom;
+  // The same bits give the same table (a comparison of values would take -0 for 0).
+  if (from.Built && from.EdgeAbove == edgeAbove &&
+      std::memcmp(from.ProfileH.data(), state.ProfileH.data(), sizeof state.ProfileH) == 0 &&
+      std::memcmp(from.ProfileV.data(), state.ProfileV.data(), sizeof state.ProfileV) == 0) {
+    return table.data();
+  }
+  from.Built = false;  // until the table is whole
   std::array<int64_t, 256> levelsH;
   std::array<int64_t, 256> levelsV;
   const bool inRangeH = ProfileLevels(state.ProfileH, levelsH);
@@ -76,14 +86,16 @@ void BuildLevelTable(const EngineState& state, std::vector<uint8_t>& table) {
       for (size_t iV = 0; iV < 256; ++iV)
         table[iH * 256 + iV] = ComposeFloat(levelsH[iH], levelsV[iV], edgeAbove);
     }
-    return;
+  } else {
+    const uint8_t* composed = ComposeTable(edgeAbove);
+    for (size_t iH = 0; iH < 256; ++iH) {
+      const uint8_t* row = composed + levelsH[iH] * 256;
+      uint8_t* out = table.data() + iH * 256;
+      for (size_t iV = 0; iV < 256; ++iV) out[iV] = row[levelsV[iV]];
+    }
   }
-  const uint8_t* composed = ComposeTable(edgeAbove);
-  for (size_t iH = 0; iH < 256; ++iH) {
-    const uint8_t* row = composed + levelsH[iH] * 256;
-    uint8_t* out = table.data() + iH * 256;
-    for (size_t iV = 0; iV < 256; ++iV) out[iV] = row[levelsV[iV]];
-  }
+  from = {true, edgeAbove, state.ProfileH, state.ProfileV};
+  return table.data();
 }
 
 void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, BrushPlane& brushA) {
@@ -93,8 +105,7 @@ void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, Bru
       std::min({brushHeight, brushA.MaxY(), state.RampH.MaxY(), state.RampV.MaxY()});
   if (maxX < 0 || maxY < 0) return;
 
-  BuildLevelTable(state, state.Scratch.Levels);
-  const uint8_t* table = state.Scratch.Levels.data();
+  const uint8_t* table = LevelTable(state);
   ForRowsInBands(state, maxY, [&](int32_t y) {
     ComposeRow(table, state.RampH.Row(y), state.RampV.Row(y), brushA.Row(y), maxX + 1);
   });

@@ -25,8 +25,10 @@ uint8_t ComposeFloat(int64_t h, int64_t v, bool edgeAbove);
 const uint8_t* ComposeTable(bool edgeAbove);
 
 // The composed byte for every pair of profile indices under the state's profiles and levels:
-// entry iH * 256 + iV. 65 536 entries, rebuilt at every run.
-void BuildLevelTable(const EngineState& state, std::vector<uint8_t>& table);
+// entry iH * 256 + iV, 65 536 entries in state.Scratch. Built again only when the profiles or
+// the order of the levels differ from those it was built from, so that runs with the same
+// settings (the cells of a brush pipe) build it once.
+const uint8_t* LevelTable(EngineState& state);
 
 // One row of DoFinalMap through a level table. The pairs of indices are first merged into
 // table offsets a piece at a time (a loop that vectorises), so that the lookups, which do

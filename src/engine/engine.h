@@ -90,7 +90,8 @@ struct EngineState {
   RampSource RampsFrom;
   int32_t Threads = 0;  // at most this many bands at once; 0: DefaultThreads()
   // Working storage of the stages, kept so that repeated runs at one size allocate nothing.
-  // Its content never carries from one run into the next.
+  // Only the level table carries from one run into the next, kept with what it was built
+  // from: one state for many brushes with one setting builds it once.
   EngineScratch Scratch;
 };
 

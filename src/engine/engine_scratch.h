@@ -1,7 +1,10 @@
 #pragma once
 // Reusable working storage of the engine stages. Vectors keep their capacity between runs,
-// so a run at an unchanged size allocates nothing; every run overwrites what it reads.
+// so a run at an unchanged size allocates nothing; every run overwrites what it reads, but
+// for the level table, which is kept with what it was built from and built again only when
+// that changed.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,8 +36,17 @@ struct BandScratch {
   std::vector<float> RunStep;
 };
 
+// All that the level table depends on.
+struct LevelSource {
+  bool Built = false;
+  bool EdgeAbove = false;
+  std::array<float, 256> ProfileH{};
+  std::array<float, 256> ProfileV{};
+};
+
 struct EngineScratch {
   std::vector<uint8_t> Levels;  // the composed byte for each pair of profile indices
+  LevelSource LevelsFrom;
   std::vector<BandScratch> Bands;
 };
 

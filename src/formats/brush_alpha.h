@@ -36,6 +36,11 @@ struct BrushAlphaSettings {
 // picture without pixels or whose pixel count does not match its size.
 Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
                         int32_t engineThreads = 0);
+// The same in a state that the caller keeps (its Threads as engineThreads above): pictures
+// given one state share what depends only on the settings, built for the first of them (the
+// brushes of a pipe). The result is the one a fresh state gives.
+Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
+                        EngineState& state);
 
 // The engine kept ready for one picture, for runs that change only the settings (a preview
 // that follows a slider): the planes, the ramps and the working storage stay from run to
@@ -60,8 +65,9 @@ class BrushAlphaRuns {
 // BrushFormatError for a name that holds a line break or a NUL, which the file cannot carry.
 void SetBrushFileName(BrushFile& file, std::string_view name);
 
-// Every brush of the file given its new alpha (a grey brush's mask), and with a name, the
-// file's name set as SetBrushFileName does. Throws BrushFormatError as StoreBrushPicture does.
+// Every brush of the file given its new alpha (a grey brush's mask), all in one engine state,
+// and with a name, the file's name set as SetBrushFileName does. Throws BrushFormatError as
+// StoreBrushPicture does.
 void ApplyBrushAlphaToFile(BrushFile& file, const BrushAlphaSettings& settings,
                            const std::optional<std::string_view>& name = std::nullopt,
                            int32_t engineThreads = 0);

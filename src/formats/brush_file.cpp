@@ -102,11 +102,11 @@ void CheckBrushSave(const std::string& path, const BrushOrigin& origin) {
 }
 
 void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture& brush,
-               const BrushFileIo& io) {
+               const BrushFileIo& io, const WriteCheck& check) {
   CheckBrushSave(path, origin);
   const BrushFileType target = BrushFileTypeOf(path);
   if (target == BrushFileType::kPicture) {
-    io.savePicture(path, brush);
+    io.savePicture(path, brush, check);
     return;
   }
   BrushFile file;
@@ -127,7 +127,7 @@ void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture
   } catch (const BrushFormatError& e) {
     ThrowUnusable(Quoted(path) + ": " + e.what());
   }
-  io.writeFile(path, bytes);
+  io.writeFile(path, bytes, check);
 }
 
 }  // namespace bt

@@ -41,13 +41,21 @@ std::string Utf8Text(const std::filesystem::path& path);
 
 BrushFileType BrushFileTypeOf(const std::string& path);
 
+// What a caller who planned where a save lands checks before the write makes anything and
+// again just before it replaces the file; what it throws refuses the save, which leaves
+// nothing behind. Empty: no such check.
+using WriteCheck = std::function<void()>;
+
 // The file access of brush files: the platform's bounded reader (errors 53, 75, 481 as
-// above), its picture loader, and what a save writes.
+// above), its picture loader, and what a save writes (the platform's ReplaceFile).
 struct BrushFileIo {
   std::function<std::vector<uint8_t>(const std::string& path)> readFile;
   std::function<Picture(const std::string& path)> loadPicture;
-  std::function<void(const std::string& path, const Picture& picture)> savePicture;
-  std::function<void(const std::string& path, const std::vector<uint8_t>& bytes)> writeFile;
+  std::function<void(const std::string& path, const Picture& picture, const WriteCheck& check)>
+      savePicture;
+  std::function<void(const std::string& path, const std::vector<uint8_t>& bytes,
+                     const WriteCheck& check)>
+      writeFile;
 };
 
 // A .gbr or .gih file read and parsed; a damaged one is error 481 naming the path.
@@ -72,6 +80,6 @@ LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell, con
 void CheckBrushSave(const std::string& path, const BrushOrigin& origin);
 // The brush image saved under path in the format its name gives.
 void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture& brush,
-               const BrushFileIo& io);
+               const BrushFileIo& io, const WriteCheck& check = {});
 
 }  // namespace bt

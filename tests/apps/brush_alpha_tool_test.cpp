@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -432,7 +433,7 @@ TEST(AppsRun, PixelsAtMostFromAPictureHeaderOrABrushFileSize) {
   EXPECT_EQ(pixels("missing.png"), std::nullopt);
   // A FIFO is not read: it would block until a writer came.
   ASSERT_EQ(::mkfifo(dir.File("fifo.png").c_str(), 0600), 0);
-  EXPECT_EQ(pixels("fifo.png"), std::nullopt);
+  EXPECT_EQ(pixels("fifo.png"), std::nullopt);  // and returns at once
   // Brush files store every pixel in a byte or more: their size bounds the pixels.
   std::ofstream(dir.File("b.gbr")) << std::string(1000, 'x');
   EXPECT_EQ(pixels("b.gbr"), 1000u);
@@ -569,6 +570,43 @@ TEST(AppsRun, AJobMayWriteOverItsOwnInput) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(FilePictureLoader().Load(dir.File("lib/x.png")), ApplyBrushAlpha(x, {}));
   EXPECT_EQ(FilePictureLoader().Load(dir.File("lib/y.png")), ApplyBrushAlpha(y, {}));
+}
+
+// Plants a link in place of one output while the first write of the run is half way.
+std::function<void()> gPlant;
+std::once_flag gPlanted;
+
+TEST(AppsRun, AnOutputTurnedIntoALinkDuringTheRunIsRefusedAndTheOthersAreWritten) {
+  ScratchFolder dir;
+  fs::create_directory(dir.File("out"));
+  std::ofstream(dir.File("victim")) << "keep";
+  const std::string victim = fs::canonical(dir.File("victim")).string();
+  Args args;
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    SavePng(dir.File(name), RandomBrush(9, 7, 3));
+    args.push_back(dir.File(name));
+  }
+  args.insert(args.begin(), {"-j", "2"});
+  args.push_back(dir.File("out"));
+  // The write that pauses first plants it: either b's or c's, before a's write starts or
+  // while it runs, or a's own, just before its rename.
+  gPlant = [&] { fs::create_symlink(victim, dir.File("out/a.png")); };
+  SetReplaceFilePauseForTests([] { std::call_once(gPlanted, gPlant); });
+  const ToolRun r = RunTool(args);
+  SetReplaceFilePauseForTests(nullptr);
+  EXPECT_EQ(r.status, 1);
+  const Lines lines = SplitLines(r.err);
+  ASSERT_EQ(lines.size(), 3u) << r.err;
+  EXPECT_EQ(lines[0].rfind("brush-alpha: Path/File access error: " + Quoted(dir.File("out/a.png")) +
+                               " now leads to " + Quoted(victim) + ", not to ",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("; not written")) << lines[0];
+  EXPECT_EQ(lines[1], "brush-alpha: wrote 2 of 3 pictures into " + Quoted(dir.File("out")));
+  EXPECT_EQ(ReadFileText(dir.File("victim")), "keep");
+  EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+  EXPECT_TRUE(fs::is_symlink(dir.File("out/a.png")));
 }
 
 TEST(AppsPlan, ResolvedPathsFollowLinksOfFoldersAndFiles) {
@@ -731,6 +769,9 @@ TEST(AppsEndToEnd, AFolderOfMixedBrushesWritesEachInItsKindAndReportsTheVbr) {
 TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
   ScratchFolder dir;
   std::ofstream(dir.File("text.png")) << "hello\n";
+  // A damaged brush whose name would forge a second line of the run's own.
+  const std::string evil = dir.File("evil\nbrush-alpha: wrote 1 of 1 pictures\x1b[2K.gbr");
+  std::ofstream(evil) << "GIMP";
   struct Case {
     Args args;
     int status;
@@ -743,6 +784,7 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
       {{dir.File("text.png"), dir.File("o.png")},
        1,
        "brush-alpha: Invalid picture: " + Quoted(dir.File("text.png")) + ": "},
+      {{evil, dir.File("o.gbr")}, 1, "brush-alpha: Invalid picture: " + Quoted(evil) + ": "},
       {{"--softness", "9", dir.File("text.png"), dir.File("o.png")},
        2,
        "brush-alpha: --softness: expected a whole number from 0 to 8, got \"9\""},
@@ -764,6 +806,7 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
     EXPECT_EQ(lines[0].rfind(c.start, 0), 0u) << lines[0];
   }
   EXPECT_FALSE(fs::exists(dir.File("o.png")));
+  EXPECT_FALSE(fs::exists(dir.File("o.gbr")));
 
   for (const char* flag : {"-h", "--help"}) {
     const Process p = RunProgram(dir, {flag});

@@ -135,6 +135,36 @@ TEST(EngineDoTransparency, SameInputsGiveTheSameResultWhateverCameBefore) {
   EXPECT_EQ(brushA, expected);
 }
 
+TEST(EngineDoTransparency, OneStateKeptOverChangingSettingsGivesWhatAFreshStateGives) {
+  // Each step changes one thing the level table depends on, then the first settings again.
+  struct Settings {
+    int32_t edgeBar, centerBar;
+    float centerX, centerY;
+  };
+  const std::vector<Settings> steps = {
+      {30, 200, 0.5f, 0.5f}, {30, 200, 0.5f, 0.2f}, {30, 200, 0.8f, 0.2f},
+      {200, 30, 0.8f, 0.2f}, {30, 200, 0.5f, 0.5f}, {30, 200, 0.5f, 0.5f},
+  };
+  const BrushPlane origA = test::WorkedBrush();
+  for (const int32_t radius : {0, 2}) {
+    EngineState kept;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(std::to_string(radius) + " " + std::to_string(i));
+      const Settings& s = steps[i];
+      FixedEngineInputs inputs(s.edgeBar, s.centerBar, radius);
+      EngineState fresh;
+      for (EngineState* state : {&kept, &fresh}) {
+        state->CenterX = s.centerX;
+        state->CenterY = s.centerY;
+      }
+      BrushPlane expected(6, 4), got(6, 4);
+      DoTransparency(fresh, inputs, 6, 4, origA, expected);
+      DoTransparency(kept, inputs, 6, 4, origA, got);
+      EXPECT_EQ(got, expected);
+    }
+  }
+}
+
 TEST(EngineDoTransparency, ZeroAlphaStaysZeroWhateverTheInputs) {
   BrushPlane origA(30, 20);
   for (int32_t y = 0; y <= 20; ++y) {

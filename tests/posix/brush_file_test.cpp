@@ -37,13 +37,14 @@ class BrushFileTest : public ::testing::Test {
   std::map<std::string, Picture> pictures;
   // Files are read from disk; a picture load records what it was asked for.
   std::vector<std::string> pictureLoads;
-  BrushFileIo io{ReadPictureFile,
-                 [this](const std::string& p) {
-                   pictureLoads.push_back(p);
-                   return Picture{1, 1, {0x11223344u}};
-                 },
-                 [this](const std::string& p, const Picture& pic) { pictures[p] = pic; },
-                 [this](const std::string& p, const Bytes& b) { written[p] = b; }};
+  BrushFileIo io{
+      ReadPictureFile,
+      [this](const std::string& p) {
+        pictureLoads.push_back(p);
+        return Picture{1, 1, {0x11223344u}};
+      },
+      [this](const std::string& p, const Picture& pic, const WriteCheck&) { pictures[p] = pic; },
+      [this](const std::string& p, const Bytes& b, const WriteCheck&) { written[p] = b; }};
 
   int32_t ErrorNumberOf(const std::string& path, std::optional<uint32_t> cell,
                         std::string* description = nullptr) {

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "formats/brush_fixtures.h"
 #include "formats/picture_codecs.h"
 #include "formats/picture_file.h"
 #include "platform/posix/read_file.h"
@@ -374,33 +376,40 @@ TEST(PictureIo, DecodersPrintNothing) {
   EXPECT_EQ(Read(errors), Bytes{}) << std::string(Read(errors).begin(), Read(errors).end());
 }
 
-TEST(PictureIo, RefusesWhatIsNoRegularFile) {
+TEST(PictureIo, RefusesWhatIsNoRegularFileForPicturesAndBrushes) {
   ScratchFolder dir;
   const std::string folder = dir.File("folder.png"), fifo = dir.File("fifo.png");
+  const std::string fifoGbr = dir.File("fifo.gbr"), fifoGih = dir.File("fifo.gih");
   fs::create_directory(folder);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string big = dir.File("big.png");
-  {
-    Bytes head = EncodePng(SmallRgba());
-    Write(big, head);
-    fs::resize_file(big, kMaxPictureFileBytes + 1);  // sparse: no disk used
-  }
+  for (const std::string& f : {fifo, fifoGbr, fifoGih}) ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+  // Sparse, so that no disk is used: a picture one byte over the limit, and a brush of 1 x 1
+  // followed by a gibibyte.
+  const std::string big = dir.File("big.png"), bigGbr = dir.File("big.gbr");
+  Write(big, EncodePng(SmallRgba()));
+  fs::resize_file(big, kMaxPictureFileBytes + 1);
+  const Bytes gbr = fixtures::Gbr2(1, 1, 1, 10, std::string_view("b\0", 2), {255});
+  Write(bigGbr, gbr);
+  fs::resize_file(bigGbr, gbr.size() + (uint64_t{1} << 30));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {folder, "it is a folder"},
       {fifo, "it is not a regular file"},
+      {fifoGbr, "it is not a regular file"},
+      {fifoGih, "it is not a regular file"},
       {"/dev/zero", "it is not a regular file"},
       {big, "the file is 268435457 bytes, more than the limit of 256 MiB"},
+      {bigGbr, "the file is " + std::to_string(gbr.size() + (uint64_t{1} << 30)) +
+                   " bytes, more than the limit of 256 MiB"},
   };
   for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     try {
-      FilePictureLoader().Load(path);
+      LoadBrush(path, std::nullopt, PosixBrushFileIo());
       ADD_FAILURE() << "loaded";
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Number(), kErrInvalidPicture);
       EXPECT_EQ(e.Description(), "Invalid picture: " + Quoted(path) + ": " + reason);
     }
-    if (path == big) continue;  // a head is read from a file of any size
+    if (path == big || path == bigGbr) continue;  // a head is read from a file of any size
     try {
       ReadPictureFileHead(path, 64);
       ADD_FAILURE() << "read a head";
@@ -455,15 +464,34 @@ TEST(PictureIo, UnreadableFileIsPathFileAccessError) {
 
 TEST(PictureIo, APathWithControlCharactersIsShownEscaped) {
   ScratchFolder dir;
-  const std::string path = dir.File("bad\x1b[31m\nname.png");
-  Write(path, Bytes{'n', 'o'});
-  try {
-    FilePictureLoader().Load(path);
-    ADD_FAILURE() << "loaded";
-  } catch (const AutomationError& e) {
-    EXPECT_EQ(e.Description().find_first_of("\x1b\n"), std::string::npos) << e.Description();
-    EXPECT_NE(e.Description().find("bad\\x1B[31m\\x0Aname.png"), std::string::npos)
-        << e.Description();
+  const std::string forged = "\nbrush-alpha: wrote 1 of 1 pictures\x1b[2K";
+  const std::string forgedShown = "\\x0Abrush-alpha: wrote 1 of 1 pictures\\x1B[2K";
+  struct Case {
+    std::string name;
+    Bytes bytes;  // damaged
+    std::string shown;
+  };
+  Bytes cutGbr = fixtures::GreyGbr();
+  cutGbr.pop_back();
+  const std::vector<Case> cases = {
+      {"bad\x1b[31m\nname.png", Bytes{'n', 'o'}, "bad\\x1B[31m\\x0Aname.png"},
+      {"evil" + forged + ".gbr", cutGbr, "evil" + forgedShown + ".gbr"},
+      {"evil" + forged + ".gih", Bytes{'P', '\n', '9', '\n'}, "evil" + forgedShown + ".gih"},
+      {"not UTF-8 \xFF\xC2\x9B.gbr", Bytes{1}, "not UTF-8 \\xFF\\xC2\\x9B.gbr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string path = dir.File(c.name);
+    Write(path, c.bytes);
+    try {
+      LoadBrush(path, std::nullopt, PosixBrushFileIo());
+      ADD_FAILURE() << "loaded";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      EXPECT_EQ(e.Description().find_first_of("\x1b\n\xFF\x9B"), std::string::npos)
+          << e.Description();
+      EXPECT_NE(e.Description().find(c.shown), std::string::npos) << e.Description();
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "support/replace_file_cases.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
@@ -26,15 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-const Bytes kNew = {'n', 'e', 'w', 0, 0xFF, '\n'};
-const std::string kOld = "old content";
-
-std::string AsText(const Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << text;
+void WriteWithMode(const std::string& path, const std::string& text, mode_t mode) {
+  WriteText(path, text);
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
@@ -54,14 +48,6 @@ class Umask {
   mode_t previous_;
 };
 
-struct WriteCase {
-  const char* what;
-  std::function<void(const ScratchFolder&)> setUp;
-  std::string target;  // written through ReplaceFile
-  std::function<void(const ScratchFolder&)> check;
-  std::vector<std::string> names;  // everything in the folder afterwards
-};
-
 TEST(SafeFile, WritesLandOnlyInTheFileAskedFor) {
   Umask mask(022);
   const std::string longName = std::string(240, 'n') + ".png";
@@ -72,26 +58,26 @@ TEST(SafeFile, WritesLandOnlyInTheFileAskedFor) {
        [](const ScratchFolder& d) { EXPECT_EQ(ModeOf(d.File("f.png")), 0644u); },
        {"f.png"}},
       {"an existing file of mode 600 keeps it",
-       [](const ScratchFolder& d) { WriteText(d.File("f.png"), kOld, 0600); },
+       [](const ScratchFolder& d) { WriteWithMode(d.File("f.png"), kOld, 0600); },
        "f.png",
        [](const ScratchFolder& d) { EXPECT_EQ(ModeOf(d.File("f.png")), 0600u); },
        {"f.png"}},
       {"an existing file of mode 640 keeps it",
-       [](const ScratchFolder& d) { WriteText(d.File("f.png"), kOld, 0640); },
+       [](const ScratchFolder& d) { WriteWithMode(d.File("f.png"), kOld, 0640); },
        "f.png",
        [](const ScratchFolder& d) { EXPECT_EQ(ModeOf(d.File("f.png")), 0640u); },
        {"f.png"}},
       {"a symlink stays and the file it leads to is replaced in its own folder",
        [](const ScratchFolder& d) {
          fs::create_directory(d.File("real"));
-         WriteText(d.File("real/f.png"), kOld, 0600);
+         WriteWithMode(d.File("real/f.png"), kOld, 0600);
          fs::create_symlink("real/f.png", d.File("link.png"));
        },
        "link.png",
        [](const ScratchFolder& d) {
          EXPECT_TRUE(fs::is_symlink(d.File("link.png")));
          EXPECT_EQ(fs::read_symlink(d.File("link.png")), "real/f.png");
-         EXPECT_EQ(ReadFileText(d.File("real/f.png")), AsText(kNew));
+         EXPECT_EQ(ReadFileText(d.File("real/f.png")), kNewText);
          EXPECT_EQ(ModeOf(d.File("real/f.png")), 0600u);
        },
        {"link.png", "real", "real/f.png"}},
@@ -102,7 +88,7 @@ TEST(SafeFile, WritesLandOnlyInTheFileAskedFor) {
          fs::create_symlink("real/one.png", d.File("two.png"));
        },
        "two.png",
-       [](const ScratchFolder& d) { EXPECT_EQ(ReadFileText(d.File("real/f.png")), AsText(kNew)); },
+       [](const ScratchFolder& d) { EXPECT_EQ(ReadFileText(d.File("real/f.png")), kNewText); },
        {"real", "real/f.png", "real/one.png", "two.png"}},
       {"a file with another hard link becomes a new file; the other name keeps the old",
        [](const ScratchFolder& d) {
@@ -117,15 +103,8 @@ TEST(SafeFile, WritesLandOnlyInTheFileAskedFor) {
        {"f.png", "other.png"}},
       {"a name of 240 characters", [](const ScratchFolder&) {}, longName, nullptr, {longName}},
   };
-  for (const WriteCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchFolder dir;
-    c.setUp(dir);
-    ReplaceFile(dir.File(c.target), kNew);
-    EXPECT_EQ(ReadFileText(dir.File(c.target)), AsText(kNew));
-    if (c.check) c.check(dir);
-    EXPECT_EQ(dir.Names(), c.names);  // and so no temporary file either
-  }
+  RunWriteCases(cases,
+                [](const std::string& path, const Bytes& bytes) { ReplaceFile(path, bytes); });
 }
 
 struct RefusalCase {
@@ -251,7 +230,7 @@ TEST(SafeFile, WhatTheCallerMayNotWriteIsRefused) {
     ScratchFolder dir;
     const std::string folder = fs::path(dir.File(c.file)).parent_path().string();
     fs::create_directories(folder);
-    WriteText(dir.File(c.file), kOld, c.fileMode);
+    WriteWithMode(dir.File(c.file), kOld, c.fileMode);
     ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
     const ChildResult r = InChild([&](int pipeFd) {
       // Permissions do not hold for root: be somebody else, who owns the file.
@@ -284,14 +263,16 @@ void SignalAndWait() {
   for (;;) ::pause();
 }
 
-TEST(SafeFile, SigintOrSigtermMidWriteEndsTheProgramAndRemovesTheTemporaryFile) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+TEST(SafeFile, ASignalMidWriteEndsTheProgramAndRemovesTheTemporaryFile) {
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
     ScratchFolder dir;
     WriteText(dir.File("f.png"), kOld);
     std::vector<std::string> whilePaused;
     const ChildResult r = InChild(
         [&](int pipeFd) {
+          const rlimit noCore{0, 0};  // SIGQUIT would leave one
+          ::setrlimit(RLIMIT_CORE, &noCore);
           gPausePipe = pipeFd;
           SetReplaceFilePauseForTests(SignalAndWait);
           return ReplaceAndReport(pipeFd, dir.File("f.png"), Bytes(1 << 20, 'x'));
@@ -303,7 +284,7 @@ TEST(SafeFile, SigintOrSigtermMidWriteEndsTheProgramAndRemovesTheTemporaryFile) 
           ::kill(child, signal);
         });
     ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << " " << r.message;
-    EXPECT_EQ(WTERMSIG(r.status), signal);  // the shell's 130 or 143
+    EXPECT_EQ(WTERMSIG(r.status), signal);  // as the shell reports it: 129, 130, 131, 143, 141
     ASSERT_EQ(whilePaused.size(), 2u);      // the test did stop the write half way
     EXPECT_TRUE(whilePaused[0].starts_with(".bt")) << whilePaused[0];
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
@@ -342,8 +323,62 @@ TEST(SafeFile, ASignalTheProgramHandlesItselfIsLeftToIt) {
       });
   ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
   EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.message;
-  EXPECT_EQ(ReadFileText(dir.File("f.png")), AsText(kNew));
+  EXPECT_EQ(ReadFileText(dir.File("f.png")), kNewText);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
+}
+
+// What the pause hook of the next test does to the folder while the write is half way.
+std::function<void()> gWhilePaused;
+
+TEST(SafeFile, ALinkPlantedBeforeTheRenameIsRefusedAndLeadsNowhere) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchFolder&)> setUp;
+    std::vector<std::string> names;  // everything in the folder afterwards
+  };
+  const std::vector<Case> cases = {
+      {"no file yet", [](const ScratchFolder&) {}, {"f.png", "victim"}},
+      {"a file",
+       [](const ScratchFolder& d) { WriteText(d.File("f.png"), kOld); },
+       {"f.png", "victim"}},
+      {"a link to another file",
+       [](const ScratchFolder& d) {
+         WriteText(d.File("mine.png"), kOld);
+         fs::create_symlink("mine.png", d.File("f.png"));
+       },
+       {"f.png", "mine.png", "victim"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    WriteText(dir.File("victim"), kOld);
+    c.setUp(dir);
+    const std::string planned =
+        fs::is_symlink(dir.File("f.png")) ? dir.File("mine.png") : dir.File("f.png");
+    gWhilePaused = [&] {
+      fs::remove(dir.File("f.png"));
+      fs::create_symlink("victim", dir.File("f.png"));
+    };
+    SetReplaceFilePauseForTests([] { gWhilePaused(); });
+    try {
+      ReplaceFile(dir.File("f.png"), kNew);
+      ADD_FAILURE() << "written";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Description(), "Path/File access error: " + Quoted(dir.File("f.png")) +
+                                     " now leads to " + Quoted(dir.File("victim")) + ", not to " +
+                                     Quoted(planned) + "; not written");
+    }
+    SetReplaceFilePauseForTests(nullptr);
+    EXPECT_EQ(ReadFileText(dir.File("victim")), kOld);
+    EXPECT_EQ(dir.Names(), c.names);  // no temporary file left
+    if (fs::exists(dir.File("mine.png"))) {
+      EXPECT_EQ(ReadFileText(dir.File("mine.png")), kOld);
+    }
+  }
+}
+
+TEST(SafeFile, ACallersCheckThatFailsJustBeforeTheReplaceLeavesTheTarget) {
+  ExpectALateCheckRefusesTheWrite(ReplaceFile);
 }
 
 }  // namespace

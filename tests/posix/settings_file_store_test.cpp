@@ -204,6 +204,14 @@ TEST_F(SettingsFileStoreTest, ABadValueIsShownEscapedAndCutShort) {
                    5),
        "\"12\\x0034\""},
       {"control characters stay on the line", "1\x1b[2J\x07x", "\"1\\x1B[2J\\x07x\""},
+      {"bytes that are not UTF-8 are escaped, one by one", "a\xFF\xC3(\xC0\xAF\xED\xA0\x80",
+       "\"a\\xFF\\xC3(\\xC0\\xAF\\xED\\xA0\\x80\""},
+      {"a C1 control (a terminal's CSI) is escaped",
+       "\xC2\x9B"
+       "2J",
+       "\"\\xC2\\x9B2J\""},
+      {"UTF-8 text stays as it is", "gr\xC3\xBCn \xE2\x82\xAC \xF0\x9F\x8E\xA8",
+       "\"gr\xC3\xBCn \xE2\x82\xAC \xF0\x9F\x8E\xA8\""},
       {"a long value is cut at 200 bytes", std::string(900'000, '9') + "x",
        "\"" + std::string(200, '9') + "...\""},
   };

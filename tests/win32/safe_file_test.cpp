@@ -14,6 +14,7 @@
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "platform/win32/utf16.h"
+#include "support/replace_file_cases.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
@@ -22,25 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-const Bytes kNew = {'n', 'e', 'w', 0, 0xFF, '\n'};
-const std::string kOld = "old content";
-const std::string kNewText(kNew.begin(), kNew.end());
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 DWORD Attributes(const std::string& path) {
   return GetFileAttributesW(Utf8ToWide(path).c_str());
 }
-
-struct WriteCase {
-  const char* what;
-  std::function<void(const ScratchFolder&)> setUp;
-  std::string target;
-  std::function<void(const ScratchFolder&)> check;
-  std::vector<std::string> names;  // everything in the folder afterwards
-};
 
 TEST(Win32SafeFile, WritesLandOnlyInTheFileAskedFor) {
   const std::string longName = std::string(200, 'n') + ".png";
@@ -72,15 +57,8 @@ TEST(Win32SafeFile, WritesLandOnlyInTheFileAskedFor) {
        {"f.png", "other.png"}},
       {"a long name", [](const ScratchFolder&) {}, longName, nullptr, {longName}},
   };
-  for (const WriteCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchFolder dir;
-    c.setUp(dir);
-    ReplaceFile(dir.File(c.target), kNew);
-    EXPECT_EQ(ReadFileText(dir.File(c.target)), kNewText);
-    if (c.check) c.check(dir);
-    EXPECT_EQ(dir.Names(), c.names);  // and so no temporary file either
-  }
+  RunWriteCases(cases,
+                [](const std::string& path, const Bytes& bytes) { ReplaceFile(path, bytes); });
 }
 
 TEST(Win32SafeFile, ASymbolicLinkStaysAndItsFileIsReplaced) {
@@ -157,6 +135,10 @@ TEST(Win32SafeFile, AProgramEndedMidWriteLeavesNoTemporaryFile) {
   EXPECT_EQ(code, 3u);  // it did stop half way
   EXPECT_EQ(ReadFileText(dir.File("f.png")), kOld);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.png"});
+}
+
+TEST(Win32SafeFile, ACallersCheckThatFailsJustBeforeTheReplaceLeavesTheTarget) {
+  ExpectALateCheckRefusesTheWrite(ReplaceFile);
 }
 
 }  // namespace

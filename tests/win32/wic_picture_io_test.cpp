@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "formats/brush_fixtures.h"
 #include "platform/win32/com_client.h"
 #include "platform/win32/utf16.h"
 #include "support/picture_bytes.h"
@@ -39,6 +41,17 @@ void Write(const std::string& path, const Bytes& bytes) {
 Bytes Cut(Bytes b, size_t size) {
   b.resize(size);
   return b;
+}
+
+// Grows or cuts a file to `size` bytes by setting its end: what is added takes no disk.
+void SetFileSize(const std::string& path, uint64_t size) {
+  HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  EXPECT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+  CloseHandle(h);
 }
 
 // A file in the temporary folder, removed at the end of the scope.
@@ -200,18 +213,30 @@ TEST(WicPictureIo, AHeadIsTheFirstBytesOfAFileOfAnySize) {
   const TempFile small("bt_wic_head.png", png);
   EXPECT_EQ(ReadPictureFileHead(small.path, 20), Cut(png, 20));
   EXPECT_EQ(ReadPictureFileHead(small.path, png.size() + 100), png);
+  // Past the limit of a whole read: only the head is read.
   const TempFile big("bt_wic_head_big.png", png);
-  {
-    // Past the limit of a whole read: only the head is read.
-    std::ofstream grow(Utf8ToWide(big.path).c_str(), std::ios::binary | std::ios::in);
-    grow.seekp(static_cast<std::streamoff>(kMaxPictureFileBytes));
-    grow.put('\0');
-  }
+  SetFileSize(big.path, kMaxPictureFileBytes + 1);
   EXPECT_EQ(ReadPictureFileHead(big.path, 20), Cut(png, 20));
   EXPECT_THROW(ReadPictureFile(big.path), AutomationError);
   for (const std::string& path :
        {TempPath("bt_wic_missing.png"), std::string("NUL"), TempPath("")}) {
     EXPECT_THROW(ReadPictureFileHead(path, 20), AutomationError) << path;
+  }
+}
+
+TEST(WicPictureIo, ABrushFileOverTheLimitIsRefusedBeforeItIsRead) {
+  ComApartment apartment;
+  // A brush of 1 x 1 followed by a gibibyte, made sparse by setting its end.
+  const Bytes gbr = fixtures::Gbr2(1, 1, 1, 10, std::string_view("b\0", 2), {255});
+  const TempFile file("bt_wic_big.gbr", gbr);
+  const uint64_t size = gbr.size() + (uint64_t{1} << 30);
+  SetFileSize(file.path, size);
+  try {
+    LoadBrush(file.path, std::nullopt, WicBrushFileIo());
+    ADD_FAILURE() << "loaded";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Description(), "Invalid picture: " + Quoted(file.path) + ": the file is " +
+                                   std::to_string(size) + " bytes, more than the limit of 256 MiB");
   }
 }
 

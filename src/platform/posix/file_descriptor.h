@@ -24,6 +24,14 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int Get() const { return fd_; }
 
+  // Closes it now, for a caller who must know whether the close failed (the last error a
+  // write can give); -1 with errno set when it did.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
  private:
   int fd_;
 };

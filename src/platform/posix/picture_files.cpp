@@ -11,8 +11,8 @@ Picture LoadPicture(const std::string& path) {
   return DecodeOrOutOfMemory(path, [&] { return DecodePicture(path, ReadPictureFile(path)); });
 }
 
-void SavePng(const std::string& path, const Picture& picture) {
-  ReplaceFile(path, EncodePng(picture));
+void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check) {
+  ReplaceFile(path, EncodePng(picture), check);
 }
 
 BrushFileIo PosixBrushFileIo() {

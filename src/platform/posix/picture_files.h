@@ -24,7 +24,7 @@ class FilePictureLoader : public PictureLoader {
   Picture Load(const std::string& path) override { return LoadPicture(path); }
 };
 
-void SavePng(const std::string& path, const Picture& picture);
+void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check = {});
 
 // Brush files through these: ReadPictureFile, LoadPicture, SavePng and ReplaceFile.
 BrushFileIo PosixBrushFileIo();

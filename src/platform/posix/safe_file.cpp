@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "platform/posix/errno_text.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace bt {
 namespace {
@@ -62,29 +64,42 @@ std::string WrittenFile(const std::string& path, struct stat& st, bool& exists) 
   Fail(path, ELOOP);
 }
 
-// --- Removing the temporary file when SIGINT or SIGTERM ends the program ---------------------
+// --- Removing the temporary file when a signal ends the program ----------------------------
 //
-// Each write in progress holds a slot with its temporary file's name, written before the file
-// is created. The handler only reads armed slots, unlinks those names and raises the signal
-// again with its default action, all of which is safe in a signal handler.
+// Each write in progress holds a slot with its temporary file's folder and name, written
+// before the file is created. The handler unlinks the names of armed slots and raises the
+// signal again with its default action, all of which is safe in a signal handler.
+//
+// The writing thread holds the signals back while it creates the file, but another thread
+// can take one meanwhile: a slot is kCreating from just before the open until the writer
+// knows whether the file is its own, and the handler waits for that (a few instructions, on
+// another thread) rather than leave the file or unlink a name it does not own.
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
-enum SlotState : int { kFree, kFilling, kArmed };
+enum SlotState : int { kFree, kFilling, kCreating, kArmed };
+
+constexpr size_t kTempNameSize = 16;  // ".bt12345678.tmp" and its end
 
 struct TempSlot {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  int folderFd = -1;
+  char name[kTempNameSize];
 };
 
 // Enough for every thread a program like ours runs; a write without a slot is unguarded.
 std::array<TempSlot, 64> gSlots;
 
-constexpr std::array<int, 2> kSignals = {SIGINT, SIGTERM};
+// Every signal whose default action ends the program and that another process (a closed
+// terminal, Ctrl+C or Ctrl+\, kill) or a closed pipe on another thread sends while a write
+// goes on.
+constexpr std::array<int, 5> kSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
 
 extern "C" void RemoveTempFilesAndRaise(int signal) {
   for (TempSlot& slot : gSlots) {
-    if (slot.state.load() == kArmed) ::unlink(slot.path);
+    int state = slot.state.load();
+    while (state == kCreating) state = slot.state.load();
+    if (state == kArmed) ::unlinkat(slot.folderFd, slot.name, 0);
   }
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
@@ -140,8 +155,9 @@ class SignalGuard {
   static inline std::array<bool, kSignals.size()> installed_{};
 };
 
-// SIGINT and SIGTERM held back for a moment, so that a name is armed exactly while its file
-// exists and the handler never unlinks a name it does not own.
+// Those signals held back on the writing thread for a moment: its own handler never runs
+// while its slot is kCreating (it would wait for itself), nor between a rename or unlink and
+// the slot's release.
 class HeldSignals {
  public:
   HeldSignals() {
@@ -158,22 +174,39 @@ class HeldSignals {
   sigset_t previous_;
 };
 
-// The temporary file: its name is armed for the signal handler before the file exists, and
-// the file is removed again unless it was renamed into place.
+// The temporary file, in the folder held open as folderFd: its name is armed for the signal
+// handler before the file exists, and the file is removed again unless it was renamed into
+// place.
 class TempFile {
  public:
-  TempFile() = default;
+  // A new file of a unique short name; mode as for open().
+  TempFile(int folderFd, mode_t mode, const std::string& target)
+      : folderFd_(folderFd), fd_(Create(mode, target)) {}
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
     HeldSignals held;
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (name_[0] != '\0') ::unlinkat(folderFd_, name_, 0);
     Disarm();
   }
 
-  // Creates a new file of a unique short name in folder; mode as for open().
-  void Create(const std::string& folder, mode_t mode, const std::string& target) {
+  int Fd() const { return fd_.Get(); }
+
+  // Closes the file, reporting a failure of the close itself.
+  int Close() { return fd_.Close(); }
+
+  // Renames the file over name in its folder, after which there is nothing to remove;
+  // returns errno when it fails.
+  int RenameTo(const std::string& name) {
+    HeldSignals held;
+    if (::renameat(folderFd_, name_, folderFd_, name.c_str()) != 0) return errno;
+    name_[0] = '\0';
+    Disarm();
+    return 0;
+  }
+
+ private:
+  int Create(mode_t mode, const std::string& target) {
     static std::atomic<uint32_t> counter{0};
     for (int attempt = 0;; ++attempt) {
       timespec now{};
@@ -181,51 +214,34 @@ class TempFile {
       const uint64_t mix = (static_cast<uint64_t>(::getpid()) << 32) ^
                            (static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^
                            (counter.fetch_add(1) * 0xC2B2AE3D27D4EB4Full);
-      char name[32];
-      std::snprintf(name, sizeof name, "/.bt%08x.tmp", static_cast<uint32_t>(mix ^ (mix >> 32)));
-      const std::string candidate = folder + name;
+      char candidate[kTempNameSize];
+      std::snprintf(candidate, sizeof candidate, ".bt%08x.tmp",
+                    static_cast<uint32_t>(mix ^ (mix >> 32)));
       int err = 0;
       {
         HeldSignals held;
-        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd_ >= 0) {
-          path_ = candidate;
-          Arm(candidate);
-          return;
+        Reserve(candidate);
+        const int fd =
+            ::openat(folderFd_, candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+          std::memcpy(name_, candidate, sizeof name_);
+          if (slot_ != nullptr) slot_->state.store(kArmed);
+          return fd;
         }
         err = errno;
+        Disarm();
       }
       if (err != EEXIST || attempt >= 100) Fail(target, err);
     }
   }
-
-  int Fd() const { return fd_; }
-
-  // Closes the file, reporting a failure of the close itself.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
-  // Renames the file over target, after which there is nothing to remove; returns errno
-  // when it fails.
-  int RenameTo(const std::string& target) {
-    HeldSignals held;
-    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
-    path_.clear();
-    Disarm();
-    return 0;
-  }
-
- private:
-  void Arm(const std::string& path) {
-    if (path.size() >= PATH_MAX) return;
+  // Takes a free slot for the name about to be created, if there is one.
+  void Reserve(const char* name) {
     for (TempSlot& s : gSlots) {
       int expected = kFree;
       if (s.state.compare_exchange_strong(expected, kFilling)) {
-        std::memcpy(s.path, path.c_str(), path.size() + 1);
-        s.state.store(kArmed);
+        s.folderFd = folderFd_;
+        std::memcpy(s.name, name, sizeof s.name);
+        s.state.store(kCreating);
         slot_ = &s;
         return;
       }
@@ -236,9 +252,10 @@ class TempFile {
     slot_ = nullptr;
   }
 
-  int fd_ = -1;
-  std::string path_;
+  const int folderFd_;
+  char name_[kTempNameSize] = {};  // empty once renamed
   TempSlot* slot_ = nullptr;
+  FileDescriptor fd_;
 };
 
 void WriteAll(int fd, const std::vector<uint8_t>& bytes, const std::string& target) {
@@ -258,8 +275,10 @@ void SetReplaceFilePauseForTests(void (*pause)()) {
   gPauseForTests = pause;
 }
 
-void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                 const std::function<void()>& checkTarget) {
   if (path.empty()) throw AutomationError::WithDetail(kErrPathNotFound, "\"\": no file name");
+  if (checkTarget) checkTarget();
   struct stat st {};
   bool exists = false;
   const std::string file = WrittenFile(path, st, exists);
@@ -270,13 +289,15 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   }
   // A file its owner made read-only stays as it is, as it would for a write in place.
   if (exists && ::access(file.c_str(), W_OK) != 0) Fail(path, errno);
-  const std::string folder = Folder(file);
+  // The folder is held from here on, so that the temporary file and the rename stay in it
+  // whatever happens to the names on the way there.
+  const FileDescriptor folder(::open(Folder(file).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() < 0) Fail(path, errno);
 
   SignalGuard guard;
-  TempFile temp;
+  TempFile temp(folder.Get(), exists ? 0600 : 0666, path);
   // A new file gets the usual mode; a replacement starts private and takes the old file's
   // owner and mode before any byte is written.
-  temp.Create(folder, exists ? 0600 : 0666, path);
   if (exists) {
     // Only a privileged caller may give a file away; anyone else's new file is their own.
     if (::fchown(temp.Fd(), st.st_uid, st.st_gid) != 0 && errno != EPERM) Fail(path, errno);
@@ -286,14 +307,23 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (gPauseForTests != nullptr) gPauseForTests();
   if (::fsync(temp.Fd()) != 0) Fail(path, errno);
   if (temp.Close() != 0) Fail(path, errno);
-  if (const int err = temp.RenameTo(file); err != 0) Fail(path, err);
+  // A link made or moved meanwhile would take the write somewhere else next time, and
+  // means that somebody else is changing this name: refused.
+  struct stat now {};
+  bool existsNow = false;
+  if (const std::string fileNow = WrittenFile(path, now, existsNow); fileNow != file) {
+    throw AutomationError::WithDetail(kErrPathFileAccess, Quoted(path) + " now leads to " +
+                                                              Quoted(fileNow) + ", not to " +
+                                                              Quoted(file) + "; not written");
+  }
+  if (checkTarget) checkTarget();
+  if (const int err = temp.RenameTo(file.substr(file.rfind('/') + 1)); err != 0) {
+    Fail(path, err);
+  }
   // The rename itself reaches the disk with the folder; a folder that cannot be synced
   // still holds the complete file.
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
-  }
+  const FileDescriptor synced(::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (synced.Get() >= 0) ::fsync(synced.Get());
 }
 
 }  // namespace bt

@@ -1,18 +1,14 @@
 #include "platform/posix/settings_file_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 #include "automation/automation_error.h"
 #include "automation/dispatch.h"
 #include "automation/quoted.h"
 #include "platform/posix/errno_text.h"
-#include "platform/posix/file_descriptor.h"
+#include "platform/posix/read_file.h"
 
 namespace bt {
 
@@ -27,7 +23,7 @@ std::filesystem::path FromEnvironment(const char* name) {
 }
 
 // A settings file is a few hundred bytes; anything near this is not one.
-constexpr off_t kMaxSettingsBytes = off_t{1} << 20;
+constexpr uint64_t kMaxSettingsBytes = uint64_t{1} << 20;
 
 [[noreturn]] void Unreadable(const std::filesystem::path& path, const std::string& why) {
   throw AutomationError::WithDetail(kErrPathFileAccess,
@@ -69,26 +65,24 @@ std::optional<std::string> SettingsFileStore::Find(const std::string& app,
 
 void SettingsFileStore::Load() {
   if (path_.empty()) return;
-  // Non-blocking, so that opening a FIFO returns at once; what was opened is then checked
-  // before a byte is read.
-  const FileDescriptor file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.Get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return;
-    Unreadable(path_, ErrnoText(errno));
+  WholeFile file = ReadWholeFile(path_.string(), kMaxSettingsBytes);
+  switch (file.outcome) {
+    case WholeFile::Outcome::kRead:
+      break;
+    case WholeFile::Outcome::kNotFound:
+      return;
+    case WholeFile::Outcome::kFailed:
+      Unreadable(path_, ErrnoText(file.error));
+    case WholeFile::Outcome::kFolder:
+      Unreadable(path_, "is a directory");
+    case WholeFile::Outcome::kNotRegular:
+      Unreadable(path_, "not a regular file");
+    case WholeFile::Outcome::kTooLarge:
+      Unreadable(path_, "larger than 1 MiB (" + std::to_string(file.size) + " bytes)");
+    case WholeFile::Outcome::kChanged:
+      Unreadable(path_, "changed while it was read");
   }
-  struct stat st {};
-  if (::fstat(file.Get(), &st) != 0) Unreadable(path_, ErrnoText(errno));
-  if (S_ISDIR(st.st_mode)) Unreadable(path_, "is a directory");
-  if (!S_ISREG(st.st_mode)) Unreadable(path_, "not a regular file");
-  if (st.st_size > kMaxSettingsBytes) {
-    Unreadable(path_, "larger than 1 MiB (" + std::to_string(st.st_size) + " bytes)");
-  }
-  // One byte more than its size shows a file that grew meanwhile.
-  std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
-  const ssize_t done = ReadUpTo(file.Get(), text.data(), text.size());
-  if (done < 0) Unreadable(path_, ErrnoText(errno));
-  if (static_cast<size_t>(done) == text.size()) Unreadable(path_, "changed while it was read");
-  text.resize(static_cast<size_t>(done));
+  const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
   settings_ = IniSettings::Parse(text, path_.string());
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
@@ -170,11 +171,21 @@ void SetReplaceFilePauseForTests(void (*pause)()) {
   gPauseForTests = pause;
 }
 
-void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                 const std::function<void()>& checkTarget) {
   if (path.empty()) throw AutomationError::WithDetail(kErrPathNotFound, "\"\": no file name");
-  const Existing existing = Inspect(path, Utf8ToWide(path));
+  if (checkTarget) checkTarget();
+  const std::wstring target = Utf8ToWide(path);
+  const Existing existing = Inspect(path, target);
   TempFile temp(FolderPrefix(existing.file), existing.attributes, path);
   if (const DWORD error = temp.Write(bytes); error != 0) Fail(path, error);
+  // A link made or moved meanwhile would take the write somewhere else: refused.
+  if (const std::wstring now = Inspect(path, target).file; now != existing.file) {
+    throw AutomationError::WithDetail(
+        kErrPathFileAccess, Quoted(path) + " now leads to " + Quoted(WideToUtf8(now)) +
+                                ", not to " + Quoted(WideToUtf8(existing.file)) + "; not written");
+  }
+  if (checkTarget) checkTarget();
   if (const DWORD error = temp.MoveTo(existing.file); error != 0) Fail(path, error);
 }
 

@@ -12,7 +12,11 @@
 //   - an existing target that is not a file on a disk (a device such as NUL, a folder) is
 //     refused; a hidden or system file stays so;
 //   - the temporary file is removed on failure, and by the system when the program ends
-//     before the move (Ctrl+C, a closed console, a kill).
+//     before the move (Ctrl+C, a closed console, a kill);
+//   - just before the move the name is followed again: when it now leads to another file
+//     (a link made or changed meanwhile) the write is refused. checkTarget, when given, is
+//     called before anything is made and again just before the move, for a caller who
+//     planned where the write lands; what it throws refuses the write the same way.
 // File names are UTF-8.
 //
 // Errors (AutomationError), the path shown through Quoted: 76 "Path not found: PATH: why"
@@ -20,6 +24,7 @@
 // failure; nothing is left behind and the target is untouched.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +35,8 @@
 
 namespace bt {
 
-void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                 const std::function<void()>& checkTarget = {});
 
 // Tests only: called once the temporary file holds the bytes, before it is flushed and
 // moved, so that a test can end the program there. nullptr (the default) calls nothing.

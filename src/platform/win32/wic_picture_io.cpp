@@ -199,8 +199,8 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
   return out;
 }
 
-void SavePng(const std::string& path, const Picture& picture) {
-  ReplaceFile(path, EncodePng(picture));
+void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check) {
+  ReplaceFile(path, EncodePng(picture), check);
 }
 
 BrushFileIo WicBrushFileIo() {

@@ -43,7 +43,7 @@ class WicPictureLoader : public PictureLoader {
 };
 
 std::vector<uint8_t> EncodePng(const Picture& picture);
-void SavePng(const std::string& path, const Picture& picture);
+void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check = {});
 
 // Brush files through these: ReadPictureFile, LoadPicture, SavePng and ReplaceFile (COM
 // started on the calling thread).
