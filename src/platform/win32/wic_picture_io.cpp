@@ -97,9 +97,10 @@ Picture Decode(const std::string& path) {
   const PictureLayout layout = ReadPictureLayout(path, bytes);
   // The decoder sees the picture and nothing after it: a GIF's later frames, which some
   // decoders allocate for up front, are cut off behind a trailer, and a PNG keeps only the
-  // chunks of its pixels (a compressed text chunk can unpack to hundreds of megabytes).
+  // chunks of its pixels (a compressed text chunk can unpack to hundreds of megabytes),
+  // moved together in place.
   if (layout.format == PictureFormat::kPng) {
-    bytes = PngPixelChunks(bytes, layout.end);
+    KeepPngPixelChunks(bytes, layout.end);
   } else {
     bytes.resize(layout.end);
     if (layout.format == PictureFormat::kGif) bytes.push_back(0x3B);
