@@ -74,7 +74,10 @@ Bytes ReadPictureFile(const std::string& path) {
                                   " bytes, more than the limit of " +
                                   std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
   }
-  Bytes bytes(static_cast<size_t>(size.QuadPart));
+  // Room for the trailer a GIF may be given (below) without a second copy of the file.
+  Bytes bytes;
+  bytes.reserve(static_cast<size_t>(size.QuadPart) + 1);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
   size_t got = 0;
   while (got < bytes.size()) {
     DWORD n = 0;
