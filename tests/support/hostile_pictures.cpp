@@ -18,10 +18,12 @@ Bytes Restarts(int blocks, const std::vector<uint8_t>& markers) {
   return coded;
 }
 
-// A frame of four components sampled 1 x 1 whose first scan codes one of them.
+// A frame of four components sampled 1 x 1 whose first scan codes one of them: all its
+// coefficients, or in a progressive frame the first.
 Bytes FourComponentJpeg(uint8_t frameMarker, uint16_t width, uint16_t height) {
   Bytes b = JpegStart(frameMarker, width, height, {0x11, 0x11, 0x11, 0x11});
-  b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0, 0x7F, 0xFF, 0xD9});
+  const uint8_t last = frameMarker == 0xC2 ? 0 : 63;
+  b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, last, 0, 0x7F, 0xFF, 0xD9});
   return b;
 }
 
