@@ -32,6 +32,19 @@ Bytes Inserted(Bytes b, size_t at, const Bytes& more) {
   return b;
 }
 
+// Two RGBA pixels, half-clear orange and opaque green, behind chunks that would change them
+// if a decoder applied them: a gamma of 0.2, one significant bit a channel, a background.
+Bytes PngWithAncillaryChunks() {
+  Bytes png = PngHeader(2, 1);
+  AppendPngChunk(png, "gAMA", {0, 0, 0x4E, 0x20});
+  AppendPngChunk(png, "sBIT", {1, 1, 1, 1});
+  AppendPngChunk(png, "bKGD", {0, 0xFF, 0, 0, 0, 0});
+  AppendPngChunk(png, "tEXt", {'a', 0, 'b'});
+  AppendPngChunk(png, "IDAT", StoredZlib({0, 0x80, 0x40, 0x20, 0x7F, 0x00, 0xFF, 0x00, 0xFF}));
+  AppendPngChunk(png, "IEND", {});
+  return png;
+}
+
 }  // namespace
 
 Bytes CorpusPicture(const std::string& name) {
@@ -77,6 +90,7 @@ std::vector<TakenPicture> PicturesTheRulesTake() {
       {"png-16x16-text-chunks-1.8GB-inflated.png",
        CorpusPicture("png-16x16-text-chunks-1.8GB-inflated.png"),
        Picture{16, 16, std::vector<uint32_t>(256, 0xFF804020u)}},
+      {"ancillary-chunks.png", PngWithAncillaryChunks(), Picture{2, 1, {0x7F804020u, 0xFF00FF00u}}},
       // RST0 to RST7 and RST0 again.
       {"restarts-in-order.jpg",
        GreyJpeg(10, true, Restarts(10, {0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD0})),

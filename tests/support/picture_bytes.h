@@ -38,6 +38,24 @@ inline void AppendPngChunk(std::vector<uint8_t>& png, const char (&type)[5],
   AppendBe32(png, PngCrc(png.data() + typeAt, png.size() - typeAt));
 }
 
+// zlib data holding `raw` (at most 65535 bytes) as one stored block.
+inline std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
+  const auto n = static_cast<uint16_t>(raw.size());
+  std::vector<uint8_t> z = {0x78, 0x01, 0x01};               // the last block, stored
+  for (const uint16_t v : {n, static_cast<uint16_t>(~n)}) {  // its length, then inverted
+    z.push_back(static_cast<uint8_t>(v));
+    z.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  z.insert(z.end(), raw.begin(), raw.end());
+  uint32_t a = 1, b = 0;
+  for (uint8_t v : raw) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  AppendBe32(z, b << 16 | a);
+  return z;
+}
+
 // The signature and an IHDR declaring width x height, 8-bit RGBA unless told otherwise.
 inline std::vector<uint8_t> PngHeader(uint32_t width, uint32_t height, uint8_t colourType = 6) {
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
