@@ -8,13 +8,14 @@
 // ReadPictureLayout walks the file's structure without decoding it: a PNG's chunks up to
 // IEND (every checksum right, IHDR first, no critical chunk but IHDR, PLTE, IDAT and IEND), a
 // JPEG's segments and scans up to EOI (Huffman-coded frames only, nothing between them that
-// is not a marker, coded data in every scan and restart interval, restart markers in order,
-// at most kMaxJpegScans scans, the decoder's memory within kMaxJpegDecoderBytes), a GIF's
-// blocks through its first frame (a valid LZW code size and enough coded pixels for the
-// whole frame), a BMP's header and, when uncompressed, its rows. The sizes it finds are
-// checked against kMaxPicturePixels. Every decoder runs after it, so both platforms take the
-// same files; damage that only decoding finds (a wrong entropy byte) is the decoder's to
-// refuse. The errors are "Invalid picture: "PATH": why" (AutomationError 481).
+// is not a marker, in every scan and restart interval coded data and no fewer bits than its
+// blocks take, restart markers in order, at most kMaxJpegScans scans, the decoder's memory
+// within kMaxJpegDecoderBytes), a GIF's blocks through its first frame (a valid LZW code size
+// and enough coded pixels for the whole frame), a BMP's header and, when uncompressed, its
+// rows. The sizes it finds are checked against kMaxPicturePixels. Every decoder runs after
+// it, so both platforms take the same files; damage that only decoding finds (a wrong
+// entropy byte) is the decoder's to refuse. The errors are "Invalid picture: "PATH": why"
+// (AutomationError 481).
 
 #include <cstddef>
 #include <cstdint>

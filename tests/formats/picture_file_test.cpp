@@ -90,11 +90,20 @@ TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
   EXPECT_EQ(offset.frameHeight, 1u);
 }
 
-// A progressive frame of four components, 7168 x 8184, needs 458,752 bytes less than the
-// limit for its coefficients: the file itself must fit in what is left.
+// A progressive JPEG whose first scan codes the first component's DC in `coded` bytes.
+Bytes ProgressiveJpeg(uint16_t width, uint16_t height, const std::vector<uint8_t>& sampling,
+                      size_t coded) {
+  Bytes jpeg = test::JpegStart(0xC2, width, height, sampling);
+  jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+  jpeg.resize(jpeg.size() + coded);
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  return jpeg;
+}
+
+// Four components of 7168 x 8184 need 458,752 bytes less than the limit for their
+// coefficients: the file itself must fit in what is left.
 TEST(PictureFile, AJpegFileCountsTowardsItsDecodersMemory) {
-  Bytes jpeg = test::JpegStart(0xC2, 7168, 8184, {0x11, 0x11, 0x11, 0x11});
-  jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0, 0x7F, 0xFF, 0xD9});
+  const Bytes jpeg = ProgressiveJpeg(7168, 8184, {0x11, 0x11, 0x11, 0x11}, 896 * 1023 / 8);
   const size_t room = 458752;
   EXPECT_EQ(ReadPictureLayout("p", Append(jpeg, Bytes(room - jpeg.size(), 0))).end, jpeg.size());
   try {
@@ -108,8 +117,7 @@ TEST(PictureFile, AJpegFileCountsTowardsItsDecodersMemory) {
   }
   // Sampled down (2 x 2 for the first component, the others 1 x 1), a 64-megapixel picture
   // of four components takes 224 MiB.
-  Bytes sampled = test::JpegStart(0xC2, 8192, 8192, {0x22, 0x11, 0x11, 0x11});
-  sampled.insert(sampled.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0, 0x7F, 0xFF, 0xD9});
+  const Bytes sampled = ProgressiveJpeg(8192, 8192, {0x22, 0x11, 0x11, 0x11}, 1024 * 1024 / 8);
   EXPECT_EQ(ReadPictureLayout("p", sampled).width, 8192u);
 }
 

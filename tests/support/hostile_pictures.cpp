@@ -75,6 +75,11 @@ std::vector<RefusedPicture> PicturesTheRulesRefuse() {
       {"second-sequential-scan.jpg",
        Inserted(grey, grey.size() - 2, {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0, 0x3F}),
        "JPEG: a second scan after one that held every component"},
+      // Five blocks take ten bits at least; a 64-megapixel picture 256 KiB.
+      {"too-few-bits.jpg", GreyJpeg(5, false, {0x00}),
+       "JPEG: a scan of 1 bytes, too few for its picture (2 at least)"},
+      {"large-picture-little-data.jpg", GreyJpeg(1024, false, Bytes(1000, 0x3F), 1024),
+       "JPEG: a scan of 1000 bytes, too few for its picture (262144 at least)"},
       // 64 megapixels of four components: 512 MiB of coefficients, progressive or with the
       // components in scans of their own.
       {"progressive-cmyk.jpg", FourComponentJpeg(0xC2, 8192, 8192),
@@ -91,6 +96,9 @@ std::vector<TakenPicture> PicturesTheRulesTake() {
        CorpusPicture("png-16x16-text-chunks-1.8GB-inflated.png"),
        Picture{16, 16, std::vector<uint32_t>(256, 0xFF804020u)}},
       {"ancillary-chunks.png", PngWithAncillaryChunks(), Picture{2, 1, {0x7F804020u, 0xFF00FF00u}}},
+      // Four blocks of two bits each, in one byte.
+      {"fewest-bits.jpg", GreyJpeg(4, false, {0x00}),
+       Picture{32, 8, std::vector<uint32_t>(256, 0xFF808080u)}},
       // RST0 to RST7 and RST0 again.
       {"restarts-in-order.jpg",
        GreyJpeg(10, true, Restarts(10, {0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD0})),

@@ -174,13 +174,14 @@ inline std::vector<uint8_t> ProgressiveGreyJpeg(int dcBits) {
   return b;
 }
 
-// A baseline JPEG of `blocks` grey 8 x 8 blocks in a row (every sample 128) whose one scan
-// holds `coded`. Each block codes as the byte 0x3F (difference 0, end of block, padded with
-// ones); with `restartEveryBlock` each block is a restart interval of its own, so
-// {0x3F, 0xFF, 0xD0, 0x3F} is two blocks with RST0 between them.
+// A baseline JPEG of `blocks` grey 8 x 8 blocks in a row (every sample 128), `rows` such
+// rows, whose one scan holds `coded`. Each block codes as the bits 00 (difference 0, end of
+// block); with `restartEveryBlock` each block is a restart interval of its own, its byte
+// padded with ones to 0x3F, so {0x3F, 0xFF, 0xD0, 0x3F} is two blocks with RST0 between them.
 inline std::vector<uint8_t> GreyJpeg(uint16_t blocks, bool restartEveryBlock,
-                                     const std::vector<uint8_t>& coded) {
-  std::vector<uint8_t> b = JpegStart(0xC0, static_cast<uint16_t>(blocks * 8), 8);
+                                     const std::vector<uint8_t>& coded, uint16_t rows = 1) {
+  std::vector<uint8_t> b =
+      JpegStart(0xC0, static_cast<uint16_t>(blocks * 8), static_cast<uint16_t>(rows * 8));
   if (restartEveryBlock) b.insert(b.end(), {0xFF, 0xDD, 0, 4, 0, 1});
   b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
   b.insert(b.end(), coded.begin(), coded.end());
