@@ -34,7 +34,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -43,12 +42,14 @@
 
 #include "apps/standin_options.h"
 #include "automation/automation_error.h"
+#include "automation/guid.h"
 #include "formats/brush_file.h"
 #include "host/brush_store.h"
 #include "platform/win32/com_client.h"
 #include "platform/win32/com_local_server.h"
 #include "platform/win32/com_owner.h"
 #include "platform/win32/error_report.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
@@ -57,21 +58,14 @@
 namespace {
 
 // The stand-in's own class identifier.
-constexpr GUID kStandinClsid = {
-    0x4b1e9c3a, 0x7d2f, 0x4e61, {0x9a, 0x85, 0x3c, 0x0f, 0x6b, 0x2d, 0x1e, 0x47}};
+const bt::Guid kStandinClsid = bt::Guid::FromString("{4B1E9C3A-7D2F-4E61-9A85-3C0F6B2D1E47}");
 constexpr UINT kTickMs = 250;
 
 // --- the registry ------------------------------------------------------------------------
 
-std::wstring ClsidText() {
-  wchar_t text[40] = {};
-  StringFromGUID2(kStandinClsid, text, 40);
-  return text;
-}
-
 const std::wstring kClasses = L"Software\\Classes\\";
 std::wstring ClassKey() {
-  return kClasses + L"CLSID\\" + ClsidText();
+  return kClasses + L"CLSID\\" + bt::Utf8ToWide(kStandinClsid.ToString());
 }
 std::wstring ProgIdClsidKey() {
   return kClasses + bt::Utf8ToWide(bt::kHostProgId) + L"\\CLSID";
@@ -84,31 +78,11 @@ HKEY RootFor(bool allUsers) {
   return allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-// A value's data as UTF-16 code units (terminators included), or nothing when the key or the
-// value is absent or of another type.
-std::optional<std::wstring> ReadValue(HKEY root, const std::wstring& path, DWORD type) {
-  bt::unique_hkey key;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  DWORD found = 0, bytes = 0;
-  if (RegQueryValueExW(key.get(), nullptr, nullptr, &found, nullptr, &bytes) != ERROR_SUCCESS ||
-      found != type) {
-    return std::nullopt;
-  }
-  std::wstring data(bytes / sizeof(wchar_t) + 1, L'\0');
-  if (RegQueryValueExW(key.get(), nullptr, nullptr, &found, reinterpret_cast<BYTE*>(data.data()),
-                       &bytes) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  data.resize(bytes / sizeof(wchar_t));
-  return data;
-}
-
+// A key's default text, or nothing when it is absent or not text.
 std::string ReadText(HKEY root, const std::wstring& path) {
-  std::optional<std::wstring> data = ReadValue(root, path, REG_SZ);
-  if (!data) return {};
-  return bt::WideToUtf8(data->substr(0, data->find(L'\0')));
+  const std::optional<std::wstring> text =
+      bt::RegistryText(bt::ReadRegistryValue(root, path, nullptr));
+  return text ? bt::WideToUtf8(*text) : std::string();
 }
 
 // The options stored with the registration that COM would use: the user's before the
@@ -117,14 +91,9 @@ std::vector<std::string> StoredOptions() {
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     if (ReadText(root, ClassKey() + L"\\LocalServer32").empty()) continue;
     std::vector<std::string> given;
-    if (std::optional<std::wstring> data = ReadValue(root, OptionsKey(), REG_MULTI_SZ)) {
-      for (size_t start = 0; start < data->size();) {
-        const size_t end = data->find(L'\0', start);
-        const std::wstring entry = data->substr(start, end - start);
-        if (entry.empty()) break;
-        given.push_back(bt::WideToUtf8(entry));
-        start = end == std::wstring::npos ? end : end + 1;
-      }
+    if (const auto entries =
+            bt::RegistryStrings(bt::ReadRegistryValue(root, OptionsKey(), nullptr))) {
+      for (const std::wstring& entry : *entries) given.push_back(bt::WideToUtf8(entry));
     }
     return bt::StoredOptionArguments(given);
   }
@@ -132,21 +101,9 @@ std::vector<std::string> StoredOptions() {
 }
 
 void StoreOptions(bool allUsers, const std::vector<std::string>& given) {
-  std::wstring data;
-  for (const std::string& entry : given) data += bt::Utf8ToWide(entry) + L'\0';
-  data += L'\0';
-  bt::unique_hkey key;
-  LONG rc = RegCreateKeyExW(RootFor(allUsers), OptionsKey().c_str(), 0, nullptr, 0, KEY_WRITE,
-                            nullptr, key.put(), nullptr);
-  if (rc == ERROR_SUCCESS) {
-    const size_t bytes = data.size() * sizeof(wchar_t);
-    rc = RegSetValueExW(key.get(), nullptr, 0, REG_MULTI_SZ,
-                        reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(bytes));
-  }
-  if (rc != ERROR_SUCCESS) {
-    throw bt::AutomationError(bt::kErrAutomation, "cannot write " + bt::WideToUtf8(OptionsKey()) +
-                                                      " (error " + std::to_string(rc) + ")");
-  }
+  std::vector<std::wstring> entries;
+  for (const std::string& entry : given) entries.push_back(bt::Utf8ToWide(entry));
+  bt::WriteRegistryStrings(RootFor(allUsers), OptionsKey(), nullptr, entries);
 }
 
 std::wstring ExePath() {
@@ -164,7 +121,7 @@ std::wstring ExePath() {
 // Why the identifier must not be taken over, in either the user's or the machine's classes
 // (a registration of the user's hides the machine's).
 std::optional<std::string> Conflict() {
-  const std::string ours = bt::WideToUtf8(ClsidText());
+  const std::string ours = kStandinClsid.ToString();
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     const std::string clsid = ReadText(root, ProgIdClsidKey());
     if (auto why = bt::RegistrationConflict(bt::kHostProgId, clsid, ours,
@@ -192,10 +149,10 @@ void Register(const bt::StandinOptions& options) {
 void Unregister(bool allUsers) {
   const HKEY root = RootFor(allUsers);
   const std::string clsid = ReadText(root, ProgIdClsidKey());
-  if (clsid.empty() || _wcsicmp(bt::Utf8ToWide(clsid).c_str(), ClsidText().c_str()) == 0) {
+  if (clsid.empty() || bt::Guid::Parse(clsid) == kStandinClsid) {
     bt::UnregisterLocalServer(bt::kHostProgId, kStandinClsid, allUsers);
   } else {
-    RegDeleteTreeW(root, ClassKey().c_str());
+    bt::DeleteRegistryTree(root, ClassKey());
   }
 }
 
@@ -205,15 +162,15 @@ void Unregister(bool allUsers) {
 // program that started us, else in a message box: a GUI program has no console of its own.
 void ShowVersion() {
   const std::string line = bt::StandinVersionText() + "\r\n";
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  std::unique_ptr<void, decltype(&CloseHandle)> console(nullptr, &CloseHandle);
-  if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-    out = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
-    if (out != INVALID_HANDLE_VALUE) console.reset(out);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);  // not ours to close
+  bt::unique_hfile console;
+  if (!bt::FileHandleTraits::IsSet(out) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    console.reset(CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr));
+    out = console.get();
   }
   DWORD written = 0;
-  if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+  if (bt::FileHandleTraits::IsSet(out) &&
       WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
     return;
   }
@@ -223,27 +180,29 @@ void ShowVersion() {
 
 // --- serving -----------------------------------------------------------------------------
 
-// The call log on disk: each new entry of the host's log, flushed as it is made.
+// The call log on disk: each new entry of the host's log, written through as it is made, so
+// that a reader sees every line at once.
 class LogFile {
  public:
   explicit LogFile(const std::string& path) {
-    if (!path.empty()) file_.reset(_wfopen(bt::Utf8ToWide(path).c_str(), L"wb"));
+    if (!path.empty()) {
+      file_.reset(CreateFileW(bt::Utf8ToWide(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
   }
   void Line(const std::string& text) {
     if (!file_) return;
-    std::fprintf(file_.get(), "%s\n", text.c_str());
-    std::fflush(file_.get());
+    const std::string line = text + "\n";
+    DWORD written = 0;
+    WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
   void CatchUp(const std::vector<std::string>& log) {
     for (; written_ < log.size(); ++written_) Line(log[written_]);
   }
 
  private:
-  struct Closer {
-    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): this deleter is the file's owner
-    void operator()(FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<FILE, Closer> file_;
+  bt::unique_hfile file_;
   size_t written_ = 0;
 };
 

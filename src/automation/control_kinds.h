@@ -16,7 +16,8 @@ inline const Guid kTextBox = Guid::FromString("{33AD4EE1-6699-11CF-B70C-00AA0060
 inline const Guid kComboBox = Guid::FromString("{33AD4F09-6699-11CF-B70C-00AA0060D393}");
 inline const Guid kLabel = Guid::FromString("{33AD4ED9-6699-11CF-B70C-00AA0060D393}");
 inline const Guid kListBox = Guid::FromString("{33AD4F11-6699-11CF-B70C-00AA0060D393}");
-inline const Guid kPlatformKind4F61 = Guid::FromString("{33AD4F61-6699-11CF-B70C-00AA0060D393}");
+// The list of a folder's files, themed as a list box.
+inline const Guid kFileListBox = Guid::FromString("{33AD4F61-6699-11CF-B70C-00AA0060D393}");
 
 // kv_button_controll.kv_button: push button with Caption, Picture, BackColor, Highlight,
 // Shadow, Gradient (double), Borderless (boolean), Tag (text), Refresh and a Click event.

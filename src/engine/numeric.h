@@ -32,10 +32,6 @@ inline int64_t NearestEvenQuotient(int64_t num, int64_t den) {
   return q;
 }
 
-}  // namespace bt
-
-namespace bt {
-
 // The nearest integer of sum / count (halves to even) for 0 <= sum <= 255 * count and
 // count <= kMaxMeanCount, 0 when count is 0, in single precision: the quotient lies in
 // 0..255, so the division is off by at most 255 * 2^-24, while a quotient that is not a
@@ -50,15 +46,6 @@ inline constexpr float kRoundingShift = 12582912.0f;  // 1.5 * 2^23
 inline uint8_t RoundedMean(int32_t sum, int32_t count) {
   const float mean = static_cast<float>(sum) / static_cast<float>(count > 0 ? count : 1);
   return static_cast<uint8_t>(std::bit_cast<uint32_t>(mean + kRoundingShift));
-}
-
-// The same for an odd count, by a multiply: reciprocal is float(1 / count). The product is
-// off the quotient by two roundings, at most 255 * 2^-23 in all, and the quotient of an odd
-// count is never a half, so it lies at least 1 / (2 * count) >= 1 / 882 from one: the two
-// round alike.
-inline uint8_t RoundedMeanOfOddCount(int32_t sum, float reciprocal) {
-  return static_cast<uint8_t>(
-      std::bit_cast<uint32_t>(static_cast<float>(sum) * reciprocal + kRoundingShift));
 }
 
 }  // namespace bt

@@ -46,7 +46,10 @@ void MeanRowScalar(const Acc* sums, MeanOf meanOf, const uint8_t* mask, uint8_t*
 // The means of packed sums four at a time, as PackedMean gives them. A window with no
 // zero entry holds (2r + 1)^2 of them, an odd count, so most windows share one: the last odd
 // count met is kept with its reciprocal, and four windows of that count take a multiply
-// (RoundedMeanOfOddCount) instead of the divide.
+// instead of the divide. The product is off the quotient by two roundings, at most
+// 255 * 2^-23 in all, and the quotient of an odd count is never a half, so it lies at least
+// 1 / (2 * count) >= 1 / 882 from one: the two round alike. An even count's quotient can be a
+// half, which the multiply may land on either side of: even counts always divide.
 class PackedMeans {
  public:
   // The four means in the low bytes of four 32-bit lanes.

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "automation/automation_error.h"
+#include "automation/control_kinds.h"
 #include "automation/conversions.h"
 #include "automation/dispatch.h"
-#include "automation/control_kinds.h"
 #include "theme/theme_settings.h"
 
 namespace bt {
@@ -74,7 +74,7 @@ class ControlRules {
       SliderRule(i);
       return;
     }
-    if (Passes([&] { return Is(i, kinds::kPlatformKind4F61); }) ||
+    if (Passes([&] { return Is(i, kinds::kFileListBox); }) ||
         Passes([&] { return Is(i, kinds::kListBox); })) {
       Set(i, "ForeColor", theme_.Textbox_Text_Color);
       Set(i, "BackColor", theme_.Textbox_Fill_Color);

@@ -17,6 +17,7 @@
 #include "platform/posix/picture_files.h"
 #include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
+#include "support/worked_brush.h"
 
 namespace bt {
 namespace {
@@ -53,13 +54,9 @@ class BrushAlphaFiles : public ::testing::Test {
   BrushAlphaIo io_{PosixBrushFileIo(), stdout, stderr, false};
 };
 
-// 7 x 5, a mask of 255 over x 1..5 and y 1..3.
+// The worked brush's 7 x 5 mask.
 Bytes BlockMask() {
-  Bytes mask(35, 0);
-  for (int y = 1; y <= 3; ++y) {
-    for (int x = 1; x <= 5; ++x) mask[y * 7 + x] = 255;
-  }
-  return mask;
+  return test::Flattened(test::kWorkedBrush);
 }
 
 TEST_F(BrushAlphaFiles, EachBrushGetsThePngAlphaAndKeepsTheRest) {
@@ -119,12 +116,8 @@ TEST_F(BrushAlphaFiles, EachBrushGetsThePngAlphaAndKeepsTheRest) {
 
 TEST_F(BrushAlphaFiles, AGreyBlockGetsTheWorkedOutMask) {
   // The default settings (centre opaque, edge clear): the mask is 0 on the shape's border
-  // row and column and rises towards the centre; worked out for the 7 x 5 block.
-  const Bytes expected = {0, 0, 0,   0,   0,   0,   0,  //
-                          0, 0, 0,   0,   0,   0,   0,  //
-                          0, 0, 135, 216, 216, 134, 0,  //
-                          0, 0, 134, 216, 215, 133, 0,  //
-                          0, 0, 0,   0,   0,   0,   0};
+  // row and column and rises towards the centre.
+  const Bytes expected = test::Flattened(test::kWorkedSoftnessZero);
   const std::string in =
       Put("block.gbr", Gbr2(7, 5, 1, 30, std::string("block\0", 6), BlockMask()));
   ASSERT_FALSE(Run(in, dir.File("out.gbr")));

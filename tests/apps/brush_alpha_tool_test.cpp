@@ -28,6 +28,7 @@
 #include "platform/posix/picture_files.h"
 #include "platform/posix/safe_file.h"
 #include "support/scratch_folder.h"
+#include "support/worked_brush.h"
 #include "version.h"
 
 namespace bt {
@@ -115,13 +116,6 @@ void ExpectColoursUnchanged(const Picture& before, const Picture& after) {
   }
 }
 
-// 7 x 5 pixels, opaque for x 1..5 and y 1..3.
-const std::vector<std::vector<int>> kBlock = {{0, 0, 0, 0, 0, 0, 0},
-                                              {0, 255, 255, 255, 255, 255, 0},
-                                              {0, 255, 255, 255, 255, 255, 0},
-                                              {0, 255, 255, 255, 255, 255, 0},
-                                              {0, 0, 0, 0, 0, 0, 0}};
-
 struct WorkedCase {
   BrushAlphaSettings settings;
   std::vector<std::vector<int>> alpha;
@@ -129,28 +123,15 @@ struct WorkedCase {
 
 TEST(AppsApply, WorkedCasesGiveTheKnownPlanes) {
   const std::vector<WorkedCase> cases = {
-      {BrushAlphaSettings{},  // the window's defaults: centre opaque, edge clear
-       {{0, 0, 0, 0, 0, 0, 0},
-        {0, 0, 0, 0, 0, 0, 0},
-        {0, 0, 135, 216, 216, 134, 0},
-        {0, 0, 134, 216, 215, 133, 0},
-        {0, 0, 0, 0, 0, 0, 0}}},
-      {BrushAlphaSettings{255, 0, 0.5f, 0.5f, 1},
-       {{0, 0, 0, 0, 0, 0, 0},
-        {0, 135, 176, 189, 189, 175, 0},
-        {0, 134, 175, 189, 188, 174, 0},
-        {0, 134, 175, 189, 188, 174, 0},
-        {0, 0, 0, 0, 0, 0, 0}}},
-      {BrushAlphaSettings{0, 255, 0.5f, 0.5f, 0},  // centre clear, edge opaque
-       {{0, 0, 0, 0, 0, 0, 0},
-        {0, 255, 255, 255, 255, 255, 0},
-        {0, 255, 120, 39, 39, 121, 0},
-        {0, 255, 121, 39, 40, 122, 0},
-        {0, 0, 0, 0, 0, 0, 0}}},
+      // The window's defaults: centre opaque, edge clear.
+      {BrushAlphaSettings{}, test::kWorkedSoftnessZero},
+      {BrushAlphaSettings{255, 0, 0.5f, 0.5f, 1}, test::kWorkedSoftnessOne},
+      {BrushAlphaSettings{0, 255, 0.5f, 0.5f, 0}, test::kWorkedEdgeOpaqueSoftnessZero},
+      {BrushAlphaSettings{0, 255, 0.5f, 0.5f, 1}, test::kWorkedEdgeOpaqueSoftnessOne},
   };
   for (const WorkedCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.alpha));
-    const Picture in = FromAlpha(kBlock, 3);
+    const Picture in = FromAlpha(test::kWorkedBrush, 3);
     const Picture out = ApplyBrushAlpha(in, c.settings);
     EXPECT_EQ(AlphaRows(out), c.alpha);
     ExpectColoursUnchanged(in, out);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "automation/automation_error.h"
+#include "support/case_names.h"
 
 namespace bt {
 namespace {
+
+using test::PrintTo;
 
 struct Int32Case {
   const char* name;
@@ -13,10 +16,6 @@ struct Int32Case {
   int32_t expected;  // ignored when error != 0
   int32_t error;
 };
-
-void PrintTo(const Int32Case& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class ToInt32Table : public ::testing::TestWithParam<Int32Case> {};
 
@@ -65,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         Int32Case{"NotANumber", Variant::Double(std::numeric_limits<double>::quiet_NaN()), 0,
                   kErrOverflow},
         Int32Case{"Object", Variant::Object(nullptr), 0, kErrTypeMismatch}),
-    [](const ::testing::TestParamInfo<Int32Case>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(ToInt16, RangeIsSixteenBits) {
   EXPECT_EQ(ToInt16(Variant::Text("32767")), 32767);

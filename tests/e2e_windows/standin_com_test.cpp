@@ -14,6 +14,8 @@
 #include "host/startup.h"
 #include "host/write_back.h"
 #include "platform/win32/com_client.h"
+#include "platform/win32/com_owner.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
@@ -37,30 +39,29 @@ struct Ran {
 // Runs a program to its end, with its output caught.
 Ran RunProgram(const std::wstring& commandLine) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  unique_hfile readEnd, writeEnd;
+  if (!CreatePipe(readEnd.put(), writeEnd.put(), &inherit, 0)) return {};
+  SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = si.hStdError = writeEnd;
+  si.hStdOutput = si.hStdError = writeEnd.get();
   PROCESS_INFORMATION pi{};
   std::wstring line = commandLine;
   const BOOL started =
       CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(writeEnd);
+  writeEnd.reset();  // the child's copy alone keeps the pipe open, so the reads below end
   Ran ran;
   if (started) {
     char buffer[512];
     DWORD n = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
+    while (ReadFile(readEnd.get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
       ran.output.append(buffer, n);
     WaitForSingleObject(pi.hProcess, 30000);
     GetExitCodeProcess(pi.hProcess, &ran.code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }
-  CloseHandle(readEnd);
   return ran;
 }
 
@@ -88,28 +89,12 @@ const std::wstring kClasses = L"Software\\Classes\\";
 const std::wstring kProgIdClsid = kClasses + L"Pelmora.Pelmora_Class\\CLSID";
 
 // A key's default text in the machine's classes, where the tests register; empty when absent.
-std::wstring RegistryText(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return {};
-  wchar_t text[1024] = {};
-  DWORD bytes = sizeof text - sizeof(wchar_t);
-  DWORD type = 0;
-  const LONG rc =
-      RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS && type == REG_SZ ? text : L"";
+std::wstring MachineText(const std::wstring& path) {
+  return RegistryText(ReadRegistryValue(HKEY_LOCAL_MACHINE, path, nullptr)).value_or(L"");
 }
 
-void SetRegistryText(const std::wstring& path, const std::wstring& value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  const size_t bytes = (value.size() + 1) * sizeof(wchar_t);
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>(bytes));
-  RegCloseKey(key);
+void SetMachineText(const std::wstring& path, const std::wstring& value) {
+  WriteRegistryText(HKEY_LOCAL_MACHINE, path, nullptr, value);
 }
 
 // "C:\...\StandinHost.exe", quoted, with nothing after it.
@@ -157,7 +142,7 @@ class StandinComTest : public testing::Test {
   Ran Run(const std::wstring& arguments) const {
     return RunProgram(L"\"" + exe_ + L"\" " + arguments);
   }
-  std::wstring OurClassKey() const { return kClasses + L"CLSID\\" + RegistryText(kProgIdClsid); }
+  std::wstring OurClassKey() const { return kClasses + L"CLSID\\" + MachineText(kProgIdClsid); }
 
   Picture Brush() const {
     Picture p;
@@ -310,7 +295,7 @@ TEST_F(StandinComTest, TheRegisteredCommandLineIsTheProgramAloneAndItsOptionsSti
   SavePng(WideToUtf8(brush_), Brush());
   const std::wstring deep = dir_ + std::wstring(120, L'd') + L".png";
   Register(L"/brush \"" + brush_ + L"\" /wallpaper \"" + deep + L"\"");
-  EXPECT_TRUE(IsTheProgramAlone(RegistryText(OurClassKey() + L"\\LocalServer32")));
+  EXPECT_TRUE(IsTheProgramAlone(MachineText(OurClassKey() + L"\\LocalServer32")));
   {
     DispatchPtr host = CreateObject(kHostProgId);
     EXPECT_EQ(ToInt32(Get(*host, "Pel_GetBrushWidth")), 6);
@@ -376,14 +361,14 @@ TEST_F(StandinComTest, VersionAndBadOptionsReachTheUserOnOneLine) {
   EXPECT_EQ(bad.output,
             "Run-time error '5': Invalid procedure call or argument: /idle needs a whole number "
             "from 1 to 86400, not \"0\"\r\n");
-  EXPECT_EQ(RegistryText(kProgIdClsid), L"") << "a refused command line registered";
+  EXPECT_EQ(MachineText(kProgIdClsid), L"") << "a refused command line registered";
 }
 
 // Registering takes over the host's identifier; it does so over another server's registration
 // only when told to, and unregistering leaves another server's identifier alone.
 TEST_F(StandinComTest, AnotherServersRegistrationIsKeptUnlessForced) {
   Register(L"");
-  const std::wstring ours = RegistryText(kProgIdClsid);
+  const std::wstring ours = MachineText(kProgIdClsid);
   const std::wstring classKey = OurClassKey();
   ASSERT_FALSE(ours.empty());
   struct Other {
@@ -395,7 +380,7 @@ TEST_F(StandinComTest, AnotherServersRegistrationIsKeptUnlessForced) {
   };
   for (const Other& other : others) {
     SCOPED_TRACE(WideToUtf8(other.key));
-    SetRegistryText(other.key, other.value);
+    SetMachineText(other.key, other.value);
     const Ran refused = Run(L"/regserver /allusers");
     EXPECT_EQ(refused.code, 1u);
     EXPECT_EQ(refused.output.rfind("Run-time error '70': Permission denied: "
@@ -404,18 +389,18 @@ TEST_F(StandinComTest, AnotherServersRegistrationIsKeptUnlessForced) {
               0u)
         << refused.output;
     EXPECT_NE(refused.output.find("/force"), std::string::npos) << refused.output;
-    EXPECT_EQ(RegistryText(other.key), other.value);
+    EXPECT_EQ(MachineText(other.key), other.value);
 
     EXPECT_EQ(Run(L"/regserver /allusers /force").code, 0u);
-    EXPECT_EQ(RegistryText(kProgIdClsid), ours);
-    EXPECT_TRUE(IsTheProgramAlone(RegistryText(classKey + L"\\LocalServer32")));
+    EXPECT_EQ(MachineText(kProgIdClsid), ours);
+    EXPECT_TRUE(IsTheProgramAlone(MachineText(classKey + L"\\LocalServer32")));
   }
 
-  SetRegistryText(kProgIdClsid, others[0].value);
+  SetMachineText(kProgIdClsid, others[0].value);
   EXPECT_EQ(Run(L"/unregserver /allusers").code, 0u);
-  EXPECT_EQ(RegistryText(kProgIdClsid), others[0].value);
-  EXPECT_EQ(RegistryText(classKey + L"\\LocalServer32"), L"");
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kClasses + L"Pelmora.Pelmora_Class").c_str());
+  EXPECT_EQ(MachineText(kProgIdClsid), others[0].value);
+  EXPECT_EQ(MachineText(classKey + L"\\LocalServer32"), L"");
+  DeleteRegistryTree(HKEY_LOCAL_MACHINE, kClasses + L"Pelmora.Pelmora_Class");
 }
 
 }  // namespace

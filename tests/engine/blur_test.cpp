@@ -13,9 +13,12 @@
 #include "engine/reference_engine.h"
 #include "engine/window_means.h"
 #include "engine/window_sums.h"
+#include "support/case_names.h"
 
 namespace bt {
 namespace {
+
+using test::PrintTo;
 
 using Rows = std::vector<std::vector<int>>;
 
@@ -63,14 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{100, 0, 0, 0}, {0, 0, 0, 50}},
                  11,
                  {{80, 77, 75, 72}, {78, 75, 73, 70}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
+// The plane the first four stages make of the worked brush is the pipeline's result at
+// Softness 0, and masked after the blur it is the result at Softness 1.
 TEST(EngineBlur, EdgeTransparentWorkedCase) {
-  BrushPlane plane = test::PlaneFromRows({{0, 0, 0, 0, 0, 0, 0},
-                                          {0, 0, 0, 0, 0, 0, 0},
-                                          {0, 0, 135, 216, 216, 134, 0},
-                                          {0, 0, 134, 216, 215, 133, 0},
-                                          {0, 0, 0, 0, 0, 0, 0}});
+  BrushPlane plane = test::PlaneFromRows(test::kWorkedSoftnessZero);
   EngineState state;
   FixedEngineInputs inputs(0, 0, 1);
   BlurMap(state, inputs, 6, 4, plane);
@@ -81,20 +82,11 @@ TEST(EngineBlur, EdgeTransparentWorkedCase) {
                         {0, 134, 175, 188, 188, 174, 133}};
   EXPECT_EQ(test::RowsOf(plane), blurred);
   DoRespect(state, 6, 4, test::WorkedBrush(), plane);
-  const Rows masked = {{0, 0, 0, 0, 0, 0, 0},
-                       {0, 135, 176, 189, 189, 175, 0},
-                       {0, 134, 175, 189, 188, 174, 0},
-                       {0, 134, 175, 189, 188, 174, 0},
-                       {0, 0, 0, 0, 0, 0, 0}};
-  EXPECT_EQ(test::RowsOf(plane), masked);
+  EXPECT_EQ(test::RowsOf(plane), test::kWorkedSoftnessOne);
 }
 
 TEST(EngineBlur, EdgeOpaqueWorkedCase) {
-  BrushPlane plane = test::PlaneFromRows({{255, 255, 255, 255, 255, 255, 255},
-                                          {255, 255, 255, 255, 255, 255, 255},
-                                          {255, 255, 120, 39, 39, 121, 255},
-                                          {255, 255, 121, 39, 40, 122, 255},
-                                          {255, 255, 255, 255, 255, 255, 255}});
+  BrushPlane plane = test::PlaneFromRows(test::kWorkedEdgeOpaqueComposed);
   EngineState state;
   FixedEngineInputs inputs(0, 0, 1);
   BlurMap(state, inputs, 6, 4, plane);
@@ -111,16 +103,38 @@ TEST(EngineBlur, SinglePrecisionMeansRoundHalvesToEvenForEveryCountAndSum) {
   EXPECT_EQ(RoundedMean(15, 6), 2);  // 2.5
   EXPECT_EQ(RoundedMean(7, 2), 4);   // 3.5
   for (int32_t count = 1; count <= kMaxMeanCount; ++count) {
-    const float reciprocal = 1.0f / static_cast<float>(count);
     for (int32_t sum = 0; sum <= 255 * count; ++sum) {
-      const int64_t exact = NearestEvenQuotient(sum, count);
-      ASSERT_EQ(RoundedMean(sum, count), exact) << sum << " / " << count;
-      if (count % 2 == 1) {
-        ASSERT_EQ(RoundedMeanOfOddCount(sum, reciprocal), exact) << sum << " / " << count;
+      ASSERT_EQ(RoundedMean(sum, count), NearestEvenQuotient(sum, count)) << sum << " / " << count;
+    }
+  }
+}
+
+#if defined(__SSE2__)
+// The SSE2 row's means, for every count and sum a window can have: each four windows of one
+// count go in twice, first to means that have seen no window (the divide), then again, when
+// an odd count takes the multiply and an even one divides once more.
+TEST(EngineBlur, PackedMeansRoundHalvesToEvenForEveryCountAndSum) {
+  for (uint32_t count = 0; count <= kMaxMeanCount; ++count) {
+    const uint32_t most = 255 * count;
+    for (uint32_t first = 0; first <= most; first += 4) {
+      std::array<uint32_t, 4> sums{};
+      for (uint32_t lane = 0; lane < 4; ++lane) {
+        sums[lane] = count << kPackedCountShift | std::min(first + lane, most);
+      }
+      PackedMeans means;
+      for (const char* path : {"first time", "second time"}) {
+        std::array<uint32_t, 4> got{};
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(got.data()), means.Next(sums.data()));
+        for (uint32_t lane = 0; lane < 4; ++lane) {
+          const uint32_t sum = sums[lane] & kPackedSumMask;
+          ASSERT_EQ(got[lane], NearestEvenQuotient(sum, std::max(count, 1u)))
+              << sum << " / " << count << ", " << path;
+        }
       }
     }
   }
 }
+#endif
 
 // Every way of taking the row sums against the sum of each window taken afresh, over rows
 // short and long (tails of every length after the groups of four) and packed entries whose

@@ -57,22 +57,14 @@ BrushPlane Composed(FixedEngineInputs inputs) {
   return brushA;
 }
 
+// The whole pipeline's result at Softness 0: neither a blur of radius 0 nor the brush's own
+// alpha changes anything here.
 TEST(EngineDoFinalMap, WorkedBrushEdgeTransparent) {
-  const std::vector<std::vector<int>> expected = {{0, 0, 0, 0, 0, 0, 0},
-                                                  {0, 0, 0, 0, 0, 0, 0},
-                                                  {0, 0, 135, 216, 216, 134, 0},
-                                                  {0, 0, 134, 216, 215, 133, 0},
-                                                  {0, 0, 0, 0, 0, 0, 0}};
-  EXPECT_EQ(test::RowsOf(Composed(test::DefaultInputs(0))), expected);
+  EXPECT_EQ(test::RowsOf(Composed(test::DefaultInputs(0))), test::kWorkedSoftnessZero);
 }
 
 TEST(EngineDoFinalMap, WorkedBrushEdgeOpaque) {
-  const std::vector<std::vector<int>> expected = {{255, 255, 255, 255, 255, 255, 255},
-                                                  {255, 255, 255, 255, 255, 255, 255},
-                                                  {255, 255, 120, 39, 39, 121, 255},
-                                                  {255, 255, 121, 39, 40, 122, 255},
-                                                  {255, 255, 255, 255, 255, 255, 255}};
-  EXPECT_EQ(test::RowsOf(Composed(test::InvertedInputs(0))), expected);
+  EXPECT_EQ(test::RowsOf(Composed(test::InvertedInputs(0))), test::kWorkedEdgeOpaqueComposed);
 }
 
 TEST(EngineDoFinalMap, EqualLevelsTakeTheSecondRule) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/worked_brush.h"
 
 namespace bt::test {
 
@@ -37,13 +38,9 @@ inline std::vector<std::vector<int>> RowsOf(const BrushPlane& plane) {
   return rows;
 }
 
-// The 7 x 5 brush used by the worked cases: 255 for x 1..5 and y 1..3, else 0.
+// The brush of the worked cases (support/worked_brush.h).
 inline BrushPlane WorkedBrush() {
-  BrushPlane plane(6, 4);
-  for (int32_t y = 1; y <= 3; ++y) {
-    for (int32_t x = 1; x <= 5; ++x) plane(x, y) = 255;
-  }
-  return plane;
+  return PlaneFromRows(kWorkedBrush);
 }
 
 }  // namespace bt::test

@@ -20,35 +20,19 @@ Rows RunPipeline(FixedEngineInputs inputs, const BrushPlane& origA = test::Worke
 }
 
 TEST(EngineDoTransparency, WorkedBrushSoftnessZero) {
-  EXPECT_EQ(RunPipeline(test::DefaultInputs(0)), (Rows{{0, 0, 0, 0, 0, 0, 0},
-                                                       {0, 0, 0, 0, 0, 0, 0},
-                                                       {0, 0, 135, 216, 216, 134, 0},
-                                                       {0, 0, 134, 216, 215, 133, 0},
-                                                       {0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(RunPipeline(test::DefaultInputs(0)), test::kWorkedSoftnessZero);
 }
 
 TEST(EngineDoTransparency, WorkedBrushSoftnessOne) {
-  EXPECT_EQ(RunPipeline(test::DefaultInputs(1)), (Rows{{0, 0, 0, 0, 0, 0, 0},
-                                                       {0, 135, 176, 189, 189, 175, 0},
-                                                       {0, 134, 175, 189, 188, 174, 0},
-                                                       {0, 134, 175, 189, 188, 174, 0},
-                                                       {0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(RunPipeline(test::DefaultInputs(1)), test::kWorkedSoftnessOne);
 }
 
 TEST(EngineDoTransparency, WorkedBrushEdgeOpaqueSoftnessZero) {
-  EXPECT_EQ(RunPipeline(test::InvertedInputs(0)), (Rows{{0, 0, 0, 0, 0, 0, 0},
-                                                        {0, 255, 255, 255, 255, 255, 0},
-                                                        {0, 255, 120, 39, 39, 121, 0},
-                                                        {0, 255, 121, 39, 40, 122, 0},
-                                                        {0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(RunPipeline(test::InvertedInputs(0)), test::kWorkedEdgeOpaqueSoftnessZero);
 }
 
 TEST(EngineDoTransparency, WorkedBrushEdgeOpaqueSoftnessOne) {
-  EXPECT_EQ(RunPipeline(test::InvertedInputs(1)), (Rows{{0, 0, 0, 0, 0, 0, 0},
-                                                        {0, 240, 216, 192, 192, 216, 0},
-                                                        {0, 225, 177, 129, 129, 177, 0},
-                                                        {0, 225, 177, 129, 129, 177, 0},
-                                                        {0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(RunPipeline(test::InvertedInputs(1)), test::kWorkedEdgeOpaqueSoftnessOne);
 }
 
 TEST(EngineDoTransparency, SingleEntryBrush) {

@@ -9,9 +9,12 @@
 #include "engine/engine.h"
 #include "engine/engine_fixtures.h"
 #include "engine/reference_engine.h"
+#include "support/case_names.h"
 
 namespace bt {
 namespace {
+
+using test::PrintTo;
 
 struct ProfileCase {
   const char* name;
@@ -84,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, EngineProfileValues,
                                                       {128, 1.9999998807907104f},
                                                       {170, 85.99999237060547f},
                                                       {255, 254.99998474121094f}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST(EngineProfile, CentreAtOneIsTheIdentityButForEntriesThreeAndTheLast) {
   std::array<float, 256> profile{};

@@ -5,9 +5,12 @@
 #include "engine/engine.h"
 #include "engine/engine_fixtures.h"
 #include "engine/reference_engine.h"
+#include "support/case_names.h"
 
 namespace bt {
 namespace {
+
+using test::PrintTo;
 
 std::vector<float> Floats(std::initializer_list<double> values) {
   std::vector<float> out;
@@ -16,6 +19,7 @@ std::vector<float> Floats(std::initializer_list<double> values) {
 }
 
 struct RowCase {
+  const char* name;
   std::vector<int> origA;
   std::vector<float> ramp;
 };
@@ -78,16 +82,19 @@ std::vector<float> ThreeZerosFortyOneSetTwoZerosRamp() {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, EngineRampRows,
-    testing::Values(RowCase{{255, 255, 0, 0, 0}, Floats({0, 0.5, 1, 0, 0})},
-                    RowCase{{0, 0, 0, 255, 255}, Floats({0, 0.33333334, 0.66666669, 1, 0})},
-                    RowCase{{0, 255, 0, 255, 0, 255, 0}, Floats({0, 0, 0, 0, 0, 0, 1})},
-                    RowCase{{0, 9, 9, 9, 9, 9, 9, 0, 0},
-                            Floats({0, 0, 0.16666667163372040, 0.33333334, 0.5, 0.66666669,
-                                    0.83333337, 1, 0})},
-                    RowCase{{5, 5, 5, 5, 5}, Floats({0, 0, 0, 0, 0})},
-                    RowCase{{0, 0, 0, 0}, Floats({0, 0, 0, 0})}, RowCase{{1, 0}, Floats({0, 1})},
-                    RowCase{{0}, Floats({0})},
-                    RowCase{ThreeZerosFortyOneSetTwoZeros(), ThreeZerosFortyOneSetTwoZerosRamp()}));
+    testing::Values(
+        RowCase{"RunAtTheStart", {255, 255, 0, 0, 0}, Floats({0, 0.5, 1, 0, 0})},
+        RowCase{"RunAtTheEnd", {0, 0, 0, 255, 255}, Floats({0, 0.33333334, 0.66666669, 1, 0})},
+        RowCase{"RunsOfOne", {0, 255, 0, 255, 0, 255, 0}, Floats({0, 0, 0, 0, 0, 0, 1})},
+        RowCase{"RunOfSix",
+                {0, 9, 9, 9, 9, 9, 9, 0, 0},
+                Floats({0, 0, 0.16666667163372040, 0.33333334, 0.5, 0.66666669, 0.83333337, 1, 0})},
+        RowCase{"NoZero", {5, 5, 5, 5, 5}, Floats({0, 0, 0, 0, 0})},
+        RowCase{"AllZero", {0, 0, 0, 0}, Floats({0, 0, 0, 0})},
+        RowCase{"TwoEntries", {1, 0}, Floats({0, 1})}, RowCase{"OneEntry", {0}, Floats({0})},
+        RowCase{"RunOfFortyOne", ThreeZerosFortyOneSetTwoZeros(),
+                ThreeZerosFortyOneSetTwoZerosRamp()}),
+    test::CaseName());
 
 TEST(EngineRampMaps, WorkedBrush) {
   const std::vector<float> h = Floats({0, 0, 0.2, 0.4, 0.6, 0.8, 1});

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "automation/create_object.h"
+#include "support/case_names.h"
 #include "support/fake_host.h"
 
 namespace bt {
 namespace {
+
+using test::PrintTo;
 
 using Members = std::vector<std::string>;
 
@@ -109,10 +112,6 @@ Variant ArrayOf(uint16_t type, std::vector<ArrayBound> dims) {
   return Variant::Array(a);
 }
 
-void PrintTo(const BadPlane& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class BadPlaneTable : public StartupTest, public ::testing::WithParamInterface<BadPlane> {};
 
 TEST_P(BadPlaneTable, IsRefusedAndTheStoreKeepsItsPlanes) {
@@ -134,41 +133,41 @@ TEST_P(BadPlaneTable, IsRefusedAndTheStoreKeepsItsPlanes) {
   EXPECT_EQ(store.OrigA, before.OrigA);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Planes, BadPlaneTable,
-    ::testing::Values(BadPlane{"WiderInX",
-                               [] {
-                                 return ArrayOf(vt::kUi1, {{0, 5}, {0, 3}});
-                               },
-                               kErrSubscript, "(0..4, 0..2)"},
-                      BadPlane{"ShorterInY",
-                               [] {
-                                 return ArrayOf(vt::kUi1, {{0, 4}, {0, 2}});
-                               },
-                               kErrSubscript, "(0..3, 0..1)"},
-                      BadPlane{"OffInBoth",
-                               [] {
-                                 return ArrayOf(vt::kUi1, {{0, 9}, {0, 9}});
-                               },
-                               kErrSubscript, "needs (0..3, 0..2)"},
-                      BadPlane{"LowerBoundOne",
-                               [] {
-                                 return ArrayOf(vt::kUi1, {{1, 4}, {1, 3}});
-                               },
-                               kErrSubscript, "(1..4, 1..3)"},
-                      BadPlane{"OneDimension",
-                               [] {
-                                 return ArrayOf(vt::kUi1, {{0, 12}});
-                               },
-                               kErrTypeMismatch, "two-dimensional"},
-                      BadPlane{"LongElements",
-                               [] {
-                                 return ArrayOf(vt::kI4, {{0, 4}, {0, 3}});
-                               },
-                               kErrTypeMismatch, "ARRAY I4"},
-                      BadPlane{"NotAnArray", [] { return Variant::Text("planes"); },
-                               kErrTypeMismatch, "not an array"}),
-    [](const ::testing::TestParamInfo<BadPlane>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Planes, BadPlaneTable,
+                         ::testing::Values(BadPlane{"WiderInX",
+                                                    [] {
+                                                      return ArrayOf(vt::kUi1, {{0, 5}, {0, 3}});
+                                                    },
+                                                    kErrSubscript, "(0..4, 0..2)"},
+                                           BadPlane{"ShorterInY",
+                                                    [] {
+                                                      return ArrayOf(vt::kUi1, {{0, 4}, {0, 2}});
+                                                    },
+                                                    kErrSubscript, "(0..3, 0..1)"},
+                                           BadPlane{"OffInBoth",
+                                                    [] {
+                                                      return ArrayOf(vt::kUi1, {{0, 9}, {0, 9}});
+                                                    },
+                                                    kErrSubscript, "needs (0..3, 0..2)"},
+                                           BadPlane{"LowerBoundOne",
+                                                    [] {
+                                                      return ArrayOf(vt::kUi1, {{1, 4}, {1, 3}});
+                                                    },
+                                                    kErrSubscript, "(1..4, 1..3)"},
+                                           BadPlane{"OneDimension",
+                                                    [] {
+                                                      return ArrayOf(vt::kUi1, {{0, 12}});
+                                                    },
+                                                    kErrTypeMismatch, "two-dimensional"},
+                                           BadPlane{"LongElements",
+                                                    [] {
+                                                      return ArrayOf(vt::kI4, {{0, 4}, {0, 3}});
+                                                    },
+                                                    kErrTypeMismatch, "ARRAY I4"},
+                                           BadPlane{"NotAnArray",
+                                                    [] { return Variant::Text("planes"); },
+                                                    kErrTypeMismatch, "not an array"}),
+                         test::CaseName());
 
 struct BadSize {
   const char* name;
@@ -176,10 +175,6 @@ struct BadSize {
   Variant height;
   int32_t error;
 };
-
-void PrintTo(const BadSize& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class BadSizeTable : public StartupTest, public ::testing::WithParamInterface<BadSize> {};
 
@@ -205,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSize{"TextWidth", Variant::Text("wide"), Variant::Int32(2), kErrTypeMismatch},
         BadSize{"HugeWidth", Variant::Double(4294967296.0), Variant::Int32(2), kErrOverflow},
         BadSize{"RoundsToFour", Variant::Double(3.5), Variant::Int32(2), kErrSubscript}),
-    [](const ::testing::TestParamInfo<BadSize>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(StartupTest, AFractionalSizeRoundsHalfToEven) {
   host->SetBrush(3, 2);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "automation/automation_error.h"
-#include "automation/conversions.h"
 #include "automation/control_kinds.h"
+#include "automation/conversions.h"
 
 namespace bt {
 
@@ -17,7 +17,7 @@ std::string KindName(const Guid& iid) {
                                                        {&kinds::kComboBox, "ComboBox"},
                                                        {&kinds::kLabel, "Label"},
                                                        {&kinds::kListBox, "ListBox"},
-                                                       {&kinds::kPlatformKind4F61, "4F61"},
+                                                       {&kinds::kFileListBox, "FileListBox"},
                                                        {&kinds::kKvButton, "kv_button"},
                                                        {&kinds::kHProp, "HProp"}};
   for (const auto& [guid, name] : names) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "automation/automation_error.h"
+#include "support/case_names.h"
 
 namespace bt {
 namespace {
+
+using test::PrintTo;
 
 TEST(IniSettingsTest, SectionsKeysCommentsAndBlanks) {
   const IniSettings ini = IniSettings::Parse(
@@ -59,6 +62,7 @@ TEST(IniSettingsTest, EmptyTextHoldsNothing) {
 }
 
 struct MalformedCase {
+  const char* name;
   const char* text;
   const char* description;
 };
@@ -78,27 +82,31 @@ TEST_P(IniMalformedTest, NamesTheFileAndTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, IniMalformedTest,
     ::testing::Values(
-        MalformedCase{"[Startup]\n; fine\nShine_Color 14737632\n",
+        MalformedCase{"NoEqualsSign", "[Startup]\n; fine\nShine_Color 14737632\n",
                       "settings file \"/home/u/.config/pelmora/settings.ini\", line 3: expected "
                       "Key=Value"},
-        MalformedCase{"[Startup\nShine_Color=1\n",
-                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 1: unterminated "
-                      "section header, expected [Section]"},
-        MalformedCase{"\r\n[Startup] ; theme\r\n",
-                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 2: unterminated "
-                      "section header, expected [Section]"},
-        MalformedCase{"\n\nShine_Color=1\n[Startup]\n",
+        MalformedCase{
+            "UnclosedSection", "[Startup\nShine_Color=1\n",
+            "settings file \"/home/u/.config/pelmora/settings.ini\", line 1: unterminated "
+            "section header, expected [Section]"},
+        MalformedCase{
+            "CommentAfterSection", "\r\n[Startup] ; theme\r\n",
+            "settings file \"/home/u/.config/pelmora/settings.ini\", line 2: unterminated "
+            "section header, expected [Section]"},
+        MalformedCase{"KeyBeforeSection", "\n\nShine_Color=1\n[Startup]\n",
                       "settings file \"/home/u/.config/pelmora/settings.ini\", line 3: Key=Value "
                       "before any [Section]"},
-        MalformedCase{"[Startup]\n=5\n",
+        MalformedCase{"EmptyKey", "[Startup]\n=5\n",
                       "settings file \"/home/u/.config/pelmora/settings.ini\", line 2: empty key "
                       "before '='"},
-        MalformedCase{"[ ]\n",
+        MalformedCase{"EmptySectionName", "[ ]\n",
                       "settings file \"/home/u/.config/pelmora/settings.ini\", line 1: empty "
                       "section name"},
-        MalformedCase{"[Startup]\nA=1\n[",
-                      "settings file \"/home/u/.config/pelmora/settings.ini\", line 3: unterminated "
-                      "section header, expected [Section]"}));
+        MalformedCase{
+            "BracketAtTheEnd", "[Startup]\nA=1\n[",
+            "settings file \"/home/u/.config/pelmora/settings.ini\", line 3: unterminated "
+            "section header, expected [Section]"}),
+    test::CaseName());
 
 }  // namespace
 }  // namespace bt

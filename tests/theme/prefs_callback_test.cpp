@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "automation/automation_error.h"
+#include "automation/control_kinds.h"
 #include "automation/conversions.h"
 #include "fake_window.h"
-#include "automation/control_kinds.h"
+#include "support/case_names.h"
 
 namespace bt {
 namespace {
+
+using test::PrintTo;
 
 EventLog Concat(std::initializer_list<EventLog> parts) {
   EventLog out;
@@ -73,10 +76,10 @@ TEST_F(PrefsCallbackTest, PlainButtonFullTrace) {
   Run();
   const std::string c = "Controls(I2 1)";
   const EventLog unknownKind = {
-      "Controls(I2 0)", "x is CheckBox?",  "Controls(I2 0)", "x is Frame?",    "Controls(I2 0)",
-      "x is TextBox?",  "Controls(I2 0)",  "x is ComboBox?", "Controls(I2 0)", "x is Label?",
-      "Controls(I2 0)", "x is kv_button?", "Controls(I2 0)", "x is HProp?",    "Controls(I2 0)",
-      "x is 4F61?",     "Controls(I2 0)",  "x is ListBox?"};
+      "Controls(I2 0)",    "x is CheckBox?",  "Controls(I2 0)", "x is Frame?",    "Controls(I2 0)",
+      "x is TextBox?",     "Controls(I2 0)",  "x is ComboBox?", "Controls(I2 0)", "x is Label?",
+      "Controls(I2 0)",    "x is kv_button?", "Controls(I2 0)", "x is HProp?",    "Controls(I2 0)",
+      "x is FileListBox?", "Controls(I2 0)",  "x is ListBox?"};
   EXPECT_EQ(
       window->Log(),
       Concat({kWindowBack, {"Controls", "Count"}, unknownKind, {c, "b is CheckBox?",
@@ -109,7 +112,7 @@ TEST_F(PrefsCallbackTest, CheckBoxMakesBothKindTests) {
 }
 
 struct TagCase {
-  const char* label;
+  const char* name;
   std::optional<std::string> tag;
   EventLog sets;
   int tagReads;
@@ -156,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "b.BackColor = I4 12697289", "b.Gradient = R8 1.3"},
                         kPlainEnd}),
                 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test::CaseName());
 
 TEST_F(PrefsCallbackTest, ColorTaggedButtonGoesOnThroughTheRemainingTests) {
   window->Add(Button("b", "Color"));
@@ -164,10 +167,12 @@ TEST_F(PrefsCallbackTest, ColorTaggedButtonGoesOnThroughTheRemainingTests) {
   const std::string c = "Controls(I2 0)";
   const EventLog& log = window->Log();
   const EventLog tail(log.end() - 8, log.end());
-  EXPECT_EQ(tail, (EventLog{c, "b.Tag?", c, "b is HProp?", c, "b is 4F61?", c, "b is ListBox?"}));
+  EXPECT_EQ(tail,
+            (EventLog{c, "b.Tag?", c, "b is HProp?", c, "b is FileListBox?", c, "b is ListBox?"}));
 }
 
 struct BorderCase {
+  const char* name;
   const char* stored;
   const char* borderless;  // the Describe() text of the value set
 };
@@ -186,11 +191,12 @@ TEST_P(BorderlessButtonsTest, OnlyExactlyOneIsBorderless) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, BorderlessButtonsTest,
-                         ::testing::Values(BorderCase{"1", "BOOL True"},
-                                           BorderCase{"0", "BOOL False"},
-                                           BorderCase{"2", "BOOL False"},
-                                           BorderCase{"-1", "BOOL False"},
-                                           BorderCase{"1.4", "BOOL True"}));
+                         ::testing::Values(BorderCase{"One", "1", "BOOL True"},
+                                           BorderCase{"Zero", "0", "BOOL False"},
+                                           BorderCase{"Two", "2", "BOOL False"},
+                                           BorderCase{"MinusOne", "-1", "BOOL False"},
+                                           BorderCase{"RoundsToOne", "1.4", "BOOL True"}),
+                         test::CaseName());
 
 TEST_F(PrefsCallbackTest, FailingToSetBorderlessTrueGoesOnToRefreshNotToFalse) {
   Store("Borderless_Buttons", "1");
@@ -205,6 +211,7 @@ TEST_F(PrefsCallbackTest, FailingToSetBorderlessTrueGoesOnToRefreshNotToFalse) {
 }
 
 struct ScrollerCase {
+  const char* name;
   const char* stored;
   bool bevel;  // highlight and shadow from Shine_Color and Shadow_Color
 };
@@ -228,9 +235,12 @@ TEST_P(BorderlessScrollersTest, AnyValueButZeroGivesTheBevelTheFillColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, BorderlessScrollersTest,
-                         ::testing::Values(ScrollerCase{"0", true}, ScrollerCase{"1", false},
-                                           ScrollerCase{"2", false}, ScrollerCase{"-1", false},
-                                           ScrollerCase{"0.4", true}));
+                         ::testing::Values(ScrollerCase{"Zero", "0", true},
+                                           ScrollerCase{"One", "1", false},
+                                           ScrollerCase{"Two", "2", false},
+                                           ScrollerCase{"MinusOne", "-1", false},
+                                           ScrollerCase{"RoundsToZero", "0.4", true}),
+                         test::CaseName());
 
 // Every stored colour reaches the kind it belongs to, unmasked; the window, check boxes and
 // frames keep the fixed backdrop whatever the store holds.
@@ -254,7 +264,7 @@ TEST_F(PrefsCallbackTest, StoredThemeReachesEachKind) {
   window->Add(Of("combo", {kinds::kComboBox}));
   window->Add(Of("label", {kinds::kLabel}));
   window->Add(Of("list", {kinds::kListBox}));
-  window->Add(Of("k4f61", {kinds::kPlatformKind4F61}));
+  window->Add(Of("fileList", {kinds::kFileListBox}));
   window->Add(Button("tool", "Tool"));
   window->Add({.name = "s", .kinds = {kinds::kHProp}});
   Run();
@@ -268,8 +278,8 @@ TEST_F(PrefsCallbackTest, StoredThemeReachesEachKind) {
                                      "label.ForeColor = I4 -1",
                                      "list.ForeColor = I4 2130706432",
                                      "list.BackColor = I4 106",
-                                     "k4f61.ForeColor = I4 2130706432",
-                                     "k4f61.BackColor = I4 106",
+                                     "fileList.ForeColor = I4 2130706432",
+                                     "fileList.BackColor = I4 106",
                                      "tool.Highlight = I4 101",
                                      "tool.Shadow = I4 102",
                                      "tool.BackColor = I4 103",
@@ -320,7 +330,7 @@ TEST_F(PrefsCallbackTest, UnreadableCollectionOrCountAppliesNoControlRule) {
 }
 
 struct CountCase {
-  const char* label;
+  const char* name;
   Variant count;
   int walked;  // how many of the window's two buttons are themed
 };
@@ -345,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 32769 - 1 does not fit 16 bits: the count is unreadable.
                       CountCase{"Overflow", Variant::Int32(32769), 0},
                       CountCase{"NotANumber", Variant::Text("many"), 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test::CaseName());
 
 TEST_F(PrefsCallbackTest, ControlThatCannotBeLookedUpIsPassedOver) {
   window->Add(Button("lost"));
@@ -361,7 +371,7 @@ TEST_F(PrefsCallbackTest, ControlThatCannotBeLookedUpIsPassedOver) {
 }
 
 struct MissingCase {
-  const char* label;
+  const char* name;
   FakeControlSetup control;
   EventLog sets;
 };
@@ -407,10 +417,10 @@ INSTANTIATE_TEST_SUITE_P(
                      .tag = "",
                      .missing = {"ForeColor"}},
                     PlainButton("l")}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test::CaseName());
 
 struct RaisingKindCase {
-  const char* label;
+  const char* name;
   FakeControlSetup control;
   EventLog sets;
   const char* neverAsked;  // a kind test that must not be made, if any
@@ -457,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {.name = "p", .raisingKinds = {kinds::kListBox}},
                         {"p.ForeColor = I4 8974079", "p.BackColor = I4 6706517"},
                         nullptr}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test::CaseName());
 
 TEST_F(PrefsCallbackTest, ThemeReadErrorLeavesBeforeAnythingIsApplied) {
   window->Add(Button("b"));

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "automation/automation_error.h"
+#include "support/case_names.h"
 
 namespace bt {
 namespace {
+
+using test::PrintTo;
 
 // Records every lookup, to see the order and the address of the reads.
 class RecordingStore : public MemorySettingsStore {
@@ -47,6 +50,7 @@ TEST(ThemeSettingsTest, OtherApplicationsAndSectionsAreNotRead) {
 }
 
 struct ValueCase {
+  const char* name;
   const char* key;
   const char* text;
   int32_t value;  // when no error
@@ -83,27 +87,29 @@ TEST_P(ThemeValueTest, StoredTextConvertsByTheNumericRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ThemeValueTest,
-    ::testing::Values(ValueCase{"Borderless_Buttons", "1", 1, 0},
-                      ValueCase{"Borderless_Buttons", "-1", -1, 0},
-                      ValueCase{"Borderless_Scrollers", "2", 2, 0},
-                      ValueCase{"Borderless_Buttons", "2.5", 2, 0},
-                      ValueCase{"Borderless_Buttons", "3.5", 4, 0},
-                      ValueCase{"Borderless_Scrollers", "-2.5", -2, 0},
-                      ValueCase{"Borderless_Buttons", " 7 ", 7, 0},
+    ::testing::Values(ValueCase{"One", "Borderless_Buttons", "1", 1, 0},
+                      ValueCase{"MinusOne", "Borderless_Buttons", "-1", -1, 0},
+                      ValueCase{"Two", "Borderless_Scrollers", "2", 2, 0},
+                      ValueCase{"HalfDown", "Borderless_Buttons", "2.5", 2, 0},
+                      ValueCase{"HalfUp", "Borderless_Buttons", "3.5", 4, 0},
+                      ValueCase{"NegativeHalf", "Borderless_Scrollers", "-2.5", -2, 0},
+                      ValueCase{"BlankPadded", "Borderless_Buttons", " 7 ", 7, 0},
                       // Border flags are 32-bit fields too.
-                      ValueCase{"Borderless_Scrollers", "100000", 100000, 0},
+                      ValueCase{"FlagPast16Bits", "Borderless_Scrollers", "100000", 100000, 0},
                       // Colours pass unmasked, negative or beyond 24 bits.
-                      ValueCase{"Shine_Color", "-1", -1, 0},
-                      ValueCase{"Shadow_Color", "2147483647", 2147483647, 0},
-                      ValueCase{"Shadow_Color", "-2147483648", INT32_MIN, 0},
-                      ValueCase{"Textbox_Text_Color", "16777216", 16777216, 0},
-                      ValueCase{"Shine_Color", "", 0, kErrTypeMismatch},
-                      ValueCase{"Shine_Color", "abc", 0, kErrTypeMismatch},
-                      ValueCase{"Borderless_Buttons", "true", 0, kErrTypeMismatch},
-                      ValueCase{"Special_Action_Color", "0x10", 0, kErrTypeMismatch},
-                      ValueCase{"Scroll_Fill_Color", "4294967295", 0, kErrOverflow},
-                      ValueCase{"Scroll_Fill_Color", "2147483648", 0, kErrOverflow},
-                      ValueCase{"Borderless_Scrollers", "2147483647.5", 0, kErrOverflow}));
+                      ValueCase{"NegativeColour", "Shine_Color", "-1", -1, 0},
+                      ValueCase{"LargestColour", "Shadow_Color", "2147483647", 2147483647, 0},
+                      ValueCase{"SmallestColour", "Shadow_Color", "-2147483648", INT32_MIN, 0},
+                      ValueCase{"ColourPast24Bits", "Textbox_Text_Color", "16777216", 16777216, 0},
+                      ValueCase{"Empty", "Shine_Color", "", 0, kErrTypeMismatch},
+                      ValueCase{"Letters", "Shine_Color", "abc", 0, kErrTypeMismatch},
+                      ValueCase{"TrueAsText", "Borderless_Buttons", "true", 0, kErrTypeMismatch},
+                      ValueCase{"HexPrefix", "Special_Action_Color", "0x10", 0, kErrTypeMismatch},
+                      ValueCase{"Unsigned32", "Scroll_Fill_Color", "4294967295", 0, kErrOverflow},
+                      ValueCase{"PastLargest", "Scroll_Fill_Color", "2147483648", 0, kErrOverflow},
+                      ValueCase{"HalfPastLargest", "Borderless_Scrollers", "2147483647.5", 0,
+                                kErrOverflow}),
+    test::CaseName());
 
 TEST(ThemeSettingsTest, FirstBadValueInReadingOrderIsReported) {
   MemorySettingsStore store;

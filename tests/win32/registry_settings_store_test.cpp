@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/startup.h"
-#include "platform/win32/com_owner.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
 #include "support/fake_host.h"
@@ -19,20 +19,15 @@ class RegistrySettings : public testing::Test {
  protected:
   void TearDown() override {
     for (const std::string& app : apps_) {
-      RegDeleteTreeW(HKEY_CURRENT_USER,
-                     Utf8ToWide("Software\\VB and VBA Program Settings\\" + app).c_str());
+      DeleteRegistryTree(HKEY_CURRENT_USER,
+                         Utf8ToWide("Software\\VB and VBA Program Settings\\" + app));
     }
   }
   void Write(const std::string& app, const std::string& section, const std::string& key, DWORD type,
              const void* data, DWORD size) {
     apps_.push_back(app);
-    unique_hkey hkey;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Utf8ToWide(SettingsKeyPath(app, section)).c_str(),
-                              0, nullptr, 0, KEY_WRITE, nullptr, hkey.put(), nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(hkey.get(), Utf8ToWide(key).c_str(), 0, type,
-                             static_cast<const BYTE*>(data), size),
-              ERROR_SUCCESS);
+    WriteRegistryValue(HKEY_CURRENT_USER, Utf8ToWide(SettingsKeyPath(app, section)),
+                       Utf8ToWide(key).c_str(), type, {static_cast<const uint8_t*>(data), size});
   }
   void WriteText(const std::string& app, const std::string& section, const std::string& key,
                  const std::wstring& text) {

@@ -2,10 +2,11 @@
 
 #include <memory>
 
-#include "automation/automation_error.h"
 #include "platform/win32/com_error.h"
 #include "platform/win32/com_object.h"
 #include "platform/win32/com_server.h"
+#include "platform/win32/com_variant.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/utf16.h"
 
 namespace bt {
@@ -45,37 +46,13 @@ class ClassFactory final : public ComObject<ClassFactory, IClassFactory> {
   std::function<DispatchPtr()> create_;
 };
 
-std::wstring GuidText(const GUID& g) {
-  wchar_t text[40] = {};
-  StringFromGUID2(g, text, 40);
-  return text;
-}
-
-void SetValue(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
-  unique_hkey key;
-  LONG rc =
-      RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr);
-  if (rc == ERROR_SUCCESS) {
-    const size_t bytes = (value.size() + 1) * sizeof(wchar_t);  // with the terminating null
-    rc = RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>(bytes));
-  }
-  if (rc != ERROR_SUCCESS) {
-    throw AutomationError::WithDetail(
-        kErrAutomation, "cannot write " +
-                            std::string(root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER\\"
-                                                                  : "HKEY_LOCAL_MACHINE\\") +
-                            WideToUtf8(path) + " (error " + std::to_string(rc) + ")");
-  }
-}
-
 }  // namespace
 
-ClassRegistration::ClassRegistration(const GUID& clsid, std::function<DispatchPtr()> create) {
+ClassRegistration::ClassRegistration(const Guid& clsid, std::function<DispatchPtr()> create) {
   auto factory = std::make_unique<ClassFactory>(std::move(create));
   com_ptr<IClassFactory> owned(factory.release());
-  const HRESULT hr =
-      CoRegisterClassObject(clsid, owned.get(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
+  const HRESULT hr = CoRegisterClassObject(ToComGuid(clsid), owned.get(), CLSCTX_LOCAL_SERVER,
+                                           REGCLS_MULTIPLEUSE, &cookie_);
   if (FAILED(hr)) throw ErrorFromHresult(hr);
 }
 
@@ -87,25 +64,25 @@ bool ReleaseServerReference() {
   return CoReleaseServerProcess() == 0;
 }
 
-void RegisterLocalServer(const std::string& progId, const GUID& clsid,
+void RegisterLocalServer(const std::string& progId, const Guid& clsid,
                          const std::string& description, const std::wstring& commandLine,
                          bool allUsers) {
   const HKEY root = allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   const std::wstring classes = L"Software\\Classes\\";
   const std::wstring prog = Utf8ToWide(progId);
-  const std::wstring guid = GuidText(clsid);
-  SetValue(root, classes + prog, nullptr, Utf8ToWide(description));
-  SetValue(root, classes + prog + L"\\CLSID", nullptr, guid);
-  SetValue(root, classes + L"CLSID\\" + guid, nullptr, Utf8ToWide(description));
-  SetValue(root, classes + L"CLSID\\" + guid + L"\\ProgID", nullptr, prog);
-  SetValue(root, classes + L"CLSID\\" + guid + L"\\LocalServer32", nullptr, commandLine);
+  const std::wstring guid = Utf8ToWide(clsid.ToString());
+  WriteRegistryText(root, classes + prog, nullptr, Utf8ToWide(description));
+  WriteRegistryText(root, classes + prog + L"\\CLSID", nullptr, guid);
+  WriteRegistryText(root, classes + L"CLSID\\" + guid, nullptr, Utf8ToWide(description));
+  WriteRegistryText(root, classes + L"CLSID\\" + guid + L"\\ProgID", nullptr, prog);
+  WriteRegistryText(root, classes + L"CLSID\\" + guid + L"\\LocalServer32", nullptr, commandLine);
 }
 
-void UnregisterLocalServer(const std::string& progId, const GUID& clsid, bool allUsers) {
+void UnregisterLocalServer(const std::string& progId, const Guid& clsid, bool allUsers) {
   const HKEY root = allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   const std::wstring classes = L"Software\\Classes\\";
-  RegDeleteTreeW(root, (classes + Utf8ToWide(progId)).c_str());
-  RegDeleteTreeW(root, (classes + L"CLSID\\" + GuidText(clsid)).c_str());
+  DeleteRegistryTree(root, classes + Utf8ToWide(progId));
+  DeleteRegistryTree(root, classes + L"CLSID\\" + Utf8ToWide(clsid.ToString()));
 }
 
 }  // namespace bt

@@ -14,13 +14,14 @@
 #include <string>
 
 #include "automation/dispatch.h"
+#include "automation/guid.h"
 #include "platform/win32/com_owner.h"
 
 namespace bt {
 
 class ClassRegistration {
  public:
-  ClassRegistration(const GUID& clsid, std::function<DispatchPtr()> create);
+  ClassRegistration(const Guid& clsid, std::function<DispatchPtr()> create);
   ~ClassRegistration();
   ClassRegistration(const ClassRegistration&) = delete;
   ClassRegistration& operator=(const ClassRegistration&) = delete;
@@ -36,9 +37,9 @@ bool ReleaseServerReference();
 // HKEY_LOCAL_MACHINE (Wine's COM reads only the machine's classes): <progId>\CLSID,
 // CLSID\{clsid}\ProgID and CLSID\{clsid}\LocalServer32 = command line. Throws
 // AutomationError on a registry failure.
-void RegisterLocalServer(const std::string& progId, const GUID& clsid,
+void RegisterLocalServer(const std::string& progId, const Guid& clsid,
                          const std::string& description, const std::wstring& commandLine,
                          bool allUsers);
-void UnregisterLocalServer(const std::string& progId, const GUID& clsid, bool allUsers);
+void UnregisterLocalServer(const std::string& progId, const Guid& clsid, bool allUsers);
 
 }  // namespace bt

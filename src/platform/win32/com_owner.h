@@ -1,6 +1,7 @@
 #pragma once
 // Owners for COM's and Windows' resources: one move-only template, one alias per resource kind
-// (COM references, BSTR, VARIANT, SAFEARRAY, registry keys, GDI objects and device contexts).
+// (COM references, BSTR, VARIANT, SAFEARRAY, file handles, GDI objects and device contexts;
+// registry keys in registry.h).
 //
 //   com_ptr<IDispatch> disp;
 //   HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, disp.put_void());
@@ -84,12 +85,14 @@ struct SafeArrayTraits {
   static bool IsSet(SAFEARRAY* a) { return a != nullptr; }
 };
 
-struct HkeyTraits {
-  static HKEY Empty() { return nullptr; }
-  static void Close(HKEY k) {
-    if (k) RegCloseKey(k);
+// Files, pipes and consoles from CreateFile and CreatePipe. Those calls fail with
+// INVALID_HANDLE_VALUE and GetStdHandle answers nullptr when there is no handle: both are empty.
+struct FileHandleTraits {
+  static HANDLE Empty() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) {
+    if (IsSet(h)) CloseHandle(h);
   }
-  static bool IsSet(HKEY k) { return k != nullptr; }
+  static bool IsSet(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
 };
 // Fonts, bitmaps and other objects made by GDI's Create functions.
 template <typename H>
@@ -114,7 +117,7 @@ using com_ptr = unique_owner<I*, ComPtrTraits<I>>;
 using unique_bstr = unique_owner<BSTR, BstrTraits>;
 using unique_variant = unique_owner<VARIANT, VariantTraits>;
 using unique_safearray = unique_owner<SAFEARRAY*, SafeArrayTraits>;
-using unique_hkey = unique_owner<HKEY, HkeyTraits>;
+using unique_hfile = unique_owner<HANDLE, FileHandleTraits>;
 using unique_hfont = unique_owner<HFONT, GdiObjectTraits<HFONT>>;
 using unique_hbitmap = unique_owner<HBITMAP, GdiObjectTraits<HBITMAP>>;
 using unique_memory_dc = unique_owner<HDC, MemoryDcTraits>;

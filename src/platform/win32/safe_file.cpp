@@ -10,6 +10,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "platform/win32/com_owner.h"
 #include "platform/win32/utf16.h"
 
 namespace bt {
@@ -38,24 +39,6 @@ std::string Reason(DWORD error) {
   throw AutomationError::WithDetail(number, Quoted(path) + ": " + Reason(error));
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { Close(); }
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Close() {
-    const bool ok = !Valid() || CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 // What is at the target now.
 struct Existing {
   bool exists = false;
@@ -67,18 +50,18 @@ Existing Inspect(const std::string& path, const std::wstring& target) {
   Existing found;
   found.file = target;
   // No access asked for: this opens anything, a folder too, and follows links to their end.
-  Handle handle(CreateFileW(target.c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.Valid()) {
+  unique_hfile handle(CreateFileW(target.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return found;
     Fail(path, error);
   }
   found.exists = true;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(handle.Get()) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(handle.Get(), &info) ||
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle.get(), &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     throw AutomationError::WithDetail(kErrPathFileAccess, Quoted(path) + ": not a regular file");
   }
@@ -87,7 +70,7 @@ Existing Inspect(const std::string& path, const std::wstring& target) {
   std::wstring final(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
-        GetFinalPathNameByHandleW(handle.Get(), final.data(), static_cast<DWORD>(final.size()),
+        GetFinalPathNameByHandleW(handle.get(), final.data(), static_cast<DWORD>(final.size()),
                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return found;  // the name as given then
     if (length < final.size()) {
@@ -117,9 +100,9 @@ class TempFile {
       wchar_t name[32];
       std::swprintf(name, 32, L"~bt%08x.tmp", static_cast<unsigned>(mix ^ (mix >> 32)));
       name_ = folder + name;
-      file_ = CreateFileW(name_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL | attributes, nullptr);
-      if (file_ != INVALID_HANDLE_VALUE) {
+      file_.reset(CreateFileW(name_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | attributes, nullptr));
+      if (file_) {
         // Deleted when its handle closes, even when the program is ended half way (Ctrl+C,
         // a closed console, a kill) until Write keeps it. Where the system cannot do this,
         // the destructor still removes the file on every other way out.
@@ -136,7 +119,7 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_.reset();
     if (!name_.empty()) DeleteFileW(name_.c_str());
   }
 
@@ -146,17 +129,17 @@ class TempFile {
     while (done < bytes.size()) {
       DWORD written = 0;
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-      if (!WriteFile(file_, bytes.data() + done, chunk, &written, nullptr)) return GetLastError();
+      if (!WriteFile(file_.get(), bytes.data() + done, chunk, &written, nullptr))
+        return GetLastError();
       if (written == 0) return ERROR_WRITE_FAULT;
       done += written;
     }
     if (gPauseForTests != nullptr) gPauseForTests();
-    if (!FlushFileBuffers(file_)) return GetLastError();
+    if (!FlushFileBuffers(file_.get())) return GetLastError();
     if (deleteOnClose_ && !SetDeleteOnClose(false)) return GetLastError();
     deleteOnClose_ = false;
-    const BOOL closed = CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-    return closed ? 0 : GetLastError();
+    // Closed here, not by the owner, because a failed close is a failed write.
+    return CloseHandle(file_.release()) ? 0 : GetLastError();
   }
 
   DWORD MoveTo(const std::wstring& target) {
@@ -172,12 +155,12 @@ class TempFile {
   bool SetDeleteOnClose(bool remove) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = remove ? TRUE : FALSE;
-    return SetFileInformationByHandle(file_, FileDispositionInfo, &disposition,
+    return SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition,
                                       sizeof disposition) != 0;
   }
 
   std::wstring name_;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  unique_hfile file_;
   bool deleteOnClose_ = false;
 };
 

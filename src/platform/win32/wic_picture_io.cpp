@@ -38,20 +38,6 @@ std::string SystemReason(DWORD error) {
   throw AutomationError::WithDetail(kErrPathFileAccess, Quoted(path) + ": " + SystemReason(error));
 }
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
 }  // namespace
 
 Bytes ReadPictureFile(const std::string& path) {
@@ -60,14 +46,14 @@ Bytes ReadPictureFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) ThrowNotFoundOrAccess(path, GetLastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) ThrowInvalidPicture(path, "it is a folder");
-  FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) ThrowNotFoundOrAccess(path, GetLastError());
+  unique_hfile file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) ThrowNotFoundOrAccess(path, GetLastError());
   // A device (NUL, CON, a port) or a pipe could block or never end.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+  if (GetFileType(file.get()) != FILE_TYPE_DISK)
     ThrowInvalidPicture(path, "it is not a regular file");
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size)) ThrowNotFoundOrAccess(path, GetLastError());
+  if (!GetFileSizeEx(file.get(), &size)) ThrowNotFoundOrAccess(path, GetLastError());
   if (size.QuadPart == 0) ThrowInvalidPicture(path, "the file is empty");
   if (static_cast<uint64_t>(size.QuadPart) > kMaxPictureFileBytes) {
     ThrowInvalidPicture(path, "the file is " + std::to_string(size.QuadPart) +
@@ -81,7 +67,7 @@ Bytes ReadPictureFile(const std::string& path) {
   size_t got = 0;
   while (got < bytes.size()) {
     DWORD n = 0;
-    if (!ReadFile(file.Get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n,
+    if (!ReadFile(file.get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n,
                   nullptr)) {
       ThrowNotFoundOrAccess(path, GetLastError());
     }
