@@ -230,9 +230,8 @@ PictureLayout JpegLayout(const std::string& path, const Bytes& b) {
     const uint32_t length = Be(b, at, 2);
     if (length < 2) w.Refuse("a segment of impossible length");
     w.Need(at, length);
-    const bool startOfFrame =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (startOfFrame) {
+    // Baseline, extended and progressive: the frames left.
+    if (marker >= 0xC0 && marker <= 0xC2) {
       if (frame) w.Refuse("a second frame");
       if (length < 8) w.Refuse("a frame header of impossible length");
       frame.emplace();
