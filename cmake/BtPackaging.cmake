@@ -1,15 +1,43 @@
 # Packages, made with cpack from a build folder into its packages/ folder:
-#   Linux:   brush-transparency_<version>_<arch>.deb and brush-transparency-<version>-linux-<arch>.tar.gz
-#   Windows: brush-transparency-<version>-win32.zip (the three programs and README.txt)
-# tools/check-packages.sh checks what they hold and runs the programs from them.
+#   Linux:   one .deb for each program, named in Debian's style,
+#              brush-alpha_<version>_<arch>.deb         the command-line tool
+#              brush-transparency_<version>_<arch>.deb  the window, on the desktop menu
+#              gimp-brush-transparency_<version>_<arch>.deb  the GIMP plug-in, once it is built
+#            and brush-transparency-<version>-linux-<arch>.tar.gz with all of them for any prefix
+#   Windows: brush-transparency-<version>-win32.zip (the three programs, README.txt,
+#            LICENSE.txt, CHANGELOG.txt)
+# tools/check-packages.sh checks what they hold, runs lintian and runs the programs from them;
+# tools/check-reproducible.sh makes them twice and compares.
 set(CPACK_PACKAGE_NAME brush-transparency)
-set(CPACK_PACKAGE_VENDOR "${BT_PRODUCT_NAME}")
+set(CPACK_PACKAGE_VENDOR "${BT_AUTHORS}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "brush transparency that follows the brush's shape")
-set(CPACK_PACKAGE_CONTACT "Brush Transparency developers <brush-transparency@example.invalid>")
+set(CPACK_PACKAGE_CONTACT "${BT_CONTACT}")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
+# cpack dates the files it packs from SOURCE_DATE_EPOCH: the build's date unless the caller
+# gives one.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @BT_SOURCE_DATE_EPOCH@)
+endif()
+]] @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+
+# bt_write_file(PATH TEXT): PATH holds TEXT as it stands (no substitution), rewritten only when
+# it changes, so that nothing made from it is made again for nothing.
+function(bt_write_file path text)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${text}")
+endfunction()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -17,20 +45,89 @@ if(WIN32)
   set(readme ${CMAKE_BINARY_DIR}/README.txt)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt.in ${readme} @ONLY
                  NEWLINE_STYLE CRLF)
-  install(FILES ${readme} DESTINATION .)
-else()
-  set(CPACK_GENERATOR "DEB;TGZ")
-  set(CPACK_PACKAGE_FILE_NAME
-      brush-transparency-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-  set(CPACK_PACKAGE_DESCRIPTION
-      "brush-transparency opens the plug-in's window on a brush of its own, with a\n\
-stand-in host in the same process. brush-alpha gives brush pictures the same\n\
-new alpha channel from the command line.")
-  # The libraries come from the binaries (dpkg-shlibdeps); the font is read by its path.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+  # The licence and the changelog as Notepad shows them: .txt, CR LF.
+  file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog)
+  foreach(text licence changelog)
+    string(REPLACE "\n" "\r\n" ${text} "${${text}}")
+  endforeach()
+  bt_write_file(${CMAKE_BINARY_DIR}/LICENSE.txt "${licence}")
+  bt_write_file(${CMAKE_BINARY_DIR}/CHANGELOG.txt "${changelog}")
+  install(FILES ${readme} ${CMAKE_BINARY_DIR}/LICENSE.txt ${CMAKE_BINARY_DIR}/CHANGELOG.txt
+          DESTINATION .)
+  include(CPack)
+  return()
 endif()
+
+set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_PACKAGE_FILE_NAME brush-transparency-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries come from each package's binaries (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_COMPONENTS_ALL brush-alpha brush-transparency)
+# Each package's Description: the synopsis, then the extended text.
+set(CPACK_COMPONENT_BRUSH-ALPHA_DESCRIPTION
+    "give brush pictures an alpha channel that follows their shape
+brush-alpha builds a new alpha channel for brush pictures (PNG, BMP, GIF,
+JPEG) and GIMP brushes (.gbr, .gih) from the command line: the opacity runs
+from an edge level at the border of the shape to a centre level at a centre
+point, softened by a radius. It needs no display.")
+set(CPACK_COMPONENT_BRUSH-TRANSPARENCY_DESCRIPTION
+    "brush transparency window with a stand-in host
+brush-transparency opens the brush transparency plug-in's window on a brush
+of its own, with a stand-in host in the same process: it previews the new
+alpha channel over a checkerboard and saves the brush.")
+# The window's text is Liberation Sans, read by its path.
+set(CPACK_DEBIAN_BRUSH-TRANSPARENCY_PACKAGE_DEPENDS fonts-liberation)
+if(TARGET gimp-brush-transparency)
+  # Debian names GIMP's plug-ins gimp-NAME; its files are installed with this component.
+  list(APPEND CPACK_COMPONENTS_ALL gimp-brush-transparency)
+  set(CPACK_COMPONENT_GIMP-BRUSH-TRANSPARENCY_DESCRIPTION
+      "GIMP plug-in: brush transparency that follows the brush's shape
+This plug-in gives GIMP's current brush a new alpha channel that follows the
+brush's own shape, with a preview, from GIMP's menus.")
+  set(CPACK_DEBIAN_GIMP-BRUSH-TRANSPARENCY_PACKAGE_DEPENDS gimp)
+  add_dependencies(bt_packaged gimp-brush-transparency)
+endif()
+
+# Each package's /usr/share/doc/PACKAGE: the licence in Debian's machine-readable form, and
+# the changelog, which lintian reads as that of a native package.
+string(REGEX REPLACE "^.*\n(Copyright \\(c\\)[^\n]*)\n\n" "" permission "${licence}")
+string(REGEX REPLACE "\n\n" "\n.\n" permission "${permission}")
+string(REGEX REPLACE "\n([^\n])" "\n \\1" permission " ${permission}")
+set(copyright ${CMAKE_BINARY_DIR}/doc/copyright)
+bt_write_file(${copyright} "\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${BT_PRODUCT_NAME}
+Upstream-Contact: ${BT_CONTACT}
+
+Files: *
+Copyright: 2026 ${BT_AUTHORS}
+License: Expat
+${permission}")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(script ${PROJECT_SOURCE_DIR}/tools/debian_changelog.py)
+foreach(package IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER ${package} component)
+  set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${package})
+  set(CPACK_DEBIAN_${component}_FILE_NAME DEB-DEFAULT)
+  set(changelog ${CMAKE_BINARY_DIR}/doc/${package}/changelog)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc/${package})
+  add_custom_command(
+    OUTPUT ${changelog}.gz
+    COMMAND Python3::Interpreter ${script} ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${package}
+            ${PROJECT_VERSION} ${BT_SOURCE_DATE_EPOCH} ${BT_CONTACT} ${changelog}
+    COMMAND gzip -9nf ${changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${script}
+    COMMENT "Writing the Debian changelog of ${package}"
+    VERBATIM)
+  add_custom_target(${package}_changelog ALL DEPENDS ${changelog}.gz)
+  add_dependencies(bt_packaged ${package}_changelog)
+  install(FILES ${copyright} ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+          COMPONENT ${package})
+endforeach()
 
 include(CPack)

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Makes a build's packages with cpack and checks them as a user would get them:
 #
-#   bash tools/check-packages.sh linux     build/linux-release: the .deb and the .tar.gz
+#   bash tools/check-packages.sh linux     build/linux-release: the .debs and the .tar.gz
 #   bash tools/check-packages.sh windows   build/windows-i686: the .zip, programs under Wine
 #
-# Linux: the install tree, the .deb and the .tar.gz hold exactly the programs and their man
-# pages; every library the packaged programs load (NEEDED) belongs to a package the .deb
-# depends on; the programs run from an install into a temporary prefix; the man pages render
-# without warnings and say what --help says. Windows: the .zip holds the three programs and the
-# README, the programs load only system DLLs, and brush-alpha.exe runs from the unpacked .zip.
+# Linux: the install tree and the .tar.gz hold exactly the programs, their man pages and the
+# desktop files, and each .deb one program's files, its copyright and changelog; every library the
+# packaged programs load (NEEDED) belongs to a package the .deb depends on, and brush-alpha's
+# none of a window system; lintian finds no error or warning; the desktop entry validates and
+# its icons have their sizes; the programs run from an install into a temporary prefix; the man
+# pages render without warnings at 60 and 80 columns and say what --help says. Windows: the
+# .zip holds the three programs, the README, the licence and the changelog, the programs load
+# only system DLLs, answer /? and --version, and brush-alpha.exe runs from the unpacked .zip.
 # The build must be done (tools/test.sh builds it first); packages land in BUILD/packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,49 +63,135 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 picture=$PWD/tests/data/pictures/rgb3x2.bmp
 
-check_linux() {
-  local build=build/linux-release
-  local version arch deb tgz prefix
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-  [ -n "$version" ] || fail "no configured build in $build"
-  arch=$(dpkg --print-architecture)
-  make_packages "$build" "DEB;TGZ"
-  deb=$build/packages/brush-transparency_${version}_$arch.deb
-  tgz=$build/packages/brush-transparency-$version-linux-$(uname -m).tar.gz
-  [ -f "$deb" ] || fail "no $deb; made: $(ls "$build/packages")"
-  [ -f "$tgz" ] || fail "no $tgz; made: $(ls "$build/packages")"
+# deb_files DEB: the files a .deb holds, as paths under /.
+deb_files() {
+  dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./||'
+}
 
-  local files="bin/brush-alpha
-bin/brush-transparency
-share/man/man1/brush-alpha.1.gz
-share/man/man1/brush-transparency.1.gz"
+# depends_of DEB: the package names of its Depends, one a line.
+depends_of() {
+  dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//; s/ //g' | sed '/^$/d'
+}
 
-  prefix=$scratch/prefix
-  cmake --install "$build" --prefix "$prefix" >/dev/null
-  same_list "the install tree" "$files" "$(cd "$prefix" && find . -type f | sed 's|^\./||')"
-  same_list "$tgz" "$files" \
-    "$(tar -tzf "$tgz" | grep -v '/$' | sed "s|^brush-transparency-$version-linux-$(uname -m)/||")"
-  same_list "$deb" "$(sed 's|^|usr/|' <<<"$files")" \
-    "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||')"
-  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb: Version is not $version"
-
-  # Every library the packaged programs load must come with a package named in Depends.
-  local depends multiarch lib owners owner missing=()
-  depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//; s/ //g')
-  grep -qx fonts-liberation <<<"$depends" || fail "$deb does not depend on fonts-liberation"
+# check_libraries DEB: every library its programs load (NEEDED) comes with a package it depends
+# on. Prints the libraries.
+check_libraries() {
+  local deb=$1 depends multiarch lib owners owner missing=() unpacked
+  depends=$(depends_of "$deb")
   multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-  dpkg-deb -x "$deb" "$scratch/deb"
-  for lib in $(for program in "$scratch"/deb/usr/bin/*; do
-                 readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
-               done | sort -u); do
+  unpacked=$scratch/unpacked/$(basename "$deb")
+  mkdir -p "$unpacked" && dpkg-deb -x "$deb" "$unpacked"
+  for lib in $(find "$unpacked" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' _ {} \; \
+                 -exec readelf -d {} \; | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u); do
     owners=$(dpkg -S "*/$multiarch/$lib" 2>/dev/null | sed 's/: .*//' | tr ',' '\n' |
              sed 's/:.*//; s/ //g' | sort -u) || true
     [ -n "$owners" ] || fail "no installed package holds $lib"
     for owner in $owners; do
       grep -qx "$owner" <<<"$depends" || missing+=("$lib ($owner)")
     done
+    echo "$lib"
   done
   [ ${#missing[@]} -eq 0 ] || fail "$deb does not depend on the packages of: ${missing[*]}"
+}
+
+# check_docs DEB PACKAGE VERSION: /usr/share/doc/PACKAGE holds the licence in Debian's
+# machine-readable form and a changelog whose newest entry is VERSION, lines of 80 at most.
+check_docs() {
+  local deb=$1 package=$2 version=$3 doc
+  doc=$scratch/unpacked/$(basename "$deb")/usr/share/doc/$package
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$doc/copyright" || fail "$deb: copyright is not in the machine-readable format"
+  grep -qx 'License: Expat' "$doc/copyright" || fail "$deb: copyright does not say License: Expat"
+  zcat "$doc/changelog.gz" >"$scratch/changelog"
+  [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Source)" = "$package" ] &&
+    [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version" ] ||
+    fail "$deb: the changelog's newest entry is not $package $version"
+  awk 'length > 80 { print; bad = 1 } END { exit bad }' "$scratch/changelog" >&2 ||
+    fail "$deb: changelog lines over 80 columns"
+}
+
+# words FILE: its text with every run of blanks one space.
+words() {
+  tr -s ' \t\n' '   ' <"$1"
+}
+
+check_linux() {
+  local build=build/linux-release
+  local version arch tgz prefix deb package lintian_out
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  [ -n "$version" ] || fail "no configured build in $build"
+  arch=$(dpkg --print-architecture)
+  make_packages "$build" "DEB;TGZ"
+  tgz=$build/packages/brush-transparency-$version-linux-$(uname -m).tar.gz
+  [ -f "$tgz" ] || fail "no $tgz; made: $(ls "$build/packages")"
+
+  # One package for each program; the GIMP plug-in's once the build has it.
+  local -A files
+  files[brush-alpha]="usr/bin/brush-alpha
+usr/share/bash-completion/completions/brush-alpha
+usr/share/man/man1/brush-alpha.1.gz"
+  files[brush-transparency]="usr/bin/brush-transparency
+usr/share/applications/brush-transparency.desktop
+usr/share/man/man1/brush-transparency.1.gz"
+  local size
+  for size in 16 32 48 64 128 256; do
+    files[brush-transparency]+=$'\n'"usr/share/icons/hicolor/${size}x$size/apps/brush-transparency.png"
+  done
+  local packages=(brush-alpha brush-transparency)
+  if grep -q 'CPACK_COMPONENTS_ALL ".*gimp-brush-transparency' "$build/CPackConfig.cmake"; then
+    packages+=(gimp-brush-transparency)
+  fi
+  local all=""
+  for package in "${packages[@]}"; do
+    deb=$build/packages/${package}_${version}_$arch.deb
+    [ -f "$deb" ] || fail "no $deb; made: $(ls "$build/packages")"
+    [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "$deb: Package is not $package"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb: Version is not $version"
+    if [ -z "${files[$package]:-}" ]; then
+      # The plug-in's files are its own developer's to list; its docs and Depends are checked.
+      files[$package]=$(deb_files "$deb" | grep -v "^usr/share/doc/$package/")
+      [ -n "${files[$package]}" ] || fail "$deb holds nothing but its docs"
+    fi
+    files[$package]+=$'\n'"usr/share/doc/$package/changelog.gz"$'\n'"usr/share/doc/$package/copyright"
+    same_list "$deb" "${files[$package]}" "$(deb_files "$deb")"
+    all+=${files[$package]}$'\n'
+    check_libraries "$deb" >"$scratch/$package.libraries"
+    check_docs "$deb" "$package" "$version"
+  done
+  all=$(sed '/^$/d; s|^usr/||' <<<"$all")
+
+  # Depends beyond the libraries: the window's font, GIMP for its plug-in; and the command-line
+  # tool loads nothing of a window system.
+  depends_of "$build/packages/brush-transparency_${version}_$arch.deb" | grep -qx fonts-liberation ||
+    fail "brush-transparency does not depend on fonts-liberation"
+  ! depends_of "$build/packages/brush-alpha_${version}_$arch.deb" | grep -qx fonts-liberation ||
+    fail "brush-alpha depends on fonts-liberation, which only the window needs"
+  if [[ " ${packages[*]} " == *" gimp-brush-transparency "* ]]; then
+    depends_of "$build/packages/gimp-brush-transparency_${version}_$arch.deb" | grep -qx gimp ||
+      fail "gimp-brush-transparency does not depend on gimp"
+  fi
+  if grep -E '^lib(X|x11|xcb|wayland|fontconfig|freetype|SDL2|GL)' \
+      "$scratch/brush-alpha.libraries" >"$scratch/window-libraries"; then
+    fail "brush-alpha loads window libraries: $(tr '\n' ' ' <"$scratch/window-libraries")"
+  fi
+
+  # lintian as Debian's archive would run it: no error, no warning.
+  lintian_out=$(lintian --fail-on error,warning "$build"/packages/*.deb 2>&1) ||
+    fail "lintian: $lintian_out"
+
+  prefix=$scratch/prefix
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  same_list "the install tree" "$all" "$(cd "$prefix" && find . -type f | sed 's|^\./||')"
+  same_list "$tgz" "$all" \
+    "$(tar -tzf "$tgz" | grep -v '/$' | sed "s|^brush-transparency-$version-linux-$(uname -m)/||")"
+
+  # The desktop entry and its icons, at the size each folder says.
+  desktop-file-validate "$prefix/share/applications/brush-transparency.desktop" ||
+    fail "brush-transparency.desktop does not validate"
+  for size in 16 32 48 64 128 256; do
+    local icon=$prefix/share/icons/hicolor/${size}x$size/apps/brush-transparency.png
+    is_png "$icon" && [ "$(png_size "$icon")" = "${size}x$size" ] || fail "$icon is no ${size}x$size PNG"
+  done
 
   # The programs, from the install prefix, without a display.
   (
@@ -110,27 +199,41 @@ share/man/man1/brush-transparency.1.gz"
     unset DISPLAY WAYLAND_DISPLAY
     cd "$scratch"
     [ "$(command -v brush-alpha)" = "$prefix/bin/brush-alpha" ] || fail "brush-alpha not on PATH"
-    expect_output "brush-alpha $version" brush-alpha --version
-    expect_output "brush-transparency $version" brush-transparency --version
+    for program in brush-alpha brush-transparency; do
+      expect_output "$program (Brush Transparency) $version" sh -c "$program --version | head -n 1"
+      "$program" --version | grep -qx 'Copyright (c) 2026 The Brush Transparency authors' ||
+        fail "$program --version has no copyright line"
+    done
     brush-alpha --softness 1 "$picture" out.png >/dev/null || fail "brush-alpha IN OUT failed"
     is_png out.png && [ "$(png_size out.png)" = 3x2 ] || fail "brush-alpha wrote no 3x2 PNG"
     brush-transparency --no-dialogs --screenshot shot.png || fail "brush-transparency --screenshot failed"
     is_png shot.png || fail "brush-transparency --screenshot wrote no PNG"
 
-    # The man pages: no roff warnings, and every line of --help shows as it stands.
-    local program page help
+    # bash completion offers the options.
+    expect_output "--softness" bash -c 'source "$1"; COMP_WORDS=(brush-alpha --sof); COMP_CWORD=1
+      _brush_alpha; printf "%s\n" "${COMPREPLY[@]}"' _ "$prefix/share/bash-completion/completions/brush-alpha"
+
+    # The man pages: no warnings at 60 and 80 columns, and every paragraph of --help in them
+    # (filled to the width; the headings of EXIT STATUS, ENVIRONMENT and FILES are the page's).
+    local program page width
     for program in brush-alpha brush-transparency; do
       page=$prefix/share/man/man1/$program.1.gz
-      zcat "$page" | groff -man -Tascii -P-cbou -ww -z 2>warnings || true
-      [ ! -s warnings ] || fail "$page: $(cat warnings)"
-      zcat "$page" | groff -man -Tascii -P-cbou 2>/dev/null | sed 's/^       //' >page.txt
-      help=$("$program" --help | sed '/^Usage: /d; /^ *'"$program"' /d; /^$/d')
-      while IFS= read -r line; do
-        grep -Fxq -- "$line" page.txt || fail "$page lacks the --help line '$line'"
-      done <<<"$help"
+      for width in 60 80; do
+        MANWIDTH=$width man --warnings -l "$page" 2>warnings >/dev/null || true
+        [ ! -s warnings ] || fail "$page at $width columns: $(cat warnings)"
+      done
+      zcat "$page" | groff -man -Tascii -P-cbou 2>/dev/null >page.txt
+      words page.txt >page.words
+      "$program" --help | sed '/^Usage: /d; /^ *'"$program"' /d; /^\(Environment\|Files\):$/d
+                               s/^Exit status: //' | awk -v RS= '{ print > ("help." NR) }'
+      for paragraph in help.*; do
+        grep -Fq -- "$(words "$paragraph" | sed 's/^ //; s/ $//')" page.words ||
+          fail "$page lacks the --help paragraph: $(cat "$paragraph")"
+      done
+      rm -f help.*
     done
   ) || exit 1
-  echo "check-packages: $(basename "$deb") and $(basename "$tgz") are good"
+  echo "check-packages: ${packages[*]} (.deb, lintian-clean) and $(basename "$tgz") are good"
 }
 
 check_windows() {
@@ -145,11 +248,16 @@ check_windows() {
   same_list "$zip" "BrushTransparency.exe
 StandinHost.exe
 brush-alpha.exe
-README.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
+README.txt
+LICENSE.txt
+CHANGELOG.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
 
   (cd "$scratch" && cmake -E tar xf "$OLDPWD/$zip")
   local unpacked=$scratch/$top
   grep -q "/unregserver" "$unpacked/README.txt" || fail "README.txt does not say how to unregister"
+  tr -d '\r' <"$unpacked/LICENSE.txt" | cmp -s - LICENSE || fail "LICENSE.txt is not LICENSE"
+  grep -q "^## \\[$version\\] - .*"$'\r$' "$unpacked/CHANGELOG.txt" ||
+    fail "CHANGELOG.txt has no CR LF section for $version"
 
   # Only DLLs that Windows has: none of the MinGW runtime DLLs, which the ZIP does not carry.
   source tools/wine-env.sh
@@ -166,7 +274,20 @@ README.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
 
   (
     cd "$scratch"
-    expect_output "brush-alpha $version" wine "$unpacked/brush-alpha.exe" --version
+    expect_output "brush-alpha (Brush Transparency) $version" \
+      sh -c 'wine "$1" --version | head -n 1' _ "$unpacked/brush-alpha.exe"
+    # Windows' own way to ask for help, and the stand-in's answers on the console.
+    expect_output "Usage: brush-alpha [options] IN OUT" \
+      sh -c 'wine "$1" "/?" | head -n 1' _ "$unpacked/brush-alpha.exe"
+    local ask
+    for ask in /? /help --help; do
+      expect_output "Usage: StandinHost /regserver [/allusers] [/force] [options]" \
+        sh -c 'wine "$1" "$2" | head -n 1' _ "$unpacked/StandinHost.exe" "$ask"
+    done
+    for ask in /version --version; do
+      expect_output "StandinHost (Brush Transparency) $version" \
+        sh -c 'wine "$1" "$2" | head -n 1' _ "$unpacked/StandinHost.exe" "$ask"
+    done
     wine "$unpacked/brush-alpha.exe" "$picture" out.png >/dev/null ||
       fail "brush-alpha.exe IN OUT failed"
     is_png out.png && [ "$(png_size out.png)" = 3x2 ] || fail "brush-alpha.exe wrote no 3x2 PNG"

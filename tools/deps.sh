@@ -12,19 +12,34 @@ packages=(cmake g++ make pkg-config git python3 dpkg-dev file groff-base
           libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
           libpng-dev libjpeg62-turbo-dev libgif-dev
           xvfb xauth xdotool x11-utils imagemagick openbox
-          clang clang-tidy libclang-rt-14-dev)
+          clang clang-tidy libclang-rt-14-dev
+          lintian desktop-file-utils man-db)
 if [ "${BT_NO_WINDOWS:-0}" != 1 ]; then
   packages+=(mingw-w64 wine wine32:i386)
 fi
 packages+=("$@")
+# GIMP 2.10 and its plug-in development files, for the GIMP plug-in and its tests: without
+# the recommended packages (GIMP's help, extra plug-ins, Python), which nothing here uses.
+gimp_packages=(gimp libgimp2.0-dev)
 
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_gimp=()
+for p in "${gimp_packages[@]}"; do
+  installed "$p" || missing_gimp+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_gimp[@]} -eq 0 ] && exit 0
 
-install="apt-get update && apt-get install -y ${missing[*]}"
+install="apt-get update"
+[ ${#missing[@]} -eq 0 ] || install="$install && apt-get install -y ${missing[*]}"
+[ ${#missing_gimp[@]} -eq 0 ] ||
+  install="$install && apt-get install -y --no-install-recommends ${missing_gimp[*]}"
+missing+=("${missing_gimp[@]}")
 if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
    ! dpkg --print-foreign-architectures | grep -qx i386; then
   install="dpkg --add-architecture i386 && $install"

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the program's icon: a grey horizontal bar with a black outline on a transparent
-ground, 32 x 32 and 16 x 16 pixels, 16 colours (the standard VGA palette).
+ground, 16 colours (the standard VGA palette).
 
-    python3 tools/make_icon.py src/apps/brush_transparency.ico
+    python3 tools/make_icon.py src/apps/brush_transparency.ico   Windows: 32 x 32 and 16 x 16
+    python3 tools/make_icon.py --png SIZE OUT.png                 the desktop's, SIZE x SIZE
 """
 import struct
 import sys
+import zlib
 
 # The 16 VGA colours as (blue, green, red, 0), the order an icon's palette takes.
 PALETTE = [(0, 0, 0), (0, 0, 128), (0, 128, 0), (0, 128, 128), (128, 0, 0), (128, 0, 128),
@@ -50,6 +52,21 @@ def entry_data(size):
     return header + palette + xor + mask
 
 
+def png(size):
+    """The icon as an RGBA PNG: the same drawing at any size, the same bytes each time."""
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data)))
+
+    raw = b''
+    for row in image(size):
+        raw += b'\0' + b''.join(b'\0\0\0\0' if p is None else bytes(PALETTE[p]) + b'\xff'
+                                for p in row)
+    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 9)) +
+            chunk(b'IEND', b''))
+
+
 def main(path):
     sizes = [32, 16]
     datas = [entry_data(s) for s in sizes]
@@ -64,4 +81,8 @@ def main(path):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    if len(sys.argv) == 4 and sys.argv[1] == '--png':
+        with open(sys.argv[3], 'wb') as f:
+            f.write(png(int(sys.argv[2])))
+    else:
+        main(sys.argv[1])

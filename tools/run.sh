@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BT_NO_WINDOWS=1 bash tools/deps.sh
 cmake --preset linux-release >/dev/null
-cmake --build --preset linux-release -j "${BT_JOBS:-$(nproc)}" --target brush-transparency brush-alpha
+# The programs and everything installed with them (man pages, icons), not the tests.
+cmake --build --preset linux-packages -j "${BT_JOBS:-$(nproc)}"
 apps=$PWD/build/linux-release/src/apps
 program=$apps/brush-transparency
 echo "run: the programs are $program and $apps/brush-alpha"

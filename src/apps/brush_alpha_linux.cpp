@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "apps/brush_alpha_tool.h"
-#include "formats/picture_codecs.h"
 #include "platform/posix/picture_files.h"
 
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    bt::BrushAlphaIo io{bt::PosixBrushFileIo(), stdout, stderr, ::isatty(STDERR_FILENO) != 0,
-                        bt::EndPictureThread};
+    bt::BrushAlphaIo io{bt::PosixBrushFileIo(), stdout, stderr, ::isatty(STDERR_FILENO) != 0};
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brush-alpha: %s\n", e.what());

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "automation/quoted.h"
+#include "engine/worker_pool.h"
 #include "formats/gimp_brush.h"
 
 namespace bt {
@@ -78,7 +79,7 @@ std::optional<std::string> Apply(const std::string& name, const std::optional<st
 
 bool TakesValue(const std::string& name) {
   return name == "--center-level" || name == "--edge-level" || name == "--center" ||
-         name == "--softness";
+         name == "--softness" || name == "--name";
 }
 
 constexpr int32_t kMaxJobs = 256;
@@ -133,6 +134,14 @@ BrushAlphaParse ParseBrushAlphaOptions(std::span<const std::string> args) {
       options.jobs = *count;
       continue;
     }
+    if (name == "--name") {
+      // GIMP reads a pipe's name up to its line end, so a name is one line.
+      if (!value || value->empty() || value->find_first_of("\r\n") != std::string::npos) {
+        return Fail("--name: expected a brush name on one line, " + Got(value));
+      }
+      options.name = value;
+      continue;
+    }
     if (auto error = Apply(name, value, options.settings)) return Fail(*error);
   }
   if (operands.empty()) return Fail("expected an input picture and an output (see --help)");
@@ -167,6 +176,10 @@ std::string BrushAlphaHelp() {
          "  --center X,Y      centre point as fractions of the width and the height,\n"
          "                    each from 0 to 1 (0,0 is the top left) [0.5,0.5]\n"
          "  --softness R      softness radius in pixels, 0 to 8 [0]\n"
+         "  --name TEXT       the name GIMP shows for the brush written: a .gbr's name, a\n"
+         "                    .gih's name line (its brushes' own names are kept); for a\n"
+         "                    brush output only [the input's name; from a picture, the\n"
+         "                    output's file name]\n"
          "  -j, --jobs N      pictures worked on at once, 1 to 256 [the number of cores];\n"
          "                    the outputs, messages and status are those of -j 1\n"
          "  -h, --help        show this text\n"
@@ -204,6 +217,12 @@ std::string BrushAlphaHelp() {
          "\n"
          "A file that cannot be read or written is reported on one line and the others\n"
          "are still done; a summary follows when writing into a folder.\n"
+         "\n"
+         "Environment:\n"
+         "  BT_THREADS        threads the alpha engine splits each large picture over,\n"
+         "                    1 to " +
+         std::to_string(kMaxThreads) +
+         " (default: one per core; 1 gives the serial path)\n"
          "\n"
          "Exit status: 0 when every picture was written, 1 when any failed, 2 for a bad\n"
          "or conflicting command line.\n";

@@ -9,6 +9,7 @@
 //   --edge-level N     opacity at the border of the shape, 0..255             default 0
 //   --center X,Y       centre point as fractions of width and height, 0..1   default 0.5,0.5
 //   --softness R       softness radius, 0..8                                   default 0
+//   --name TEXT        the GIMP brush's name in a .gbr or .gih output          default: kept
 //   -j N, --jobs N     pictures worked on at once, 1..256          default: the number of cores
 //   -h, --help
 //   --version
@@ -29,23 +30,16 @@
 #include <string>
 #include <vector>
 
-namespace bt {
+#include "formats/brush_alpha.h"  // BrushAlphaSettings
 
-// The engine's four settings; the defaults are those the window starts with.
-struct BrushAlphaSettings {
-  int32_t centerLevel = 255;
-  int32_t edgeLevel = 0;
-  float centerX = 0.5f;
-  float centerY = 0.5f;
-  int32_t softness = 0;
-  bool operator==(const BrushAlphaSettings&) const = default;
-};
+namespace bt {
 
 struct BrushAlphaOptions {
   BrushAlphaSettings settings;
   bool help = false;     // -h or --help: nothing else is required
   bool version = false;  // --version: nothing else is required either
   int32_t jobs = 0;      // -j: pictures at once; 0 when not given (the tool takes the core count)
+  std::optional<std::string> name;  // --name: one line of text, not empty
   std::vector<std::string> inputs;
   std::string output;
   bool outputIsFolder = false;  // as far as the arguments alone tell

@@ -15,9 +15,7 @@
 #include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
-#include "engine/engine.h"
-#include "engine/grid.h"
-#include "formats/brush_picture.h"
+#include "formats/brush_alpha.h"
 #include "formats/gimp_brush.h"
 
 namespace bt {
@@ -31,40 +29,6 @@ void Line(std::FILE* f, const std::string& text) {
 }
 
 }  // namespace
-
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
-                        int32_t engineThreads) {
-  if (image.width < 1 || image.height < 1 ||
-      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
-    throw AutomationError(kErrInvalidCall, "Invalid procedure call or argument: a picture of " +
-                                               std::to_string(image.width) + " x " +
-                                               std::to_string(image.height) + " with " +
-                                               std::to_string(image.pixels.size()) + " pixels");
-  }
-  // Plane entry (x, y) sits at x + y * width, the same place as the pixel in the picture.
-  const int32_t brushWidth = image.width - 1;
-  const int32_t brushHeight = image.height - 1;
-  BrushPlane origA(brushWidth, brushHeight);
-  BrushPlane brushA(brushWidth, brushHeight);
-  const std::span<uint8_t> orig = origA.Data();
-  for (size_t i = 0; i < image.pixels.size(); ++i)
-    orig[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
-
-  EngineState state;
-  state.Threads = engineThreads;
-  state.CenterX = settings.centerX;
-  state.CenterY = settings.centerY;
-  // The bars count down from opaque: a level L is the bar value 255 - L.
-  FixedEngineInputs inputs(255 - settings.edgeLevel, 255 - settings.centerLevel, settings.softness);
-  DoTransparency(state, inputs, brushWidth, brushHeight, origA, brushA);
-
-  Picture result = image;
-  const std::span<const uint8_t> alpha = brushA.Data();
-  for (size_t i = 0; i < result.pixels.size(); ++i) {
-    result.pixels[i] = (result.pixels[i] & 0x00FFFFFFu) | (uint32_t{alpha[i]} << 24);
-  }
-  return result;
-}
 
 std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, bool toFolder) {
   std::vector<BrushAlphaJob> jobs;
@@ -101,16 +65,11 @@ std::string ResolvedPath(const std::string& path) {
   return Utf8Text(p.lexically_normal());
 }
 
-std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs) {
-  const auto key = [](const std::string& path) {
+std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs,
+                                                  const NameFold& fold) {
+  const auto key = [&](const std::string& path) {
     std::string resolved = ResolvedPath(path);
-#ifdef _WIN32
-    // Names differing only in case are one file there.
-    for (char& c : resolved) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-#endif
-    return resolved;
+    return fold ? fold(resolved) : resolved;
   };
   std::multimap<std::string, size_t> readers;
   std::vector<std::string> outputs;
@@ -138,23 +97,36 @@ std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob>
 
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,
-                                            int32_t engineThreads) {
+                                            int32_t engineThreads,
+                                            const std::optional<std::string>& name) {
   try {
-    if (BrushFileTypeOf(job.input) != BrushFileType::kGih) {
-      const LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
-      SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),
-                io.files);
+    const BrushFileType from = BrushFileTypeOf(job.input);
+    const BrushFileType to = BrushFileTypeOf(job.output);
+    if (name && to != BrushFileType::kGbr && to != BrushFileType::kGih) {
+      return Quoted(job.output) + ": --name is for a brush file (.gbr, .gih), not a picture";
+    }
+    if (from == BrushFileType::kGih || (from == BrushFileType::kGbr && to == BrushFileType::kGbr)) {
+      // The whole file, as the GIMP plug-in writes it.
+      BrushFile file = ReadBrushFileAt(
+          job.input, from == BrushFileType::kGih ? BrushFileKind::kGih : BrushFileKind::kGbr,
+          io.files);
+      if (from == BrushFileType::kGih && to != BrushFileType::kGih) {
+        return Quoted(job.input) + ": a pipe of " + std::to_string(file.brushes.size()) +
+               " brushes is written only to a .gih, not to " + Quoted(job.output);
+      }
+      ApplyBrushAlphaToFile(file, settings, name, engineThreads);
+      io.files.writeFile(job.output, WriteBrushFile(file));
       return std::nullopt;
     }
-    BrushFile pipe = ReadBrushFileAt(job.input, BrushFileKind::kGih, io.files);
-    if (BrushFileTypeOf(job.output) != BrushFileType::kGih) {
-      return Quoted(job.input) + ": a pipe of " + std::to_string(pipe.brushes.size()) +
-             " brushes is written only to a .gih, not to " + Quoted(job.output);
+    LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
+    if (name) {
+      // A picture becomes a .gbr of this name instead of the output file's.
+      loaded.origin.type = BrushFileType::kGbr;
+      loaded.origin.file.brushes = {GimpBrush{}};
+      SetBrushFileName(loaded.origin.file, *name);
     }
-    for (GimpBrush& brush : pipe.brushes) {
-      StoreBrushPicture(brush, ApplyBrushAlpha(BrushPicture(brush), settings, engineThreads));
-    }
-    io.files.writeFile(job.output, WriteBrushFile(pipe));
+    SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),
+              io.files);
     return std::nullopt;
   } catch (const AutomationError& e) {
     return e.Description();
@@ -285,7 +257,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   }
 
   const std::vector<BrushAlphaJob> jobs = PlanBrushAlphaJobs(options, toFolder);
-  if (const std::optional<std::string> conflict = FindBrushAlphaConflict(jobs)) {
+  if (const std::optional<std::string> conflict = FindBrushAlphaConflict(jobs, io.foldName)) {
     Line(io.err, *conflict);
     return kBrushAlphaUsage;
   }
@@ -308,7 +280,9 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
         if (!pixels || *pixels > unknownWeight / kBatchBytesPerPixel) return unknownWeight;
         return *pixels * kBatchBytesPerPixel;
       },
-      [&](size_t i) { return RunBrushAlphaJob(jobs[i], options.settings, io, engineThreads); },
+      [&](size_t i) {
+        return RunBrushAlphaJob(jobs[i], options.settings, io, engineThreads, options.name);
+      },
       [&](size_t i) {
         if (!showProgress) return;
         const std::string line = "\r\x1b[K[" + std::to_string(i + 1) + "/" +

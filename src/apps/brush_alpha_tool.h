@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
+#include "formats/brush_alpha.h"  // ApplyBrushAlpha
 #include "formats/brush_file.h"
 
 namespace bt {
@@ -28,12 +29,6 @@ namespace bt {
 inline constexpr int kBrushAlphaOk = 0;
 inline constexpr int kBrushAlphaFailed = 1;
 inline constexpr int kBrushAlphaUsage = 2;
-
-// The picture with its alpha replaced by the engine's result for these settings, the engine
-// using at most engineThreads threads (0: its default). Throws AutomationError 5 for a
-// picture without pixels or whose pixel count does not match its size.
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
-                        int32_t engineThreads = 0);
 
 struct BrushAlphaJob {
   std::string input;
@@ -51,10 +46,15 @@ std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, 
 // Components of the path that do not exist yet are kept as written.
 std::string ResolvedPath(const std::string& path);
 
+// How the file system compares names: two names are one file when their folds are equal.
+// Empty: byte for byte. Windows hands in its case fold.
+using NameFold = std::function<std::string(const std::string& name)>;
+
 // Why these jobs cannot run together, as one line naming both jobs, or nothing: two jobs
 // would write one file, or a job would write a file that another job reads (its own input
-// is fine). Checked on resolved paths, before anything is written.
-std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs);
+// is fine). Checked on resolved paths, compared through `fold`, before anything is written.
+std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs,
+                                                  const NameFold& fold);
 
 struct BrushAlphaIo {
   BrushFileIo files;  // reads, pictures loaded, pictures saved as PNG, brush files written
@@ -63,15 +63,19 @@ struct BrushAlphaIo {
   bool progress;      // err is a terminal: show "[3/10] name.png" on one line as it goes
   // Runs on each thread that worked on pictures, before it ends (may be empty).
   std::function<void()> threadEnd = {};
+  NameFold foldName = {};  // how the file system compares names (see FindBrushAlphaConflict)
 };
 
 // One input: loaded, given its new alpha and saved in the format the output's name gives
 // (every brush of a .gih, which is written only to a .gih). Returns the error line for a
-// failure, or nothing. Uses only io.files, so it prints nothing itself; several
-// jobs may run at once when those may be called from several threads.
+// failure, or nothing. With a name, a brush output is given it (SetBrushFileName; from a
+// picture, in place of the output file's name), and a picture output is refused. Uses only
+// io.files, so it prints nothing itself; several jobs may run at once when those may be
+// called from several threads.
 std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const BrushAlphaSettings& settings, BrushAlphaIo& io,
-                                            int32_t engineThreads = 0);
+                                            int32_t engineThreads = 0,
+                                            const std::optional<std::string>& name = std::nullopt);
 
 // At most how many pixels the file's picture or brushes have, from what is cheap to learn:
 // the size a PNG declares in its header (only its first 24 bytes are read); for a .gbr or

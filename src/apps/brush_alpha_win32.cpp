@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,21 @@ void SaveOnThisThread(const std::string& path, const bt::Picture& picture) {
   bt::SavePng(path, picture);
 }
 
+// NTFS takes two names as one file when their UTF-16 units upper-case alike, by a fixed
+// table of simple case mappings (no locale, no change of length): the invariant upper case.
+std::string UpperCaseName(const std::string& name) {
+  std::wstring wide = bt::Utf8ToWide(name);
+  if (wide.empty()) return name;
+  const int length = static_cast<int>(wide.size());
+  std::wstring upper(wide.size(), L'\0');
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), length, upper.data(),
+                    length, nullptr, nullptr, 0) != length) {
+    throw std::runtime_error("cannot compare the file names: error " +
+                             std::to_string(GetLastError()));
+  }
+  return bt::WideToUtf8(upper);
+}
+
 }  // namespace
 
 int main() {
@@ -42,11 +58,17 @@ int main() {
     std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
                                                        &LocalFree);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(bt::WideToUtf8(argv.get()[i]));
+    for (int i = 1; i < argc; ++i) {
+      // "/?" asks for the help, as with Windows' own tools; no file name holds a '?'.
+      const std::string arg = bt::WideToUtf8(argv.get()[i]);
+      args.push_back(arg == "/?" ? "--help" : arg);
+    }
     bt::BrushAlphaIo io{{bt::ReadPictureFile, LoadOnThisThread, SaveOnThisThread, bt::ReplaceFile},
                         stdout,
                         stderr,
-                        _isatty(_fileno(stderr)) != 0};
+                        _isatty(_fileno(stderr)) != 0,
+                        {},
+                        UpperCaseName};
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brush-alpha: %s\n", e.what());

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/brush_alpha_tool.h"
 #include "apps/brush_transparency_options.h"
 #include "apps/version_text.h"
 #include "automation/automation_error.h"
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::fputs(bt::VersionText(kProgram).c_str(), stdout);
     return 0;
+  }
+  // Before anything is written: a screenshot over the brush file would destroy it.
+  if (std::string error = bt::FindReplacedInput(options, bt::ResolvedPath); !error.empty()) {
+    return Fail(error + "; nothing was written", 2);
   }
   const bt::Dialogs dialogs = options.noDialogs ? bt::Dialogs::kNone : bt::Dialogs::kShow;
   try {

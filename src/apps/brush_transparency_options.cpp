@@ -5,6 +5,7 @@
 #include <string>
 
 #include "automation/quoted.h"
+#include "engine/worker_pool.h"
 #include "formats/gimp_brush.h"
 
 namespace bt {
@@ -14,14 +15,15 @@ namespace {
 struct FileOption {
   std::string_view name;
   std::string BrushTransparencyOptions::*field;
+  bool writes;  // the program writes this file
 };
 
 constexpr std::array<FileOption, 5> kFileOptions = {{
-    {"--brush", &BrushTransparencyOptions::brush},
-    {"--save", &BrushTransparencyOptions::save},
-    {"--wallpaper", &BrushTransparencyOptions::wallpaper},
-    {"--settings", &BrushTransparencyOptions::settings},
-    {"--screenshot", &BrushTransparencyOptions::screenshot},
+    {"--brush", &BrushTransparencyOptions::brush, false},
+    {"--save", &BrushTransparencyOptions::save, true},
+    {"--wallpaper", &BrushTransparencyOptions::wallpaper, false},
+    {"--settings", &BrushTransparencyOptions::settings, false},
+    {"--screenshot", &BrushTransparencyOptions::screenshot, true},
 }};
 
 struct FlagOption {
@@ -102,6 +104,29 @@ std::string ParseBrushTransparencyOptions(std::span<const std::string_view> args
   return {};
 }
 
+std::string FindReplacedInput(const BrushTransparencyOptions& options,
+                              const std::function<std::string(const std::string&)>& resolve) {
+  for (const FileOption& output : kFileOptions) {
+    const std::string& written = options.*output.field;
+    if (!output.writes || written.empty()) continue;
+    const std::string target = resolve(written);
+    for (const FileOption& other : kFileOptions) {
+      const std::string& named = options.*other.field;
+      if (&other == &output || named.empty()) continue;
+      // Saving over the brush file is editing in place; --save against --screenshot is
+      // told from the screenshot's side.
+      if (output.field == &BrushTransparencyOptions::save &&
+          (other.writes || other.field == &BrushTransparencyOptions::brush)) {
+        continue;
+      }
+      if (resolve(named) != target) continue;
+      return "option " + std::string(output.name) + " " + Quoted(written) + " names the " +
+             std::string(other.name) + " file " + Quoted(named) + ", which it would replace";
+    }
+  }
+  return {};
+}
+
 std::string Usage(std::string_view program) {
   return "Usage: " + std::string(program) +
          " [options]\n"
@@ -136,7 +161,25 @@ std::string Usage(std::string_view program) {
          "reader sees the old picture or the new one, never a part. A symbolic link stays\n"
          "one and the file it leads to is replaced; other hard links of the old file keep\n"
          "the old content; a file that exists and is no regular file (a device, a FIFO) is\n"
-         "refused.\n";
+         "refused. --save may name the --brush file, which edits it in place; an output\n"
+         "that names any other file of these options, links followed, is refused.\n"
+         "\n"
+         "Environment:\n"
+         "  BT_THREADS         threads the alpha engine splits a large brush over, 1 to " +
+         std::to_string(kMaxThreads) +
+         "\n"
+         "                     (default: one per core; 1 gives the serial path)\n"
+         "  GDK_SCALE          the window's scale when --scale is not given\n"
+         "  XDG_CONFIG_HOME    where the per-user settings file is (default: ~/.config)\n"
+         "\n"
+         "Files:\n"
+         "  $XDG_CONFIG_HOME/pelmora/settings.ini\n"
+         "                     the host's theme settings, read at start-up when --settings\n"
+         "                     is not given\n"
+         "\n"
+         "Exit status: 0 when the window was closed or the screenshot written, 1 when the\n"
+         "program could not run (no display, a file that could not be written), 2 for a\n"
+         "bad command line or a brush that cannot be used.\n";
 }
 
 }  // namespace bt

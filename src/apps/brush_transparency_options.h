@@ -13,6 +13,7 @@
 // parse at once.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,13 @@ struct BrushTransparencyOptions {
 // Returns an empty string on success, else one line saying what is wrong.
 std::string ParseBrushTransparencyOptions(std::span<const std::string_view> args,
                                           BrushTransparencyOptions& options);
+
+// Why an output would replace a file that another option names, as one line, or an empty
+// string. --screenshot may name no other file; --save none that is only read (--wallpaper,
+// --settings), but it may name --brush: that is editing the brush file in place. Names are
+// compared as `resolve` gives them: the file each stands for, links followed.
+std::string FindReplacedInput(const BrushTransparencyOptions& options,
+                              const std::function<std::string(const std::string&)>& resolve);
 
 // The --help text.
 std::string Usage(std::string_view program);

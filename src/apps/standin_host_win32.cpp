@@ -3,7 +3,8 @@
 //
 //   StandinHost.exe /regserver [/allusers] [/force] [options]   register
 //   StandinHost.exe /unregserver [/allusers]                    remove the registration
-//   StandinHost.exe /version                                    "StandinHost 1.1.0"
+//   StandinHost.exe /version                                    the version (also --version)
+//   StandinHost.exe /?                                          the options (also /help)
 //   StandinHost.exe [options] -Embedding                        how COM starts it
 // Registration is per user (HKEY_CURRENT_USER\Software\Classes); with /allusers it goes to
 // the machine's classes instead, which is where Wine's COM looks. It refuses to take the
@@ -25,6 +26,8 @@
 //   /ping SECONDS    how often a window handed over is checked (30)       BT_STANDIN_PING
 //   /cell N          which brush of a .gih /brush, from 0 (0)
 //   /quiet           pel_messagebox texts go to the log only, not to a message box
+//   /losebrush       the brush goes once the window has been handed over, as when the
+//                    user closes it in the host: "Get current brush" then finds none
 // Without a brush the stand-in has none (width 0), and the plug-in says "No brush".
 //
 // The server ends when its last client lets go of its last object. A client that died
@@ -41,6 +44,7 @@
 #include <vector>
 
 #include "apps/standin_options.h"
+#include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/guid.h"
 #include "formats/brush_file.h"
@@ -156,12 +160,16 @@ void Unregister(bool allUsers) {
   }
 }
 
-// --- /version ----------------------------------------------------------------------------
+// --- /version and /? ----------------------------------------------------------------------
 
 // To standard output when it leads somewhere (a pipe, a file), else to the console of the
 // program that started us, else in a message box: a GUI program has no console of its own.
-void ShowVersion() {
-  const std::string line = bt::StandinVersionText() + "\r\n";
+void ShowText(const std::string& text) {
+  std::string lines;  // the console's line ends
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);  // not ours to close
   bt::unique_hfile console;
   if (!bt::FileHandleTraits::IsSet(out) && AttachConsole(ATTACH_PARENT_PROCESS)) {
@@ -171,11 +179,10 @@ void ShowVersion() {
   }
   DWORD written = 0;
   if (bt::FileHandleTraits::IsSet(out) &&
-      WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
+      WriteFile(out, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr)) {
     return;
   }
-  MessageBoxW(nullptr, bt::Utf8ToWide(bt::StandinVersionText()).c_str(), L"StandinHost",
-              MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(nullptr, bt::Utf8ToWide(text).c_str(), L"StandinHost", MB_OK | MB_ICONINFORMATION);
 }
 
 // --- serving -----------------------------------------------------------------------------
@@ -275,6 +282,7 @@ int Serve(const bt::StandinOptions& options) {
   }
   if (!options.save.empty()) bt::CheckBrushSave(options.save, origin);
   host->SetWallpaper(options.wallpaper);
+  if (options.loseBrush) host->LoseBrushAfterHandOver();
   host->onMessage = [&](const std::string& text) {
     log->CatchUp(host->CallLog());
     log->Line("message: " + text);
@@ -352,7 +360,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const bt::StandinOptions options = ParseCommandLine();
     switch (options.action) {
       case bt::StandinOptions::Action::kVersion:
-        ShowVersion();
+        ShowText(bt::VersionText("StandinHost"));
+        return 0;
+      case bt::StandinOptions::Action::kHelp:
+        ShowText(bt::StandinHelpText());
         return 0;
       case bt::StandinOptions::Action::kUnregister:
         Unregister(options.allUsers);

@@ -4,7 +4,6 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
-#include "version.h"
 
 namespace bt {
 namespace {
@@ -111,7 +110,7 @@ StandinOptions ParseStandinOptions(std::span<const std::string> args,
     if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) {
       Refuse("unexpected argument " + Quoted(arg) + " (options start with /)");
     }
-    const std::string_view name = std::string_view(arg).substr(1);
+    const std::string_view name = std::string_view(arg).substr(arg.starts_with("--") ? 2 : 1);
     const auto is = [&](const char* n) { return SameText(name, n); };
     if (is("regserver")) {
       setAction(StandinOptions::Action::kRegister, arg);
@@ -119,6 +118,8 @@ StandinOptions ParseStandinOptions(std::span<const std::string> args,
       setAction(StandinOptions::Action::kUnregister, arg);
     } else if (is("version")) {
       setAction(StandinOptions::Action::kVersion, arg);
+    } else if (is("?") || is("help")) {
+      setAction(StandinOptions::Action::kHelp, arg);
     } else if (is("embedding") || is("automation")) {
       o.startedByCom = true;
     } else if (is("allusers")) {
@@ -130,6 +131,9 @@ StandinOptions ParseStandinOptions(std::span<const std::string> args,
     } else if (is("quiet")) {
       o.quiet = true;
       o.given.push_back("quiet");
+    } else if (is("losebrush")) {
+      o.loseBrush = true;
+      o.given.push_back("losebrush");
     } else if (const ServingOption* option = FindServingOption(name)) {
       if (i + 1 >= args.size()) Refuse(Quoted(arg) + " needs a value");
       const std::string& value = args[++i];
@@ -157,8 +161,28 @@ std::vector<std::string> StoredOptionArguments(std::span<const std::string> give
   return args;
 }
 
-std::string StandinVersionText() {
-  return std::string("StandinHost ") + kVersion;
+std::string StandinHelpText() {
+  return "Usage: StandinHost /regserver [/allusers] [/force] [options]\n"
+         "       StandinHost /unregserver [/allusers]\n"
+         "       StandinHost /version | /?\n"
+         "\n"
+         "A stand-in for Pelmora: registered under Pelmora's programmatic identifier\n"
+         "(Pelmora.Pelmora_Class), it answers the plug-in with a brush from a file.\n"
+         "The registration is the user's; /allusers makes it the machine's. /regserver\n"
+         "refuses to take the identifier from another program unless /force is given.\n"
+         "\n"
+         "Options, kept with the registration (defaults in brackets):\n"
+         "  /brush FILE      the brush: a picture or a GIMP brush (.gbr, .gih) [none]\n"
+         "  /cell N          which brush of a .gih pipe, from 0 [0]\n"
+         "  /save FILE       written whenever the plug-in changes the brush\n"
+         "  /wallpaper FILE  the wallpaper file the host names\n"
+         "  /log FILE        every call, one per line\n"
+         "  /idle SECONDS    end after this long without a client, 1 to 86400 [600]\n"
+         "  /ping SECONDS    how often the plug-in's window is checked, 1 to 3600 [30]\n"
+         "  /quiet           messages go to the log only, not to a message box\n"
+         "The environment gives the defaults of /brush, /save, /wallpaper, /log, /idle\n"
+         "and /ping: BT_STANDIN_BRUSH, BT_STANDIN_SAVE and so on.\n"
+         "Options may also start with '-' or '--'; letter case does not matter.\n";
 }
 
 std::optional<std::string> RegistrationConflict(std::string_view progId,

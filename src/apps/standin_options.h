@@ -3,13 +3,13 @@
 //
 //   StandinOptions o = ParseStandinOptions(args, environment);  // args without the program
 //
-// Arguments are UTF-8. An option starts with '/' or '-' and its name ignores letter case
-// (COM adds "-Embedding"); a value is always the next argument, whatever it starts with. A
-// later option overrides an earlier one, which is how the options stored with the
-// registration are layered under those of the command line. Whole numbers are decimal
-// digits only, range-checked. Anything else (an unknown option or argument, a missing or bad
-// value, two actions at once) throws AutomationError 5 with one line naming the option and
-// the value as bt::Quoted shows it.
+// Arguments are UTF-8. An option starts with '/', '-' or '--' and its name ignores letter case
+// (COM adds "-Embedding"; "--version" and "--help" as in other programs, "/?" is the help); a value
+// is always the next argument, whatever it starts with. A later option overrides an earlier one,
+// which is how the options stored with the registration are layered under those of the command
+// line. Whole numbers are decimal digits only, range-checked. Anything else (an unknown option or
+// argument, a missing or bad value, two actions at once) throws AutomationError 5 with one line
+// naming the option and the value as bt::Quoted shows it.
 //
 // Environment variables (BT_STANDIN_BRUSH, _SAVE, _WALLPAPER, _LOG, _IDLE, _PING) give the
 // serving options' defaults and are checked the same way.
@@ -25,7 +25,7 @@
 namespace bt {
 
 struct StandinOptions {
-  enum class Action { kServe, kRegister, kUnregister, kVersion };
+  enum class Action { kServe, kRegister, kUnregister, kVersion, kHelp };
   Action action = Action::kServe;
   bool allUsers = false;      // /allusers: the machine's classes instead of the user's
   bool force = false;         // /force: register over another server's registration
@@ -34,6 +34,7 @@ struct StandinOptions {
   // What the server does while it serves.
   std::string brush, save, wallpaper, log;
   bool quiet = false;
+  bool loseBrush = false;     // /losebrush: the brush goes once the window is handed over
   int32_t idleSeconds = 600;  // without an object given out, end after this long
   int32_t pingSeconds = 30;   // how often a window handed over is checked for life
   int32_t cell = 0;           // the cell of a brush file with several
@@ -56,8 +57,8 @@ StandinOptions ParseStandinOptions(std::span<const std::string> args,
 // The arguments that StandinOptions::given stands for ("idle=5" gives "/idle", "5").
 std::vector<std::string> StoredOptionArguments(std::span<const std::string> given);
 
-// "StandinHost 1.1.0".
-std::string StandinVersionText();
+// What /? and /help show: the command line and its options.
+std::string StandinHelpText();
 
 // Why registering would take over another server's registration, or nothing when it would
 // not: the identifier names another class (otherClsid, as registered, "{...}"), or our class

@@ -1,6 +1,7 @@
 #pragma once
-// What --version prints: the program's name and the project's version on one line
-// ("brush-alpha 1.1.0\n"), the form packaging scripts and man pages read back.
+// What --version prints, in the GNU form: the program, the package and the version on the
+// first line ("brush-alpha (Brush Transparency) 1.2.0"), which packaging scripts and man pages
+// read back, then the copyright and the licence.
 
 #include <string>
 #include <string_view>
@@ -10,7 +11,11 @@
 namespace bt {
 
 inline std::string VersionText(std::string_view program) {
-  return std::string(program) + " " + kVersion + "\n";
+  return std::string(program) + " (" + kProductName + ") " + kVersion + "\n" + kCopyright +
+         "\n"
+         "License: MIT <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace bt

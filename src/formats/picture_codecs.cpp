@@ -1,6 +1,5 @@
 #include "formats/picture_codecs.h"
 
-#include <SDL.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -14,8 +13,8 @@
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "formats/bmp_decoder.h"
 #include "formats/picture_file.h"
-#include "platform/sdl/sdl_owners.h"
 
 namespace bt {
 namespace {
@@ -364,41 +363,6 @@ Picture DecodeGif(const Bytes& bytes, const std::string& path) {
   return picture;
 }
 
-// --- BMP ---
-
-// SDL's reader refuses short rows itself, but only after it allocated for the picture.
-Picture DecodeBmp(const Bytes& bytes, const std::string& path) {
-  ReadPictureLayout(path, bytes);
-  const auto sdlFailure = [&](const char* what) {
-    const char* e = SDL_GetError();
-    ThrowInvalidPicture(path, std::string("BMP: ") + (e && *e ? e : what));
-  };
-  SDL_ClearError();
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) throw std::bad_alloc();
-  sdl::SurfacePtr decoded(SDL_LoadBMP_RW(rw, 1));
-  if (!decoded) sdlFailure("cannot be decoded");
-  CheckPictureSize(path, static_cast<uint64_t>(std::max(decoded->w, 0)),
-                   static_cast<uint64_t>(std::max(decoded->h, 0)));
-  sdl::SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!argb) sdlFailure("cannot convert its pixels");
-  decoded.reset();
-
-  Picture picture;
-  picture.width = argb->w;
-  picture.height = argb->h;
-  const auto width = static_cast<size_t>(argb->w);
-  picture.pixels.resize(width * static_cast<size_t>(argb->h));
-  if (SDL_MUSTLOCK(argb.get())) SDL_LockSurface(argb.get());
-  const auto* src = static_cast<const uint8_t*>(argb->pixels);
-  for (size_t y = 0; y < static_cast<size_t>(argb->h); ++y) {
-    std::memcpy(picture.pixels.data() + y * width, src + y * static_cast<size_t>(argb->pitch),
-                width * sizeof(uint32_t));
-  }
-  if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
-  return picture;
-}
-
 }  // namespace
 
 Picture DecodePicture(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -412,7 +376,7 @@ Picture DecodePicture(const std::string& path, const std::vector<uint8_t>& bytes
     case PictureFormat::kGif:
       return DecodeGif(bytes, path);
     case PictureFormat::kBmp:
-      return DecodeBmp(bytes, path);
+      return DecodeBmp(path, bytes);
   }
   ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
 }
@@ -491,8 +455,5 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
   return out;
 }
 
-void EndPictureThread() {
-  SDL_TLSCleanup();
-}
 
 }  // namespace bt

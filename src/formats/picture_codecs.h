@@ -1,8 +1,8 @@
 #pragma once
 // The picture codecs: BMP, GIF, JPEG and PNG decoded from a file's bytes (anything else is
 // refused before any decoder sees it), and PNG encoded. PNG goes through libpng, JPEG through
-// libjpeg-turbo and GIF through giflib, each fed from the bytes in memory with the library's
-// own limits set, so a hostile file costs bounded memory and time.
+// libjpeg-turbo, GIF through giflib and BMP through our own DecodeBmp, each fed from the bytes in
+// memory with the library's own limits set, so a hostile file costs bounded memory and time.
 //
 //   Picture p = DecodePicture("wallpaper.jpg", bytes);   // 0xAARRGGBB, top row first
 //   std::vector<uint8_t> png = EncodePng(p);             // RGBA, alpha kept exactly
@@ -31,10 +31,6 @@
 namespace bt {
 
 Picture DecodePicture(const std::string& path, const std::vector<uint8_t>& bytes);
-
-// Frees what SDL keeps for the calling thread once it has reported an error (its error
-// text); a thread that loaded pictures calls it before it ends.
-void EndPictureThread();
 
 std::vector<uint8_t> EncodePng(const Picture& picture);
 

@@ -391,37 +391,105 @@ PictureLayout GifLayout(const std::string& path, const Bytes& b) {
   return layout;
 }
 
-PictureLayout BmpLayout(const std::string& path, const Bytes& b) {
+// A mask's bits are one run, or none.
+bool Contiguous(uint32_t mask) {
+  const uint32_t low = mask & (~mask + 1);
+  return ((mask + low) & mask) == 0;
+}
+
+BmpLayout ReadBmp(const std::string& path, const Bytes& b) {
   const Walker w(path, b, "BMP");
-  PictureLayout layout;
-  layout.format = PictureFormat::kBmp;
+  BmpLayout layout;
   w.Need(0, 26);
-  const uint32_t offset = Le(b, 10, 4), headerSize = Le(b, 14, 4);
-  uint32_t bitsPerPixel = 0, compression = 0;
+  const uint32_t headerSize = Le(b, 14, 4);
+  uint32_t compression = 0;
   if (headerSize == 12) {
     layout.width = Le(b, 18, 2);
     layout.height = Le(b, 20, 2);
-    bitsPerPixel = Le(b, 24, 2);
+    layout.bitsPerPixel = Le(b, 24, 2);
+    layout.paletteEntryBytes = 3;
   } else {
     if (headerSize < 40) w.Refuse("a header of unknown kind");
-    w.Need(0, 34);
-    const auto magnitude = [](uint32_t v) {
-      const int64_t s = static_cast<int32_t>(v);
-      return static_cast<uint64_t>(s < 0 ? -s : s);
-    };
-    layout.width = magnitude(Le(b, 18, 4));
-    layout.height = magnitude(Le(b, 22, 4));
-    bitsPerPixel = Le(b, 28, 2);
+    w.Need(14, headerSize);
+    const auto width = static_cast<int32_t>(Le(b, 18, 4));
+    const auto height = static_cast<int32_t>(Le(b, 22, 4));
+    if (width < 0) w.Refuse("a negative width");
+    layout.width = static_cast<uint32_t>(width);
+    layout.topDown = height < 0;
+    layout.height =
+        layout.topDown ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height);
+    layout.bitsPerPixel = Le(b, 28, 2);
     compression = Le(b, 30, 4);
   }
-  layout.frameWidth = layout.width;
-  layout.frameHeight = layout.height;
   CheckPictureSize(path, layout.width, layout.height);
-  // Uncompressed rows (plain or with bit fields) have a known size, padded to 4 bytes.
-  if (compression == 0 || compression == 3 || compression == 6) {
-    const uint64_t row = (layout.width * bitsPerPixel + 31) / 32 * 4;
-    w.Need(offset, row * layout.height);
+  const uint32_t bits = layout.bitsPerPixel;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    w.Refuse(std::to_string(bits) + " bits a pixel");
+  const std::string combination =
+      "compression " + std::to_string(compression) + " at " + std::to_string(bits) + " bits";
+  switch (compression) {
+    case 0:
+      layout.coding = BmpCoding::kRows;
+      break;
+    case 1:
+    case 2:
+      if (bits != (compression == 1 ? 8u : 4u)) w.Refuse(combination);
+      if (layout.topDown) w.Refuse("run-length coded rows from the top down");
+      layout.coding = compression == 1 ? BmpCoding::kRle8 : BmpCoding::kRle4;
+      break;
+    case 3:
+    case 6:
+      // The 64-byte OS/2 header numbers its compressions otherwise (3 is Huffman coding).
+      if (headerSize == 64) w.Refuse(combination + " in an OS/2 header");
+      if (bits != 16 && bits != 32) w.Refuse(combination);
+      layout.coding = BmpCoding::kBitFields;
+      break;
+    default:
+      w.Refuse(combination);
   }
+  size_t tableAt = 14 + size_t{headerSize};
+  if (layout.coding == BmpCoding::kBitFields) {
+    // Red, green and blue after the 40 bytes, in the header when it is longer or after it;
+    // alpha next to them when the header has room for it or compression 6 says so.
+    const bool alpha = compression == 6 || headerSize >= 56;
+    const size_t count = alpha ? 4 : 3;
+    w.Need(54, count * 4);
+    for (size_t i = 0; i < count; ++i) layout.masks[i] = Le(b, 54 + i * 4, 4);
+    if (headerSize < 54 + count * 4 - 14) tableAt = 54 + count * 4;
+    uint32_t seen = 0;
+    for (uint32_t mask : layout.masks) {
+      if (!Contiguous(mask) || (mask & seen) || (bits == 16 && mask > 0xFFFFu))
+        w.Refuse("bit fields that are not one run each within the pixel");
+      seen |= mask;
+    }
+    // Some readers take a missing colour field as a call for their default layout.
+    if (!layout.masks[0] || !layout.masks[1] || !layout.masks[2])
+      w.Refuse("bit fields without one of red, green and blue");
+  }
+  if (bits <= 8) {
+    // More colours than the depth has are the depth's, as other readers take them.
+    const uint32_t used = headerSize >= 40 ? Le(b, 46, 4) : 0;
+    layout.paletteColours = used == 0 || used > (1u << bits) ? 1u << bits : used;
+    layout.paletteAt = tableAt;
+    w.Need(tableAt, uint64_t{layout.paletteColours} * layout.paletteEntryBytes);
+  }
+  layout.pixelsAt = Le(b, 10, 4);
+  if (layout.pixelsAt < tableAt) w.Refuse("pixels that start inside the header");
+  layout.rowBytes = (uint64_t{layout.width} * bits + 31) / 32 * 4;
+  if (layout.coding == BmpCoding::kRows || layout.coding == BmpCoding::kBitFields) {
+    w.Need(layout.pixelsAt, layout.rowBytes * layout.height);
+  } else {
+    w.Need(layout.pixelsAt, 2);  // at least the end of the picture
+  }
+  return layout;
+}
+
+PictureLayout BmpPictureLayout(const std::string& path, const Bytes& b) {
+  const BmpLayout bmp = ReadBmp(path, b);
+  PictureLayout layout;
+  layout.format = PictureFormat::kBmp;
+  layout.width = layout.frameWidth = bmp.width;
+  layout.height = layout.frameHeight = bmp.height;
   layout.end = b.size();
   return layout;
 }
@@ -486,9 +554,15 @@ PictureLayout ReadPictureLayout(const std::string& path, const Bytes& bytes) {
     case PictureFormat::kGif:
       return GifLayout(path, bytes);
     case PictureFormat::kBmp:
-      return BmpLayout(path, bytes);
+      return BmpPictureLayout(path, bytes);
   }
   ThrowInvalidPicture(path, "not a BMP, GIF, JPEG or PNG picture");
+}
+
+BmpLayout ReadBmpLayout(const std::string& path, const Bytes& bytes) {
+  if (PictureFormatOf(path, bytes) != PictureFormat::kBmp)
+    ThrowInvalidPicture(path, "not a BMP picture");
+  return ReadBmp(path, bytes);
 }
 
 void KeepPngPixelChunks(Bytes& png, size_t end) {

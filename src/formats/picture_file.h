@@ -11,11 +11,11 @@
 // is not a marker, in every scan and restart interval coded data and no fewer bits than its
 // blocks take, restart markers in order, at most kMaxJpegScans scans, the decoder's memory
 // within kMaxJpegDecoderBytes), a GIF's blocks through its first frame (a valid LZW code size
-// and enough coded pixels for the whole frame), a BMP's header and, when uncompressed, its
-// rows. The sizes it finds are checked against kMaxPicturePixels. Every decoder runs after
-// it, so both platforms take the same files; damage that only decoding finds (a wrong
-// entropy byte) is the decoder's to refuse. The errors are "Invalid picture: "PATH": why"
-// (AutomationError 481).
+// and enough coded pixels for the whole frame), a BMP's header, bit depth against
+// compression, its bit fields and palette and, when uncompressed, its rows. The sizes it
+// finds are checked against kMaxPicturePixels. Every decoder runs after it, so both platforms
+// take the same files; damage that only decoding finds (a wrong entropy byte) is the
+// decoder's to refuse. The errors are "Invalid picture: "PATH": why" (AutomationError 481).
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +70,34 @@ void CheckPictureToEncode(const Picture& picture);
 PictureFormat PictureFormatOf(const std::string& path, const std::vector<uint8_t>& bytes);
 
 PictureLayout ReadPictureLayout(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// How a BMP's pixels are stored. Taken: 1, 4, 8, 16, 24 and 32 bits of uncompressed rows; bit
+// fields (compression 3, or 6 with an alpha mask) at 16 and 32 bits; RLE8 at 8 bits and RLE4
+// at 4 bits. Rows run bottom-up, or top-down (a negative height) when not run-length coded.
+// Headers of 12 bytes (OS/2, three-byte palette entries) and of 40 bytes or more. Every other
+// depth, compression or combination of the two is refused as damage.
+enum class BmpCoding { kRows, kBitFields, kRle8, kRle4 };
+
+struct BmpLayout {
+  uint32_t width = 0, height = 0;
+  uint32_t bitsPerPixel = 0;
+  BmpCoding coding = BmpCoding::kRows;
+  bool topDown = false;
+  // Bit fields: red, green, blue and alpha masks, each contiguous, none overlapping, within
+  // the depth; an alpha mask of 0 means opaque. Uncompressed 16 bits are read as 5-5-5.
+  uint32_t masks[4] = {};
+  // Up to 8 bits a pixel: the palette's entries, in the file from paletteAt (blue, green,
+  // red and, unless OS/2, a byte that is not alpha).
+  size_t paletteAt = 0;
+  uint32_t paletteColours = 0;
+  uint32_t paletteEntryBytes = 4;
+  // Where the pixels start, and the bytes of one uncompressed row (padded to 4 bytes).
+  size_t pixelsAt = 0;
+  uint64_t rowBytes = 0;
+};
+
+// The BMP at path as ReadPictureLayout checks it (the same refusals).
+BmpLayout ReadBmpLayout(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Cuts a PNG that ReadPictureLayout took down, in place, to its first `end` bytes with only
 // the chunks that make its pixels (IHDR, PLTE, tRNS, IDAT, IEND): text, colour profiles and

@@ -11,16 +11,16 @@ namespace bt {
 
 namespace {
 
-void SayNoBrush(Dispatch& host) {
-  Call(host, "pel_messagebox", {Variant::Text("No brush")});
-}
-
 void ReadSize(BrushStore& store) {
   store.BrushWidth = ToInt32(Get(*store.Host, "Pel_GetBrushWidth"));
   store.BrushHeight = ToInt32(Get(*store.Host, "Pel_GetBrushHeight"));
 }
 
 }  // namespace
+
+void SayNoBrush(Dispatch& host) {
+  Call(host, "pel_messagebox", {Variant::Text("No brush")});
+}
 
 void FetchBrush(BrushStore& store) {
   const int32_t oldWidth = store.BrushWidth;

@@ -19,4 +19,7 @@ bool StartPlugin(BrushStore& store, const std::function<DispatchPtr()>& obtainWi
 // A refused plane leaves the whole store, size included, as it was.
 void FetchBrush(BrushStore& store);
 
+// "No brush", shown through the host's pel_messagebox, never by a box of the plug-in's own.
+void SayNoBrush(Dispatch& host);
+
 }  // namespace bt

@@ -1,10 +1,19 @@
 #include "host/write_back.h"
 
 #include "automation/conversions.h"
+#include "host/startup.h"
 
 namespace bt {
 
 namespace {
+
+// A fetch that found no brush left the previous brush's planes, which fit no brush of
+// width 0: the host hears "No brush" again instead.
+bool SaidNoBrush(const BrushStore& store) {
+  if (store.BrushWidth != 0) return false;
+  SayNoBrush(*store.Host);
+  return true;
+}
 
 bool SizeChanged(const BrushStore& store) {
   // Both are always read; the second read does not depend on the first comparison.
@@ -26,6 +35,7 @@ void SendPlane(BrushStore& store, const char* member, const BrushPlane& plane) {
 }  // namespace
 
 void ApplyToBrush(BrushStore& store) {
+  if (SaidNoBrush(store)) return;
   if (SizeChanged(store)) {
     CreateEmptyBrush(store);
     SendPlane(store, "pel_SetBrushRBuffer", store.BrushR);
@@ -36,6 +46,7 @@ void ApplyToBrush(BrushStore& store) {
 }
 
 void RestoreBrush(BrushStore& store) {
+  if (SaidNoBrush(store)) return;
   if (SizeChanged(store)) CreateEmptyBrush(store);
   SendPlane(store, "pel_SetBrushRBuffer", store.OrigR);
   SendPlane(store, "pel_SetBrushGBuffer", store.OrigG);

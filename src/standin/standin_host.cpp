@@ -40,6 +40,7 @@ StandinHost::StandinHost() {
     window_ = ToObject(Arg(a, 0));
     // The host loads and shows the window; the plug-in never shows it itself.
     Call(*window_, "Show");
+    if (loseBrushAfterHandOver_) ClearBrush();
     return Variant();
   });
   AddMethod("pel_messagebox", [this](std::span<const Variant> a) {

@@ -30,6 +30,9 @@ class StandinHost : public DispatchObject {
   // The brush: from an image, or none (width and height 0, no planes).
   void SetBrush(const Picture& image);
   void ClearBrush();
+  // The brush goes once the window has been handed over, as when the user closes it in the
+  // host while the plug-in runs: the next fetch finds no brush.
+  void LoseBrushAfterHandOver() { loseBrushAfterHandOver_ = true; }
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   const BrushPlane& Plane(Channel c) const { return planes_[c]; }
@@ -56,6 +59,7 @@ class StandinHost : public DispatchObject {
 
   int32_t width_ = 0;
   int32_t height_ = 0;
+  bool loseBrushAfterHandOver_ = false;
   std::array<BrushPlane, 4> planes_;
   std::string wallpaper_;
   DispatchPtr window_;

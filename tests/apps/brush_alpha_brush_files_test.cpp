@@ -27,8 +27,9 @@ using namespace fixtures;
 class BrushAlphaFiles : public ::testing::Test {
  protected:
   std::optional<std::string> Run(const std::string& in, const std::string& out,
-                                 const BrushAlphaSettings& settings = {}) {
-    return RunBrushAlphaJob({in, out}, settings, io_);
+                                 const BrushAlphaSettings& settings = {},
+                                 const std::optional<std::string>& name = std::nullopt) {
+    return RunBrushAlphaJob({in, out}, settings, io_, 0, name);
   }
   std::string Put(const std::string& name, const Bytes& bytes) {
     std::string path = dir.File(name);
@@ -162,6 +163,56 @@ TEST_F(BrushAlphaFiles, APictureWrittenAsGbrIsAnRgbaBrushNamedAfterTheFile) {
   EXPECT_EQ(out.brushes[0].spacing, kDefaultBrushSpacing);
   EXPECT_EQ(out.brushes[0].bytes, GimpBrush::kRgba);
   EXPECT_EQ(BrushPicture(out.brushes[0]), ApplyBrushAlpha(picture, {}));
+}
+
+// --name renames what GIMP shows and nothing else: the file is the file written without it,
+// the name aside.
+TEST_F(BrushAlphaFiles, NameSetsTheBrushNameOfEachKindOfOutput) {
+  const BrushAlphaSettings settings{200, 30, 0.25f, 0.75f, 1};
+  const std::string name = "Soft (transparency)";
+  struct Case {
+    std::string input;
+    Bytes bytes;
+    BrushFileKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"grey.gbr", GreyGbr(), BrushFileKind::kGbr},
+      {"rgba.gbr", RgbaGbr(), BrushFileKind::kGbr},
+      {"pipe.gih", ThreeCellGih(), BrushFileKind::kGih},
+      {"crlf.gih", Gih("Pipe\r\n", "1 ncells:1 dim:1 rank0:1 sel0:constant\n", {GreyGbr()}),
+       BrushFileKind::kGih},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string in = Put(c.input, c.bytes);
+    ASSERT_FALSE(Run(in, dir.File("plain-" + c.input), settings));
+    ASSERT_FALSE(Run(in, dir.File("named-" + c.input), settings, name));
+    BrushFile plain = ReadBrushFile(Read("plain-" + c.input), c.kind);
+    const BrushFile named = ReadBrushFile(Read("named-" + c.input), c.kind);
+    if (c.kind == BrushFileKind::kGih) {
+      EXPECT_EQ(named.nameLine, name + (plain.nameLine.ends_with("\r\n") ? "\r\n" : "\n"));
+      plain.nameLine = named.nameLine;  // the pipe's brushes keep their own names
+    } else {
+      EXPECT_EQ(named.brushes[0].Name(), name);
+      plain.brushes[0].nameField = GimpBrush::NameField(name);
+    }
+    EXPECT_EQ(named, plain);
+  }
+}
+
+TEST_F(BrushAlphaFiles, NameNamesABrushMadeFromAPictureAndIsRefusedForAPictureOutput) {
+  const Picture picture{2, 2, {0xFF102030u, 0x80405060u, 0x00708090u, 0x40A0B0C0u}};
+  SavePng(dir.File("in.png"), picture);
+  ASSERT_FALSE(Run(dir.File("in.png"), dir.File("file.gbr"), {}, "Shown name"));
+  const BrushFile out = ReadBrushFile(Read("file.gbr"), BrushFileKind::kGbr);
+  EXPECT_EQ(out.brushes[0].Name(), "Shown name");
+  EXPECT_EQ(out.brushes[0].spacing, kDefaultBrushSpacing);
+  EXPECT_EQ(BrushPicture(out.brushes[0]), ApplyBrushAlpha(picture, {}));
+
+  const std::string gbr = Put("g.gbr", GreyGbr());
+  EXPECT_EQ(Run(gbr, dir.File("g.png"), {}, "x"),
+            Quoted(dir.File("g.png")) + ": --name is for a brush file (.gbr, .gih), not a picture");
+  EXPECT_FALSE(std::ifstream(dir.File("g.png")));
 }
 
 // The same files are checked on Windows against brush-alpha.exe: both builds write them alike.

@@ -108,6 +108,30 @@ TEST(AppsOptions, JobsTakeAWholeNumberFromOneTo256) {
   EXPECT_EQ(Parse({"in.png", "-j"}).error, "-j" + expected + "nothing");
 }
 
+TEST(AppsOptions, NameIsOneLineOfText) {
+  for (const std::string& name :
+       {std::string("Pepper (transparency)"), std::string("-x"), std::string(" spaced \t ")}) {
+    const BrushAlphaParse p = Parse({"--name", name, "in.gbr", "out.gbr"});
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->name, name);
+  }
+  EXPECT_EQ(Parse({"--name=a=b", "in.gbr", "out.gbr"}).options->name, "a=b");
+  EXPECT_EQ(Parse({"in.gbr", "out.gbr"}).options->name, std::nullopt);
+  const std::string error = "--name: expected a brush name on one line, got ";
+  const std::vector<BadCase> cases = {
+      {{"--name", ""}, error + "\"\""},
+      {{"--name", "two\nlines"}, error + "\"two\\x0Alines\""},
+      {{"--name", "cr\r"}, error + "\"cr\\x0D\""},
+  };
+  for (const BadCase& c : cases) {
+    Args args = c.args;
+    args.insert(args.end(), {"in.gbr", "out.gbr"});
+    EXPECT_EQ(Parse(args).error, c.error);
+  }
+  EXPECT_EQ(Parse({"in.gbr", "out.gbr", "--name"}).error,
+            "--name: expected a brush name on one line, got nothing");
+}
+
 TEST(AppsOptions, BadValuesGiveOneLineNamingTheOption) {
   const std::string level = ": expected a whole number from 0 to 255, got ";
   const std::string soft = "--softness: expected a whole number from 0 to 8, got ";

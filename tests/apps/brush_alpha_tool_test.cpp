@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "engine/engine.h"
@@ -224,9 +226,9 @@ std::string Drain(std::FILE* f) {
   return text;
 }
 
-ToolRun RunTool(const Args& args, bool terminal = false) {
+ToolRun RunTool(const Args& args, bool terminal = false, NameFold foldName = {}) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
-  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal, EndPictureThread};
+  BrushAlphaIo io{PosixBrushFileIo(), out.get(), err.get(), terminal, {}, std::move(foldName)};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
   r.out = Drain(out.get());
@@ -463,6 +465,28 @@ TEST(AppsRun, JobsThatWouldWriteAnotherJobsFilesAreRefusedWhole) {
   }
 }
 
+TEST(AppsRun, NamesThatTheHandedInFoldMakesEqualAreOneFile) {
+  ScratchFolder dir;
+  for (const char* sub : {"a", "b", "out"}) fs::create_directory(dir.File(sub));
+  SavePng(dir.File("a/x.png"), RandomBrush(5, 5, 1));
+  SavePng(dir.File("b/X.gif"), RandomBrush(5, 5, 2));
+  const Args args = {dir.File("a/x.png"), dir.File("b/X.gif"), dir.File("out")};
+  const NameFold upper = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  const ToolRun folded = RunTool(args, false, upper);
+  EXPECT_EQ(folded.status, 2);
+  EXPECT_EQ(folded.err, "brush-alpha: \"" + dir.File("a/x.png") + "\" and \"" +
+                            dir.File("b/X.gif") + "\" would both be written to \"" +
+                            dir.File("out/X.png") + "\"; nothing was written\n");
+  EXPECT_TRUE(dir.Names("out").empty());
+  // Without a fold the names are two files.
+  const ToolRun exact = RunTool(args);
+  EXPECT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(dir.Names("out"), (std::vector<std::string>{"X.png", "x.png"}));
+}
+
 TEST(AppsRun, AJobMayWriteOverItsOwnInput) {
   ScratchFolder dir;
   fs::create_directories(dir.File("lib"));
@@ -539,7 +563,12 @@ TEST(AppsRun, BadCommandLineIsStatusTwoAndWritesNothing) {
 
   const ToolRun version = RunTool({"--version", dir.File("a.png"), dir.File("b.png")});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("brush-alpha ") + kVersion + "\n");
+  // The GNU form: the name, the package and the version, then the copyright and the licence.
+  const std::string first = std::string("brush-alpha (Brush Transparency) ") + kVersion + "\n";
+  EXPECT_EQ(version.out.substr(0, first.size()), first);
+  EXPECT_NE(version.out.find("\nCopyright (c) 2026 The Brush Transparency authors\nLicense: MIT "),
+            std::string::npos)
+      << version.out;
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.png"});
 }
@@ -672,7 +701,7 @@ TEST(AppsEndToEnd, ErrorsAreOneLineAndNonZero) {
   }
   const Process version = RunProgram(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("brush-alpha ") + kVersion + "\n");
+  EXPECT_EQ(version.out, VersionText("brush-alpha"));
 }
 
 TEST(AppsEndToEnd, HelpThatCannotBeWrittenIsAFailure) {

@@ -368,6 +368,18 @@ TEST_F(Headless, ScreenshotRendersTheLoadedWindow) {
   EXPECT_EQ(p.At(200, 164) & 0xFFFFFF, 0xC0C0C0u);
 }
 
+TEST_F(Headless, AScreenshotOverTheBrushFileIsRefusedBeforeAnythingIsWritten) {
+  const std::string brush = (dir_ / "b.png").string();
+  SavePng(brush, TestBrush());
+  const std::string before = ReadFile(brush);
+  const Finished f = Run({"--brush", brush, "--screenshot", brush});
+  EXPECT_EQ(f.exitCode, 2);
+  EXPECT_EQ(f.err, "brush-transparency: option --screenshot \"" + brush +
+                       "\" names the --brush file \"" + brush +
+                       "\", which it would replace; nothing was written\n");
+  EXPECT_EQ(ReadFile(brush), before);
+}
+
 TEST_F(Headless, AScreenshotAtAScaleIsThe1xOneEnlarged) {
   const std::string one = (dir_ / "1x.png").string(), three = (dir_ / "3x.png").string();
   ASSERT_EQ(Run({"--screenshot", one}).exitCode, 0);

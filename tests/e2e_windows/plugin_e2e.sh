@@ -3,7 +3,8 @@
 # brush file. Checks the exact start-up sequence in the stand-in's call log, takes a
 # screenshot of the window, clicks "Apply to brush" and "Restore brush" with real X events and
 # compares what the stand-in saved with the engine's result (brush-alpha.exe on the same
-# file) and with the brush as it was. Then, without a brush: "No brush" and no window.
+# file) and with the brush as it was. Then, without a brush: "No brush" and no window; and
+# with a brush that goes while the window is open: "No brush" for every command.
 # Runs inside the Wine session and X display that tools/test-windows.sh sets up.
 #
 #   plugin_e2e.sh APPS_DIR SCREENSHOT.png
@@ -24,8 +25,21 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
   until "$@" >/dev/null 2>&1; do [ $SECONDS -lt $until ] || return 1; sleep 0.2; done
 }
 logged() { grep -qxF "$1" "$work/log.txt"; }
+locate() {  # the window and its client area at 1x: wid, X, Y, WIDTH, HEIGHT, clientX, clientY
+  wid=$(xdotool search --name '^Brush transparency$' | head -n 1)
+  # The frame is as thick at the sides as at the bottom; the caption adds to the top.
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  border=$(( (WIDTH - clientW) / 2 ))
+  clientX=$((X + border)) clientY=$((Y + HEIGHT - clientH - border))
+}
 log_lines() { tr -d '\r' <"$work/log.txt"; }
 rgba() { convert "$1" -depth 8 rgba:-; }
+click() {  # click at the centre of a control given by its client rectangle
+  xdotool mousemove $((clientX + $1 + $3 / 2)) $((clientY + $2 + $4 / 2))
+  sleep 0.3
+  xdotool click 1
+}
+said() { [ "$(grep -c '^message: No brush$' "$work/log.txt")" -ge "$1" ]; }
 
 convert -size 64x64 xc:none -fill 'rgba(220,120,40,1)' -draw 'circle 32,32 32,6' \
   -fill 'rgba(40,90,200,0.6)' -draw 'circle 40,26 40,14' "PNG32:$work/brush.png"
@@ -38,8 +52,8 @@ wine "$apps/BrushTransparency.exe" & plugin=$!
 
 wait_for 60 logged Pel_WallpaperFilename || fail "the window did not load"
 wait_for 30 xdotool search --name '^Brush transparency$' || fail "no window"
-wid=$(xdotool search --name '^Brush transparency$' | head -n 1)
 sleep 1
+locate
 startup='CreateObject
 Pel_GetBrushWidth
 Pel_GetBrushHeight
@@ -57,18 +71,9 @@ Pel_SendFormObject(BYREF DISPATCH object, BYREF I2 0)
 Pel_WallpaperFilename'
 [ "$(log_lines)" = "$startup" ] || fail "start-up sequence differs"
 
-# The frame is as thick at the sides as at the bottom; the caption adds to the top.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-border=$(( (WIDTH - clientW) / 2 ))
-clientX=$((X + border)) clientY=$((Y + HEIGHT - clientH - border))
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
 import -window root -crop "${clientW}x${clientH}+${clientX}+${clientY}" +repage "$work/client-1x.png"
 
-click() {  # click at the centre of a control given by its client rectangle
-  xdotool mousemove $((clientX + $1 + $3 / 2)) $((clientY + $2 + $4 / 2))
-  sleep 0.3
-  xdotool click 1
-}
 click 2 168 111 19   # kv_button1, "Apply to brush"
 wait_for 20 logged 'pel_SetBrushABuffer(BYREF ARRAY UI1 (0..63, 0..63))' || fail "Apply to brush made no call"
 wait_for 10 test -f "$work/saved.png" || fail "nothing saved"
@@ -110,6 +115,42 @@ Pel_GetBrushHeight
 pel_messagebox(BSTR "No brush")
 message: No brush
 end' ] || fail "the no-brush sequence differs"
+
+# --- a brush lost while the window is open ----------------------------------------------
+# "Get current brush" finds none and says so through the host; Apply and Restore then say
+# the same and send nothing, and the plug-in goes on running.
+rm -f "$work/log.txt" "$work/saved.png"
+wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /brush "Z:$work/brush.png" \
+  /save "Z:$work/saved.png" /log "Z:$work/log.txt" /losebrush
+wine "$apps/BrushTransparency.exe" & plugin=$!
+wait_for 60 logged Pel_WallpaperFilename || fail "the window did not load before the brush went"
+wait_for 30 xdotool search --name '^Brush transparency$' || fail "no window before the brush went"
+sleep 1
+locate
+click 166 168 111 19  # kv_button3, "Get current brush"
+wait_for 20 said 1 || fail "Get current brush did not say No brush"
+click 2 168 111 19    # kv_button1, "Apply to brush"
+wait_for 20 said 2 || fail "Apply to brush without a brush did not say No brush"
+click 326 168 111 19  # kv_button2, "Restore brush"
+wait_for 20 said 3 || fail "Restore brush without a brush did not say No brush"
+sleep 1
+kill -0 "$plugin" 2>/dev/null || fail "the plug-in ended after the commands without a brush"
+xdotool search --name '^Brush transparency$' >/dev/null 2>&1 || fail "the window went"
+lost='Pel_GetBrushWidth
+Pel_GetBrushHeight
+pel_messagebox(BSTR "No brush")
+message: No brush
+pel_messagebox(BSTR "No brush")
+message: No brush
+pel_messagebox(BSTR "No brush")
+message: No brush'
+[ "$(log_lines)" = "$startup
+$lost" ] || fail "the calls without a brush differ"
+[ -e "$work/saved.png" ] && fail "a brush was saved without one"
+xdotool key --window "$wid" alt+F4 2>/dev/null
+wait_for 30 bash -c "! kill -0 $plugin" || { kill "$plugin" 2>/dev/null; fail "the plug-in did not end after the brush went"; }
+wait "$plugin" || fail "the plug-in ended with $? after the brush went"
+wait_for 30 logged end || fail "the stand-in did not end after the brush went"
 
 # --- an error no part of the program guards ------------------------------------------
 # A theme value that is no number stops the window's load inside the host's Show; the error
@@ -181,4 +222,4 @@ wait_for 30 logged end || fail "the stand-in did not end after 2x"
 wine reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
 
 wine "$apps/StandinHost.exe" /unregserver /allusers
-echo "4 passed, 0 failed"
+echo "5 passed, 0 failed"

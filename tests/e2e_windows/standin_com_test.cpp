@@ -6,9 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "apps/standin_options.h"
+#include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/conversions.h"
 #include "automation/create_object.h"
+#include "formats/brush_file.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
 #include "host/startup.h"
@@ -19,7 +22,6 @@
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
-#include "formats/brush_file.h"
 #include "version.h"
 
 namespace bt {
@@ -351,10 +353,26 @@ TEST_F(StandinComTest, APlugInThatDiesHoldingItsWindowEndsTheStandin) {
   EXPECT_EQ(lines[lines.size() - 2], "window lost: ending");
 }
 
-TEST_F(StandinComTest, VersionAndBadOptionsReachTheUserOnOneLine) {
-  const Ran version = Run(L"/version");
-  EXPECT_EQ(version.code, 0u);
-  EXPECT_EQ(version.output, std::string("StandinHost ") + kVersion + "\r\n");
+// The text as the console shows it, with CR LF line ends.
+std::string ConsoleLines(const std::string& text) {
+  std::string lines;
+  for (char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return lines;
+}
+
+TEST_F(StandinComTest, VersionHelpAndBadOptionsReachTheUser) {
+  for (const wchar_t* ask : {L"/version", L"--version"}) {
+    const Ran version = Run(ask);
+    EXPECT_EQ(version.code, 0u);
+    EXPECT_EQ(version.output, ConsoleLines(VersionText("StandinHost")));
+    EXPECT_TRUE(version.output.starts_with(std::string("StandinHost (Brush Transparency) ") +
+                                           kVersion + "\r\n"));
+  }
+  for (const wchar_t* ask : {L"/?", L"/help", L"--help"}) {
+    const Ran help = Run(ask);
+    EXPECT_EQ(help.code, 0u);
+    EXPECT_EQ(help.output, ConsoleLines(StandinHelpText()));
+  }
 
   const Ran bad = Run(L"/regserver /idle 0");
   EXPECT_EQ(bad.code, 1u);

@@ -35,6 +35,14 @@ Bytes Append(Bytes b, const Bytes& more) {
   return b;
 }
 
+using test::Bmp;
+
+// The BMP with its pixels said to start at `at`.
+Bytes PixelsAt(Bytes bmp, uint8_t at) {
+  bmp[10] = at;
+  return bmp;
+}
+
 // The GIF with its global colour table taken out (its local one is absent already).
 Bytes NoColourTable(Bytes gif) {
   gif[10] &= 0x7F;
@@ -67,6 +75,19 @@ TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
       {"gif frame past the screen", test::GifWithFrame(3, 1, 1, 1), PictureFormat::kGif, 4, 2,
        test::GifWithFrame(3, 1, 1, 1).size() - 1},
       {"bmp", Picture("rgb3x2.bmp"), PictureFormat::kBmp, 3, 2, 0},
+      {"OS/2 bmp", Bmp({.headerSize = 12, .width = 2, .height = 3, .pixels = Bytes(24)}),
+       PictureFormat::kBmp, 2, 3, 0},
+      {"top-down bmp", Bmp({.width = 2, .height = -3, .pixels = Bytes(24)}), PictureFormat::kBmp, 2,
+       3, 0},
+      {"RLE4 bmp",
+       Bmp({.width = 5,
+            .height = 7,
+            .bits = 4,
+            .compression = 2,
+            .palette = {1, 2},
+            .coloursUsed = 2,
+            .pixels = {0, 1}}),
+       PictureFormat::kBmp, 5, 7, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +212,58 @@ TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
       {"far gif frame", test::GifWithFrame(0, 0x8000, 0xFF80, 0xFF), "65408 x 33023 pixels"},
       {"huge bmp", test::HugeBmp(), "100000 x 100000 pixels"},
       {"bmp short of its rows", Cut(bmp, bmp.size() - 1), "BMP: the file ends before"},
+      // SDL makes pixels up for this one.
+      {"bmp-rle8-at-32-bits.bmp", test::CorpusPicture("bmp-rle8-at-32-bits.bmp"),
+       "BMP: compression 1 at 32 bits"},
+      {"bmp RLE4 at 8 bits", Bmp({.bits = 8, .compression = 2, .pixels = {0, 1}}),
+       "BMP: compression 2 at 8 bits"},
+      {"bmp RLE8 at 4 bits", Bmp({.bits = 4, .compression = 1, .pixels = {0, 1}}),
+       "BMP: compression 1 at 4 bits"},
+      {"bmp RLE top-down",
+       Bmp({.height = -1, .bits = 8, .compression = 1, .palette = {0}, .pixels = {0, 1}}),
+       "BMP: run-length coded rows from the top down"},
+      {"bmp bit fields at 24 bits",
+       Bmp({.bits = 24, .compression = 3, .masks = {0xFF, 0xFF00, 0xFF0000}}),
+       "BMP: compression 3 at 24 bits"},
+      {"bmp bit fields at 8 bits",
+       Bmp({.bits = 8, .compression = 6, .masks = {0xC0, 0x30, 0xC, 3}}),
+       "BMP: compression 6 at 8 bits"},
+      {"bmp Huffman in an OS/2 header",
+       Bmp({.headerSize = 64, .bits = 16, .compression = 3, .pixels = {0, 0, 0, 0}}),
+       "BMP: compression 3 at 16 bits in an OS/2 header"},
+      {"bmp of JPEG", Bmp({.compression = 4, .pixels = {0xFF, 0xD8}}),
+       "BMP: compression 4 at 24 bits"},
+      {"bmp of 2 bits", Bmp({.bits = 2, .palette = {0, 0, 0, 0}, .pixels = {0, 0, 0, 0}}),
+       "BMP: 2 bits a pixel"},
+      {"bmp of 0 bits", Bmp({.bits = 0, .pixels = {0, 0, 0, 0}}), "BMP: 0 bits a pixel"},
+      {"bmp of negative width", Bmp({.width = -1, .pixels = {0, 0, 0, 0}}),
+       "BMP: a negative width"},
+      {"bmp with overlapping bit fields",
+       Bmp({.bits = 16, .compression = 3, .masks = {0xF800, 0x0FE0, 0x1F}, .pixels = {0, 0, 0, 0}}),
+       "BMP: bit fields that are not one run each within the pixel"},
+      {"bmp with a bit field of two runs",
+       Bmp({.bits = 32,
+            .compression = 3,
+            .masks = {0xFF0000, 0xF0F0, 0xFF},
+            .pixels = {0, 0, 0, 0}}),
+       "BMP: bit fields that are not one run each within the pixel"},
+      {"bmp with a bit field past 16 bits",
+       Bmp({.bits = 16,
+            .compression = 3,
+            .masks = {0x1F0000, 0x7E0, 0x1F},
+            .pixels = {0, 0, 0, 0}}),
+       "BMP: bit fields that are not one run each within the pixel"},
+      {"bmp with bit fields without red",
+       Bmp({.headerSize = 56,
+            .bits = 32,
+            .compression = 3,
+            .masks = {0, 0xFF00, 0xFF, 0xFF000000},
+            .pixels = {0, 0, 0, 0}}),
+       "BMP: bit fields without one of red, green and blue"},
+      {"bmp short of its palette", Cut(Bmp({.bits = 8, .palette = {1, 2}, .coloursUsed = 2}), 60),
+       "BMP: the file ends before"},
+      {"bmp pixels inside the header", PixelsAt(Bmp({.pixels = {0, 0, 0, 0}}), 50),
+       "BMP: pixels that start inside the header"},
   };
   for (test::RefusedPicture& c : test::PicturesTheRulesRefuse())
     cases.push_back({c.name, std::move(c.bytes), c.reason});

@@ -101,5 +101,28 @@ TEST(StandinHost, WithoutABrushReportsWidthZeroAndSaysNoBrush) {
                                                        "pel_messagebox(BSTR \"No brush\")"}));
 }
 
+TEST(StandinHost, ABrushLostAfterTheHandOverIsNoBrushToEveryCommand) {
+  auto host = std::make_shared<StandinHost>();
+  host->SetBrush(SampleBrush());
+  host->LoseBrushAfterHandOver();
+  std::vector<std::string> said;
+  host->onMessage = [&](const std::string& text) { said.push_back(text); };
+  ScopedClass cls(kHostProgId, [&] { return host; });
+  BrushStore store;
+  ASSERT_TRUE(StartPlugin(store, [] { return std::make_shared<ShowRecorder>(); }));
+  EXPECT_EQ(host->Width(), 0);
+  EXPECT_FALSE(host->HasPlanes());
+
+  const size_t startup = host->CallLog().size();
+  FetchBrush(store);
+  ApplyToBrush(store);
+  RestoreBrush(store);
+  const std::vector<std::string> after(host->CallLog().begin() + startup, host->CallLog().end());
+  const std::string noBrush = "pel_messagebox(BSTR \"No brush\")";
+  EXPECT_EQ(after, (std::vector<std::string>{"Pel_GetBrushWidth", "Pel_GetBrushHeight", noBrush,
+                                             noBrush, noBrush}));
+  EXPECT_EQ(said, (std::vector<std::string>(3, "No brush")));
+}
+
 }  // namespace
 }  // namespace bt

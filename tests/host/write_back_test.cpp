@@ -77,6 +77,32 @@ TEST_F(WriteBackTest, CommandsLeaveTheStoreAsItWas) {
   EXPECT_EQ(store.BrushWidth, before.BrushWidth);
 }
 
+TEST_F(WriteBackTest, AfterAFetchThatFoundNoBrushBothCommandsOnlySayNoBrush) {
+  const BrushStore before = store;
+  host->Returns("Pel_GetBrushWidth", {Variant::Int32(0)});
+  host->Returns("Pel_GetBrushHeight", {Variant::Int32(7)});
+  FetchBrush(store);
+  ApplyToBrush(store);
+  RestoreBrush(store);
+  ApplyToBrush(store);
+  EXPECT_EQ(host->Members(), (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_messagebox",
+                                      "pel_messagebox", "pel_messagebox", "pel_messagebox"}));
+  for (size_t call = 2; call < host->Calls().size(); ++call) {
+    EXPECT_EQ(host->Calls()[call].args, (std::vector<std::string>{"BSTR \"No brush\""}));
+  }
+  // The fetch stored the size it was told; the planes are the previous brush's.
+  EXPECT_EQ(store.BrushHeight, 7);
+  EXPECT_EQ(store.OrigA, before.OrigA);
+
+  // Once the host has a brush again, the commands send it as before.
+  host->SetBrush(4, 3);
+  FetchBrush(store);
+  host->ClearCalls();
+  ApplyToBrush(store);
+  EXPECT_EQ(host->Members(),
+            (Members{"Pel_GetBrushWidth", "Pel_GetBrushHeight", "pel_SetBrushABuffer"}));
+}
+
 TEST_F(WriteBackTest, AFailingSendEndsTheCommandWithTheHostsError) {
   host->Raises("pel_SetBrushGBuffer", AutomationError(5, "Pelmora: brush is read-only"));
   try {

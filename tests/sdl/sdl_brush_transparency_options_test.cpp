@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "apps/brush_alpha_tool.h"
 #include "apps/brush_transparency_options.h"
+#include "support/scratch_folder.h"
 
 namespace bt {
 namespace {
@@ -124,6 +127,45 @@ TEST(BrushTransparencyOptions, ParsesEveryForm) {
     if (c.error.empty()) {
       EXPECT_EQ(got, c.expected);
     }
+  }
+}
+
+TEST(BrushTransparencyOptions, AnOutputThatNamesAnotherFileIsRefused) {
+  ScratchFolder dir;
+  const std::string brush = dir.File("b.png");
+  std::filesystem::create_symlink(brush, dir.File("link.png"));
+  std::filesystem::create_directory(dir.File("sub"));
+  struct Pair {
+    std::string_view output, other;
+    std::string otherPath;
+    bool refused;
+  };
+  const std::string viaLink = dir.File("link.png");
+  const std::string viaFolder = dir.File("sub/../b.png");
+  const std::vector<Pair> pairs = {
+      {"--screenshot", "--brush", brush, true},
+      {"--screenshot", "--brush", viaLink, true},  // links followed
+      {"--screenshot", "--wallpaper", viaFolder, true},
+      {"--screenshot", "--settings", brush, true},
+      {"--screenshot", "--save", viaLink, true},
+      {"--save", "--wallpaper", viaLink, true},
+      {"--save", "--settings", brush, true},
+      {"--save", "--brush", viaLink, false},  // editing the brush file in place
+      {"--screenshot", "--brush", dir.File("c.png"), false},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(std::string(p.output) + " " + std::string(p.other) + " " + p.otherPath);
+    const std::vector<std::string_view> args = {p.other, p.otherPath, p.output, brush};
+    BrushTransparencyOptions options;
+    ASSERT_EQ(ParseBrushTransparencyOptions(args, options), "");
+    const std::string error = FindReplacedInput(options, ResolvedPath);
+    if (!p.refused) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    EXPECT_EQ(error, "option " + std::string(p.output) + " \"" + brush + "\" names the " +
+                         std::string(p.other) + " file \"" + p.otherPath +
+                         "\", which it would replace");
   }
 }
 

@@ -40,14 +40,15 @@ TEST(StandinOptions, AcceptedCommandLines) {
   const Accepted cases[] = {
       {"nothing: serve with the defaults", {}, {}, StandinOptions{}},
       {"a registration with every kind of option",
-       {"/regserver", "/allusers", "/force", "/brush", "C:\\b.png", "/quiet", "/idle", "5"},
+       {"/regserver", "/allusers", "/force", "/brush", "C:\\b.png", "/quiet", "/idle", "5",
+        "/LoseBrush"},
        {},
        With([](StandinOptions& o) {
          o.action = Action::kRegister;
-         o.allUsers = o.force = o.quiet = true;
+         o.allUsers = o.force = o.quiet = o.loseBrush = true;
          o.brush = "C:\\b.png";
          o.idleSeconds = 5;
-         o.given = {"brush=C:\\b.png", "quiet", "idle=5"};
+         o.given = {"brush=C:\\b.png", "quiet", "idle=5", "losebrush"};
        })},
       {"names ignore case and may start with '-'",
        {"-UnRegServer", "-ALLUSERS"},
@@ -60,6 +61,14 @@ TEST(StandinOptions, AcceptedCommandLines) {
          o.startedByCom = true;
        })},
       {"/version", {"/version"}, {}, With([](StandinOptions& o) { o.action = Action::kVersion; })},
+      {"--version as in other programs", {"--version"}, {}, With([](StandinOptions& o) {
+         o.action = Action::kVersion;
+       })},
+      {"/?", {"/?"}, {}, With([](StandinOptions& o) { o.action = Action::kHelp; })},
+      {"/help, -HELP and --help alike",
+       {"/help", "-HELP", "--help"},
+       {},
+       With([](StandinOptions& o) { o.action = Action::kHelp; })},
       {"a value is the next argument, whatever it starts with",
        {"/log", "/tmp/x.log", "/save", "-"},
        {},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/picture.h"
@@ -200,6 +201,71 @@ inline std::vector<uint8_t> HugeBmp() {
   for (uint8_t v : {1, 0, 24, 0}) b.push_back(v);
   while (b.size() < 54) b.push_back(0);
   return b;
+}
+
+// A BMP field by field. A negative height runs the rows top-down. The masks go from byte 54:
+// inside a header long enough to hold them, else right after it, as bit fields are stored.
+struct BmpSpec {
+  uint32_t headerSize = 40;  // 12 is OS/2's, with three-byte palette entries
+  int32_t width = 1;
+  int32_t height = 1;
+  uint16_t bits = 24;
+  uint32_t compression = 0;
+  std::vector<uint32_t> masks = {};
+  std::vector<uint32_t> palette = {};  // 0xRRGGBB
+  uint32_t coloursUsed = 0;
+  std::vector<uint8_t> pixels = {};
+};
+
+inline std::vector<uint8_t> Bmp(const BmpSpec& s) {
+  std::vector<uint8_t> b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const auto le = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  le(s.headerSize, 4);
+  const int side = s.headerSize == 12 ? 2 : 4;
+  le(static_cast<uint32_t>(s.width), side);
+  le(static_cast<uint32_t>(s.height), side);
+  le(1, 2);
+  le(s.bits, 2);
+  if (s.headerSize != 12) {
+    for (uint32_t v :
+         {s.compression, static_cast<uint32_t>(s.pixels.size()), 2835u, 2835u, s.coloursUsed, 0u}) {
+      le(v, 4);
+    }
+  }
+  for (uint32_t m : s.masks) le(m, 4);
+  if (b.size() < 14 + s.headerSize) b.resize(14 + s.headerSize);
+  for (uint32_t c : s.palette) le(c, s.headerSize == 12 ? 3 : 4);
+  const auto offset = static_cast<uint32_t>(b.size());
+  b.insert(b.end(), s.pixels.begin(), s.pixels.end());
+  for (int i = 0; i < 4; ++i) {
+    b[2 + i] = static_cast<uint8_t>(b.size() >> (8 * i));
+    b[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+  }
+  return b;
+}
+
+// Uncompressed rows of `bits` a pixel in file order, each padded to 4 bytes: pixel x of row y
+// is value(x, y), its bits first in the byte when they share one.
+inline std::vector<uint8_t> BmpRows(uint32_t width, uint32_t height, uint32_t bits,
+                                    const std::function<uint32_t(uint32_t, uint32_t)>& value) {
+  const size_t rowBytes = (size_t{width} * bits + 31) / 32 * 4;
+  std::vector<uint8_t> rows(rowBytes * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = rows.data() + y * rowBytes;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t v = value(x, y);
+      if (bits < 8) {
+        const size_t bit = size_t{x} * bits;
+        row[bit / 8] |= static_cast<uint8_t>(v << (8 - bits - bit % 8));
+      } else {
+        for (uint32_t i = 0; i < bits / 8; ++i)
+          row[x * (bits / 8) + i] = static_cast<uint8_t>(v >> (8 * i));
+      }
+    }
+  }
+  return rows;
 }
 
 // What tests/data/pictures/rows4x9-* hold: pixel (x, y) is red y * 28, green 255 - y * 28,

@@ -1,5 +1,5 @@
 // The version resource of each Windows program, read back the way Explorer's Details tab
-// reads it: the fixed version numbers and the US English Unicode strings.
+// reads it (the fixed version numbers and the US English Unicode strings), and its manifest.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,7 +17,28 @@ struct Program {
   const char* path;
   const char* fileName;
   const char* description;
+  bool window;  // a window program: DPI aware
 };
+
+const Program kPrograms[] = {
+    {BT_PLUGIN_EXE, "BrushTransparency.exe", "Brush Transparency plug-in", true},
+    {BT_STANDIN_EXE, "StandinHost.exe", "Brush Transparency stand-in host", true},
+    {BT_BRUSH_ALPHA_EXE, "brush-alpha.exe", "Brush Transparency batch tool", false},
+};
+
+// The application manifest Windows reads when it starts the program; "" when there is none.
+std::string Manifest(const char* path) {
+  HMODULE module = LoadLibraryExW(Utf8ToWide(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return "";
+  std::string text;
+  if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+    if (HGLOBAL loaded = LoadResource(module, found)) {
+      text.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+    }
+  }
+  FreeLibrary(module);
+  return text;
+}
 
 class VersionInfo {
  public:
@@ -54,14 +75,9 @@ class VersionInfo {
 };
 
 TEST(VersionInfo, EveryProgramCarriesTheProjectVersion) {
-  const Program programs[] = {
-      {BT_PLUGIN_EXE, "BrushTransparency.exe", "Brush Transparency plug-in"},
-      {BT_STANDIN_EXE, "StandinHost.exe", "Brush Transparency stand-in host"},
-      {BT_BRUSH_ALPHA_EXE, "brush-alpha.exe", "Brush Transparency batch tool"},
-  };
   const DWORD high = (DWORD(kVersionMajor) << 16) | DWORD(kVersionMinor);
   const DWORD low = DWORD(kVersionPatch) << 16;
-  for (const Program& p : programs) {
+  for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.path);
     const VersionInfo info(Utf8ToWide(p.path));
     ASSERT_TRUE(info.Found()) << "no version resource";
@@ -78,6 +94,22 @@ TEST(VersionInfo, EveryProgramCarriesTheProjectVersion) {
     EXPECT_EQ(info.String(L"ProductName"), "Brush Transparency");
     EXPECT_EQ(info.String(L"FileDescription"), p.description);
     EXPECT_EQ(info.String(L"OriginalFilename"), p.fileName);
+    EXPECT_EQ(info.String(L"CompanyName"), "The Brush Transparency authors");
+    EXPECT_EQ(info.String(L"LegalCopyright"),
+              "Copyright (c) 2026 The Brush Transparency authors (MIT License)");
+  }
+}
+
+// Every program runs with the user's rights, never asking for elevation; the window programs
+// draw at the screen's own DPI instead of being scaled up blurred.
+TEST(VersionInfo, EveryProgramHasItsManifest) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.path);
+    const std::string manifest = Manifest(p.path);
+    ASSERT_NE(manifest, "") << "no manifest";
+    EXPECT_NE(manifest.find(R"(<requestedExecutionLevel level="asInvoker")"), std::string::npos);
+    EXPECT_EQ(manifest.find("PerMonitorV2") != std::string::npos, p.window) << manifest;
+    EXPECT_NE(manifest.find(std::string("version=\"") + kVersion + ".0\""), std::string::npos);
   }
 }
 

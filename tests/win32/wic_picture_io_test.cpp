@@ -161,6 +161,8 @@ TEST(WicPictureIo, RefusesDamagedTruncatedAndOversizedFiles) {
       {"no-colours.gif", test::CorpusPicture("06d9608198705c44412a742f5e08cddf9804d165"),
        "no colour table"},
       {"huge.bmp", test::HugeBmp(), "100000 x 100000 pixels"},
+      {"bmp-rle8-at-32-bits.bmp", test::CorpusPicture("bmp-rle8-at-32-bits.bmp"),
+       "BMP: compression 1 at 32 bits"},
       {"text.png", Bytes{'n', 'o', 'p', 'e'}, "not a BMP, GIF, JPEG or PNG picture"},
       {"empty.png", Bytes{}, "the file is empty"},
   };

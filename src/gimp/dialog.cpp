@@ -1,0 +1,253 @@
+#include "gimp/dialog.h"
+
+#include <libgimp/gimp.h>
+#include <libgimp/gimpui.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "gimp/preview_image.h"
+
+namespace bt {
+namespace {
+
+constexpr int32_t kPreviewBox = 256;
+constexpr gint kResponseReset = 1;
+constexpr std::array<int32_t, 3> kPresetLevels = {255, 127, 0};  // opaque, half, clear
+constexpr std::array<const char*, 3> kPresetLabels = {"Opaque", "Half", "Clear"};
+
+constexpr char kHelpText[] =
+    "The new alpha runs from the edge level at the border of the shape to the centre level at "
+    "the centre point, 0 clear to 255 opaque; Opaque, Half and Clear set a level to 255, 127 "
+    "and 0. Softness blurs it by up to 8 pixels. The result is scaled by the alpha the picture "
+    "had; colour is kept exactly.\n\n"
+    "Drag on the preview, or type Centre X and Centre Y (fractions of the width and the "
+    "height, 0,0 top left), to move the centre point. Reset goes back to the defaults.";
+
+// GIMP's manual has no page for this plug-in, so Help explains the dialog itself.
+void ShowHelp(const gchar*, gpointer dialog) {
+  GtkWidget* box = gtk_message_dialog_new(
+      GTK_WINDOW(dialog), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_INFO, GTK_BUTTONS_CLOSE, "Brush Transparency");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", kHelpText);
+  gtk_window_set_title(GTK_WINDOW(box), "Brush Transparency Help");
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+}
+
+struct DialogState {
+  explicit DialogState(const Picture& picture) : runs(picture) {}
+  BrushAlphaRuns runs;  // the engine kept ready: a change costs one run, not a new set-up
+  GtkAdjustment* edge = nullptr;
+  GtkAdjustment* center = nullptr;
+  GtkAdjustment* softness = nullptr;
+  GtkAdjustment* centerX = nullptr;
+  GtkAdjustment* centerY = nullptr;
+  GtkWidget* area = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+  cairo_surface_t* surface = nullptr;
+  guint idle = 0;
+};
+
+int32_t Whole(GtkAdjustment* adjustment) {
+  return static_cast<int32_t>(gtk_adjustment_get_value(adjustment) + 0.5);
+}
+
+BrushAlphaSettings Shown(const DialogState& state) {
+  BrushAlphaSettings s;
+  s.edgeLevel = Whole(state.edge);
+  s.centerLevel = Whole(state.center);
+  s.softness = Whole(state.softness);
+  s.centerX = static_cast<float>(gtk_adjustment_get_value(state.centerX));
+  s.centerY = static_cast<float>(gtk_adjustment_get_value(state.centerY));
+  return s;
+}
+
+// One engine run for the settings as they are now; several changes before it runs are one.
+gboolean Recompute(gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  state->idle = 0;
+  guchar light = 0, dark = 0;
+  gimp_checks_get_shades(gimp_check_type(), &light, &dark);
+  const Checks checks{4 << static_cast<int>(gimp_check_size()), light, dark};
+  PreviewImage(state->runs.Run(Shown(*state)), state->width, state->height, checks, state->pixels);
+  cairo_surface_flush(state->surface);
+  unsigned char* data8 = cairo_image_surface_get_data(state->surface);
+  const int stride = cairo_image_surface_get_stride(state->surface);
+  for (int32_t y = 0; y < state->height; ++y) {
+    std::copy_n(&state->pixels[static_cast<size_t>(y) * static_cast<size_t>(state->width)],
+                state->width,
+                reinterpret_cast<uint32_t*>(data8 + static_cast<ptrdiff_t>(y) * stride));
+  }
+  cairo_surface_mark_dirty(state->surface);
+  gtk_widget_queue_draw(state->area);
+  return FALSE;
+}
+
+void Changed(GtkAdjustment*, gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  if (state->idle == 0) state->idle = g_idle_add(Recompute, state);
+}
+
+gboolean Expose(GtkWidget* widget, GdkEventExpose*, gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
+  cairo_set_source_surface(cr, state->surface, 0, 0);
+  cairo_paint(cr);
+  // The centre point: a cross in a ring, drawn twice so that it shows on any colour.
+  const double x = gtk_adjustment_get_value(state->centerX) * (state->width - 1) + 0.5;
+  const double y = gtk_adjustment_get_value(state->centerY) * (state->height - 1) + 0.5;
+  for (int pass = 0; pass < 2; ++pass) {
+    cairo_set_line_width(cr, pass == 0 ? 3.0 : 1.0);
+    cairo_set_source_rgb(cr, pass, pass, pass);
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y, 6.0, 0.0, 2 * G_PI);
+    cairo_move_to(cr, x - 10, y);
+    cairo_line_to(cr, x + 10, y);
+    cairo_move_to(cr, x, y - 10);
+    cairo_line_to(cr, x, y + 10);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  return TRUE;
+}
+
+void MoveCenter(DialogState* state, double x, double y) {
+  const auto fraction = [](double at, int32_t size) {
+    return size > 1 ? std::clamp(at / (size - 1), 0.0, 1.0) : 0.5;
+  };
+  gtk_adjustment_set_value(state->centerX, fraction(x, state->width));
+  gtk_adjustment_set_value(state->centerY, fraction(y, state->height));
+  gtk_widget_queue_draw(state->area);  // the marker follows at once, the preview when computed
+}
+
+gboolean Press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->button != 1) return FALSE;
+  MoveCenter(static_cast<DialogState*>(data), event->x, event->y);
+  return TRUE;
+}
+
+gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+  if (!(event->state & GDK_BUTTON1_MASK)) return FALSE;
+  MoveCenter(static_cast<DialogState*>(data), event->x, event->y);
+  gdk_event_request_motions(event);
+  return TRUE;
+}
+
+struct Preset {
+  GtkAdjustment* adjustment;
+  int32_t level;
+};
+
+void PresetClicked(GtkButton*, gpointer data) {
+  const auto* preset = static_cast<const Preset*>(data);
+  gtk_adjustment_set_value(preset->adjustment, preset->level);
+}
+
+// A level: its scale entry on `row`, its three presets on the row below.
+GtkAdjustment* LevelRow(GtkTable* table, int row, const char* label, int32_t value,
+                        const char* tooltip, std::vector<Preset>& presets) {
+  GtkAdjustment* adjustment = GTK_ADJUSTMENT(gimp_scale_entry_new(
+      table, 0, row, label, 200, 0, value, 0, 255, 1, 16, 0, TRUE, 0, 0, tooltip, nullptr));
+  GtkWidget* box = gtk_hbox_new(TRUE, 4);
+  for (size_t i = 0; i < kPresetLevels.size(); ++i) {
+    GtkWidget* button = gtk_button_new_with_label(kPresetLabels[i]);
+    gtk_widget_set_tooltip_text(
+        button, (std::string("Set the level to ") + std::to_string(kPresetLevels[i])).c_str());
+    presets.push_back({adjustment, kPresetLevels[i]});
+    g_signal_connect(button, "clicked", G_CALLBACK(PresetClicked), &presets.back());
+    gtk_box_pack_start(GTK_BOX(box), button, TRUE, TRUE, 0);
+    gtk_widget_show(button);
+  }
+  gtk_table_attach(table, box, 1, 3, row + 1, row + 2, GTK_FILL, GTK_FILL, 0, 0);
+  gtk_widget_show(box);
+  return adjustment;
+}
+
+}  // namespace
+
+bool RunDialog(const std::string& title, const std::string& helpId, const Picture& picture,
+               BrushAlphaSettings& settings) {
+  DialogState state(picture);
+  PreviewSize(picture, kPreviewBox, state.width, state.height);
+  state.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.width, state.height);
+
+  GtkWidget* dialog = gimp_dialog_new(
+      title.c_str(), "brush-transparency", nullptr, GtkDialogFlags(0), ShowHelp, helpId.c_str(),
+      "_Reset", kResponseReset, "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), kResponseReset, GTK_RESPONSE_OK,
+                                          GTK_RESPONSE_CANCEL, -1);
+  gimp_window_set_transient(GTK_WINDOW(dialog));
+
+  GtkWidget* main = gtk_hbox_new(FALSE, 12);
+  gtk_container_set_border_width(GTK_CONTAINER(main), 12);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), main, TRUE, TRUE, 0);
+
+  GtkWidget* frame = gtk_frame_new(nullptr);
+  gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+  GtkWidget* align = gtk_alignment_new(0.5, 0.0, 0.0, 0.0);
+  gtk_container_add(GTK_CONTAINER(align), frame);
+  gtk_box_pack_start(GTK_BOX(main), align, FALSE, FALSE, 0);
+  state.area = gtk_drawing_area_new();
+  gtk_widget_set_size_request(state.area, state.width, state.height);
+  gtk_widget_add_events(
+      state.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON1_MOTION_MASK | GDK_POINTER_MOTION_HINT_MASK);
+  gtk_widget_set_tooltip_text(state.area, "Drag to move the centre point");
+  gtk_container_add(GTK_CONTAINER(frame), state.area);
+
+  GtkWidget* table = gtk_table_new(7, 4, FALSE);
+  gtk_table_set_col_spacings(GTK_TABLE(table), 6);
+  gtk_table_set_row_spacings(GTK_TABLE(table), 4);
+  gtk_box_pack_start(GTK_BOX(main), table, TRUE, TRUE, 0);
+  std::vector<Preset> presets;
+  presets.reserve(2 * kPresetLevels.size());  // the buttons keep pointers into it
+  state.edge = LevelRow(GTK_TABLE(table), 0, "_Edge level:", settings.edgeLevel,
+                        "Opacity at the border of the shape (255 opaque)", presets);
+  state.center = LevelRow(GTK_TABLE(table), 2, "Ce_ntre level:", settings.centerLevel,
+                          "Opacity at the centre point (255 opaque)", presets);
+  state.softness = GTK_ADJUSTMENT(gimp_scale_entry_new(GTK_TABLE(table), 0, 4, "_Softness:", 200, 0,
+                                                       settings.softness, 0, 8, 1, 1, 0, TRUE, 0, 0,
+                                                       "Softness radius in pixels", nullptr));
+  const auto fraction = [&](int row, const char* label, double value) {
+    GtkObject* adjustment = nullptr;
+    GtkWidget* spin = gimp_spin_button_new(&adjustment, value, 0.0, 1.0, 0.01, 0.1, 0, 1, 3);
+    gimp_table_attach_aligned(GTK_TABLE(table), 0, row, label, 0.0, 0.5, spin, 1, FALSE);
+    return GTK_ADJUSTMENT(adjustment);
+  };
+  state.centerX = fraction(5, "Centre _X:", settings.centerX);
+  state.centerY = fraction(6, "Centre _Y:", settings.centerY);
+
+  for (GtkAdjustment* a :
+       {state.edge, state.center, state.softness, state.centerX, state.centerY}) {
+    g_signal_connect(a, "value-changed", G_CALLBACK(Changed), &state);
+  }
+  g_signal_connect(state.area, "expose-event", G_CALLBACK(Expose), &state);
+  g_signal_connect(state.area, "button-press-event", G_CALLBACK(Press), &state);
+  g_signal_connect(state.area, "motion-notify-event", G_CALLBACK(Motion), &state);
+  Recompute(&state);
+  gtk_widget_show_all(dialog);
+
+  const BrushAlphaSettings defaults;
+  gint response = 0;
+  while ((response = gimp_dialog_run(GIMP_DIALOG(dialog))) == kResponseReset) {
+    gtk_adjustment_set_value(state.edge, defaults.edgeLevel);
+    gtk_adjustment_set_value(state.center, defaults.centerLevel);
+    gtk_adjustment_set_value(state.softness, defaults.softness);
+    gtk_adjustment_set_value(state.centerX, defaults.centerX);
+    gtk_adjustment_set_value(state.centerY, defaults.centerY);
+  }
+  if (state.idle != 0) {
+    g_source_remove(state.idle);
+    state.idle = 0;
+  }
+  const bool ok = response == GTK_RESPONSE_OK;
+  if (ok) settings = Shown(state);
+  gtk_widget_destroy(dialog);
+  cairo_surface_destroy(state.surface);
+  return ok;
+}
+
+}  // namespace bt

@@ -1,0 +1,45 @@
+#include "gimp/preview_image.h"
+
+#include <algorithm>
+
+namespace bt {
+
+void PreviewSize(const Picture& picture, int32_t box, int32_t& width, int32_t& height) {
+  const int64_t w = std::max(picture.width, 1);
+  const int64_t h = std::max(picture.height, 1);
+  const int64_t longer = std::max(w, h);
+  // Small pictures are enlarged to the box as well: a 16 px brush shown at 16 px is a dot.
+  width = static_cast<int32_t>(std::max<int64_t>(1, (w * box + longer / 2) / longer));
+  height = static_cast<int32_t>(std::max<int64_t>(1, (h * box + longer / 2) / longer));
+}
+
+void PreviewImage(const Picture& picture, int32_t width, int32_t height, const Checks& checks,
+                  std::vector<uint32_t>& pixels) {
+  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  std::vector<int32_t> columns(static_cast<size_t>(width));
+  for (int32_t x = 0; x < width; ++x) {
+    columns[static_cast<size_t>(x)] =
+        static_cast<int32_t>((int64_t{2} * x + 1) * picture.width / (int64_t{2} * width));
+  }
+  const int32_t size = std::max(checks.size, 1);
+  for (int32_t y = 0; y < height; ++y) {
+    const int32_t row =
+        static_cast<int32_t>((int64_t{2} * y + 1) * picture.height / (int64_t{2} * height));
+    const uint32_t* source =
+        &picture.pixels[static_cast<size_t>(row) * static_cast<size_t>(picture.width)];
+    uint32_t* out = &pixels[static_cast<size_t>(y) * static_cast<size_t>(width)];
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t p = source[columns[static_cast<size_t>(x)]];
+      const uint32_t a = p >> 24;
+      const uint32_t back = ((x / size + y / size) % 2 == 0) ? checks.light : checks.dark;
+      uint32_t composed = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = (p >> shift) & 0xFF;
+        composed |= ((c * a + back * (255 - a) + 127) / 255) << shift;
+      }
+      out[x] = composed;
+    }
+  }
+}
+
+}  // namespace bt

@@ -1,0 +1,73 @@
+// The alpha of a picture and of a brush file, as brush-alpha and the GIMP plug-in share it.
+#include "formats/brush_alpha.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "automation/automation_error.h"
+#include "formats/brush_fixtures.h"
+
+namespace bt {
+namespace {
+
+using namespace fixtures;
+
+Picture Blob(int32_t width, int32_t height) {
+  Picture p{width, height, {}};
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t dx = 2 * x - width + 1, dy = 2 * y - height + 1;
+      const int32_t d = dx * dx + dy * dy;
+      const uint32_t a =
+          d < width * height ? 255u - static_cast<uint32_t>(d * 200 / (width * height)) : 0u;
+      p.pixels.push_back(a << 24 | static_cast<uint32_t>(x * 9) << 16 |
+                         static_cast<uint32_t>(y * 7) << 8 | 0x33u);
+    }
+  }
+  return p;
+}
+
+// A preview keeps the engine from run to run: nothing of one run may reach the next.
+TEST(BrushAlphaRunsTest, EachRunEqualsAFreshApply) {
+  const Picture picture = Blob(23, 17);
+  const std::vector<BrushAlphaSettings> settings = {
+      {}, {200, 30, 0.25f, 0.75f, 2}, {}, {0, 255, 1.0f, 0.0f, 8}, {128, 128, 0.5f, 0.5f, 1}, {}};
+  BrushAlphaRuns runs(picture, 1);
+  for (const BrushAlphaSettings& s : settings) {
+    SCOPED_TRACE(s.softness);
+    EXPECT_EQ(runs.Run(s), ApplyBrushAlpha(picture, s));
+  }
+  EXPECT_NE(ApplyBrushAlpha(picture, settings[1]), ApplyBrushAlpha(picture, settings[0]));
+}
+
+TEST(BrushAlphaRunsTest, APictureWithoutPixelsIsRefused) {
+  EXPECT_THROW(BrushAlphaRuns(Picture{}), AutomationError);
+  EXPECT_THROW(BrushAlphaRuns(Picture{2, 2, {1, 2, 3}}), AutomationError);
+}
+
+TEST(BrushFileNameTest, AGbrNamesItsBrushAPipeOnlyItsNameLine) {
+  BrushFile gbr = ReadBrushFile(GreyGbr(), BrushFileKind::kGbr);
+  SetBrushFileName(gbr, "New (transparency)");
+  EXPECT_EQ(gbr.brushes[0].nameField, std::string("New (transparency)\0", 19));
+
+  BrushFile pipe = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih);
+  const BrushFile before = pipe;
+  SetBrushFileName(pipe, "New");
+  EXPECT_EQ(pipe.nameLine, "New\n");
+  pipe.nameLine = before.nameLine;
+  EXPECT_EQ(pipe, before);
+
+  BrushFile crlf = ReadBrushFile(
+      Gih("Old\r\n", "1 ncells:1 dim:1 rank0:1 sel0:constant\n", {GreyGbr()}), BrushFileKind::kGih);
+  SetBrushFileName(crlf, "New");
+  EXPECT_EQ(crlf.nameLine, "New\r\n");
+
+  for (const std::string& bad :
+       {std::string("two\nlines"), std::string("cr\r"), std::string("nul\0x", 5)}) {
+    EXPECT_THROW(SetBrushFileName(pipe, bad), BrushFormatError);
+  }
+}
+
+}  // namespace
+}  // namespace bt

@@ -1,0 +1,136 @@
+// plug-in-brush-transparency on layers, in headless GIMP: every layer's new alpha is what
+// brush-alpha of the same build writes for the same picture and settings, in the layer's own
+// precision (a, a x 257, a / 255), and its colour is exactly what it was.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gimp/gimp_session.h"
+#include "gimp/png_samples.h"
+#include "gimp/tip_picture.h"
+
+namespace bt {
+namespace {
+
+struct Settings {
+  int edge = 0;
+  int center = 255;
+  std::string x = "0.5";
+  std::string y = "0.5";
+  int softness = 0;
+};
+
+struct Rect {
+  int x, y, w, h;
+  bool Holds(int32_t px, int32_t py) const {
+    return px >= x && px < x + w && py >= y && py < y + h;
+  }
+};
+
+struct LayerCase {
+  std::string name;
+  PngSamples input;
+  Settings settings;
+  std::string prepare;  // Script-Fu run on img before the procedure
+  int32_t outputDepth;
+  std::optional<Rect> selection;
+};
+
+std::string Procedure(const Settings& s) {
+  return "(plug-in-brush-transparency RUN-NONINTERACTIVE img d " + std::to_string(s.edge) + " " +
+         std::to_string(s.center) + " " + s.x + " " + s.y + " " + std::to_string(s.softness) + ")";
+}
+
+// brush-alpha of this build on the file, as 8-bit RGBA samples.
+PngSamples BrushAlpha(const std::string& in, const std::string& out, const Settings& s) {
+  const std::string cmd = ShellQuoted(BRUSH_ALPHA_EXE) + " --edge-level " + std::to_string(s.edge) +
+                          " --center-level " + std::to_string(s.center) + " --center " + s.x + "," +
+                          s.y + " --softness " + std::to_string(s.softness) + " " +
+                          ShellQuoted(in) + " " + ShellQuoted(out);
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  return ReadPngSamples(out);
+}
+
+// Compares the layer GIMP wrote with the input and brush-alpha's result; reports the first
+// few differences.
+void ExpectLayer(const LayerCase& c, const PngSamples& out, const PngSamples& reference) {
+  const PngSamples& in = c.input;
+  const int32_t colours = in.HasAlpha() ? in.channels - 1 : in.channels;
+  ASSERT_EQ(out.width, in.width);
+  ASSERT_EQ(out.height, in.height);
+  ASSERT_EQ(out.channels, colours + 1) << "an alpha channel";
+  ASSERT_EQ(out.depth, c.outputDepth);
+  const uint32_t scale = out.depth == 16 ? 257 : 1;
+  int wrong = 0;
+  for (int32_t y = 0; y < in.height && wrong < 5; ++y) {
+    for (int32_t x = 0; x < in.width && wrong < 5; ++x) {
+      for (int32_t ch = 0; ch < colours; ++ch) {
+        if (out.At(x, y, ch) != in.At(x, y, ch)) {
+          ADD_FAILURE() << "colour " << ch << " at " << x << "," << y << ": " << out.At(x, y, ch)
+                        << ", was " << in.At(x, y, ch);
+          ++wrong;
+        }
+      }
+      const bool changed = !c.selection || c.selection->Holds(x, y);
+      const uint32_t old = in.HasAlpha() ? in.At(x, y, colours) : (in.depth == 16 ? 65535 : 255);
+      const uint32_t expected = changed ? reference.At(x, y, 3) * scale : old;
+      if (out.At(x, y, colours) != expected) {
+        ADD_FAILURE() << "alpha at " << x << "," << y << ": " << out.At(x, y, colours)
+                      << ", expected " << expected
+                      << (changed ? " (brush-alpha)" : " (outside the selection)");
+        ++wrong;
+      }
+    }
+  }
+}
+
+TEST(GimpLayers, EachLayerGetsBrushAlphasAlphaInItsOwnPrecision) {
+  BT_SKIP_WITHOUT_GIMP();
+  const Settings soft{30, 230, "0.375", "0.625", 2};
+  const Settings hard{0, 255, "0.5", "0.5", 0};
+  const Settings clearCentre{255, 0, "0.25", "0.75", 1};
+  const std::vector<LayerCase> cases = {
+      {"rgba", Tip(40, 30, 4, 8), soft, "", 8, std::nullopt},
+      {"grey-alpha", Tip(33, 21, 2, 8), clearCentre, "", 8, std::nullopt},
+      {"rgb-no-alpha", Tip(25, 19, 3, 8), soft, "", 8, std::nullopt},
+      {"rgba-16-bit", Tip(31, 17, 4, 16), soft, "", 16, std::nullopt},
+      // 32-bit integer and floating point, written back out as 16-bit: a x 16843009 and
+      // a / 255 come back as a x 257.
+      {"rgba-float", Tip(31, 17, 4, 16), clearCentre, "(gimp-image-convert-precision img 650)", 16,
+       std::nullopt},
+      {"rgba-32-bit", Tip(31, 17, 4, 16), soft, "(gimp-image-convert-precision img 350)", 16,
+       std::nullopt},
+      {"rgba-double", Tip(31, 17, 4, 16), soft, "(gimp-image-convert-precision img 750)", 16,
+       std::nullopt},
+      {"one-row", Tip(40, 1, 4, 8), hard, "", 8, std::nullopt},
+      {"rgba-2048", Tip(2048, 2048, 4, 8), soft, "", 8, std::nullopt},
+      {"selection", Tip(40, 30, 4, 8), soft,
+       "(gimp-image-select-rectangle img CHANNEL-OP-REPLACE 10 5 15 12)", 8, Rect{10, 5, 15, 12}},
+  };
+  GimpSession gimp;
+  std::vector<std::string> batch;
+  for (const LayerCase& c : cases) {
+    const std::string in = gimp.File(c.name + ".png");
+    const std::string out = gimp.File(c.name + "-gimp.png");
+    WritePngSamples(in, c.input);
+    batch.push_back("(let* ((img (car (file-png-load RUN-NONINTERACTIVE " + Scheme(in) + " " +
+                    Scheme(in) + "))) (d (car (gimp-image-get-active-layer img)))) " + c.prepare +
+                    " " + Procedure(c.settings) + " (file-png-save2 RUN-NONINTERACTIVE img d " +
+                    Scheme(out) + " " + Scheme(out) +
+                    " 0 0 0 0 0 0 0 0 1) (gimp-image-delete img))");
+  }
+  const std::string log = gimp.Run({"-d"}, batch);
+  EXPECT_EQ(CountOf(log, kBatchOk), static_cast<int>(batch.size()) + 1) << log;
+  EXPECT_EQ(CountOf(log, kBatchFailed), 0) << log;
+  for (const LayerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PngSamples reference =
+        BrushAlpha(gimp.File(c.name + ".png"), gimp.File(c.name + "-brush-alpha.png"), c.settings);
+    ExpectLayer(c, ReadPngSamples(gimp.File(c.name + "-gimp.png")), reference);
+  }
+}
+
+}  // namespace
+}  // namespace bt
