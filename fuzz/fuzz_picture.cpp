@@ -48,8 +48,9 @@ bt::PictureLayout CheckLayout(const uint8_t* data, size_t size) {
     }
     // What the Windows loader hands its decoder must still be the same picture.
     if (layout.format == bt::PictureFormat::kPng) {
-      const bt::PictureLayout pixels = bt::ReadPictureLayout(
-          "p", bt::PngPixelChunks(std::vector<uint8_t>(data, data + size), layout.end));
+      std::vector<uint8_t> kept(data, data + size);
+      bt::KeepPngPixelChunks(kept, layout.end);
+      const bt::PictureLayout pixels = bt::ReadPictureLayout("p", kept);
       if (pixels.width != layout.width || pixels.height != layout.height) std::abort();
     }
     const std::optional<uint64_t> bound = bt::PicturePixelsAtMost(

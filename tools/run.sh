@@ -25,7 +25,7 @@ shot=${BT_SCREENSHOT:-$PWD/build/linux-release/brush-transparency-live.png}
 seconds=${BT_RUN_SECONDS:-3}
 echo "run: no display; running on a virtual X server for ${seconds} s"
 export BT_PROGRAM=$program BT_SHOT=$shot BT_SECONDS=$seconds
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash -c '
   set -u
   "$BT_PROGRAM" --no-dialogs "$@" &
   pid=$!

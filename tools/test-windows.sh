@@ -24,4 +24,4 @@ wineserver -k || true
 exit $status
 INNER
 )
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$inner"
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c "$inner"

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "automation/automation_error.h"
+#include "automation/dispatch.h"  // SameName
 #include "automation/quoted.h"
 
 namespace bt {
@@ -10,18 +11,6 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& detail) {
   throw AutomationError::WithDetail(kErrInvalidCall, detail);
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
 }
 
 // Decimal digits only, no sign or blanks; `what` names the option or variable in the error.
@@ -71,7 +60,7 @@ constexpr ServingOption kServingOptions[] = {
 
 const ServingOption* FindServingOption(std::string_view name) {
   for (const ServingOption& option : kServingOptions) {
-    if (SameText(name, option.name)) return &option;
+    if (SameName(name, option.name)) return &option;
   }
   return nullptr;
 }
@@ -111,7 +100,7 @@ StandinOptions ParseStandinOptions(std::span<const std::string> args,
       Refuse("unexpected argument " + Quoted(arg) + " (options start with /)");
     }
     const std::string_view name = std::string_view(arg).substr(arg.starts_with("--") ? 2 : 1);
-    const auto is = [&](const char* n) { return SameText(name, n); };
+    const auto is = [&](const char* n) { return SameName(name, n); };
     if (is("regserver")) {
       setAction(StandinOptions::Action::kRegister, arg);
     } else if (is("unregserver")) {
@@ -191,12 +180,12 @@ std::optional<std::string> RegistrationConflict(std::string_view progId,
                                                 std::string_view registeredCommand,
                                                 std::string_view ourProgram) {
   const std::string takeOver = "; /regserver /force registers over it";
-  if (!registeredClsid.empty() && !SameText(registeredClsid, ourClsid)) {
+  if (!registeredClsid.empty() && !SameName(registeredClsid, ourClsid)) {
     return Quoted(progId) + " already points at another server, class " + Quoted(registeredClsid) +
            takeOver;
   }
   const std::string program = ProgramOfCommand(registeredCommand);
-  if (!program.empty() && !SameText(program, ourProgram)) {
+  if (!program.empty() && !SameName(program, ourProgram)) {
     return Quoted(progId) + " already points at another program, " + Quoted(program) + takeOver;
   }
   return std::nullopt;

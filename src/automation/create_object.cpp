@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "automation/ascii_case.h"
 #include "automation/automation_error.h"
 
 namespace bt {
@@ -11,11 +12,9 @@ struct Registry {
   // Program identifiers are matched without regard to letter case, as the registry does.
   struct Less {
     bool operator()(const std::string& a, const std::string& b) const {
-      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                          [](char x, char y) {
-                                            return std::tolower(static_cast<unsigned char>(x)) <
-                                                   std::tolower(static_cast<unsigned char>(y));
-                                          });
+      return std::lexicographical_compare(
+          a.begin(), a.end(), b.begin(), b.end(),
+          [](char x, char y) { return AsciiLower(x) < AsciiLower(y); });
     }
   };
   std::map<std::string, ObjectFactory, Less> classes;

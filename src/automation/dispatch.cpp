@@ -1,16 +1,15 @@
 #include "automation/dispatch.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "automation/ascii_case.h"
 #include "automation/automation_error.h"
 
 namespace bt {
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+           return AsciiLower(x) == AsciiLower(y);
          });
 }
 

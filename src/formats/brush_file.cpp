@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 
+#include "automation/ascii_case.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "formats/brush_picture.h"
@@ -14,11 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string LowerExtension(const std::string& path) {
-  std::string lower = Utf8Text(Utf8Path(path).extension());
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
+  return AsciiLower(Utf8Text(Utf8Path(path).extension()));
 }
 
 BrushFileKind KindOf(BrushFileType type) {

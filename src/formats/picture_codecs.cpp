@@ -40,9 +40,6 @@ uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 
 // Each side is bounded too: libpng's row buffers take up to 8 bytes a pixel of one row.
 constexpr uint32_t kMaxPngSide = uint32_t{1} << 24;
-// Text, profiles and other chunks libpng holds in memory.
-constexpr png_alloc_size_t kMaxPngChunkBytes = png_alloc_size_t{8} * 1024 * 1024;
-constexpr png_uint_32 kMaxPngAncillaryChunks = 256;
 
 struct PngSource {
   const uint8_t* data;
@@ -122,8 +119,10 @@ Picture DecodePng(const Bytes& bytes, const std::string& path) {
   if (!r.info) throw std::bad_alloc();
   png_set_read_fn(r.png, &source, PngRead);
   png_set_user_limits(r.png, kMaxPngSide, kMaxPngSide);
-  png_set_chunk_malloc_max(r.png, kMaxPngChunkBytes);
-  png_set_chunk_cache_max(r.png, kMaxPngAncillaryChunks);
+  // Only PLTE and tRNS make pixels beside the image data; every other chunk (text, profiles,
+  // gamma, which the pixels here ignore) is skipped, its checksum still checked, and never
+  // held or unpacked: a file costs its pixels.
+  png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   // A damaged chunk of any kind means a damaged file.
   png_set_crc_action(r.png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
 
@@ -154,16 +153,9 @@ Picture DecodePng(const Bytes& bytes, const std::string& path) {
 
 // --- JPEG ---
 
-// What a 64-megapixel progressive picture needs for its coefficients (about 384 MB), with
-// room for the decoder's own buffers, and no more.
-constexpr long kMaxJpegMemory = 448L * 1024 * 1024;
-// Real progressive pictures have about ten scans; each scan passes over the whole picture.
-constexpr int kMaxJpegScans = 64;
-
 struct JpegDecoder {
   jpeg_decompress_struct info{};
   jpeg_error_mgr errors{};
-  jpeg_progress_mgr progress{};
   std::jmp_buf jump{};
   char message[JMSG_LENGTH_MAX] = {};
   ~JpegDecoder() { jpeg_destroy_decompress(&info); }
@@ -185,21 +177,13 @@ void JpegMessage(j_common_ptr c, int level) {
   if (level < 0) JpegErrorExit(c);
 }
 
-void JpegProgress(j_common_ptr c) {
-  const auto* info = reinterpret_cast<j_decompress_ptr>(c);
-  if (info->input_scan_number > kMaxJpegScans) {
-    JpegDecoder& d = DecoderOf(c);
-    std::snprintf(d.message, sizeof d.message, "more than %d scans", kMaxJpegScans);
-    std::longjmp(d.jump, 1);
-  }
-}
-
 bool JpegReadHeader(JpegDecoder* d, const Bytes* bytes) {
   if (setjmp(d->jump)) return false;
   jpeg_create_decompress(&d->info);
   d->info.client_data = d;
-  d->info.mem->max_memory_to_use = kMaxJpegMemory;
-  d->info.progress = &d->progress;
+  // The file's bytes are held all along (0 would mean no limit).
+  d->info.mem->max_memory_to_use = static_cast<long>(
+      kMaxJpegDecoderBytes - std::min<uint64_t>(bytes->size(), kMaxJpegDecoderBytes - 1));
   jpeg_mem_src(&d->info, bytes->data(), static_cast<unsigned long>(bytes->size()));
   jpeg_read_header(&d->info, TRUE);
   const bool cmyk = d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK;
@@ -252,7 +236,6 @@ Picture DecodeJpeg(const Bytes& bytes, const std::string& path) {
   d->info.err = jpeg_std_error(&d->errors);
   d->errors.error_exit = JpegErrorExit;
   d->errors.emit_message = JpegMessage;
-  d->progress.progress_monitor = JpegProgress;
   // jpeg_create_decompress clears the struct but for err and client_data.
   d->info.client_data = d.get();
   const auto fail = [&] { ThrowInvalidPicture(path, std::string("JPEG: ") + d->message); };
@@ -287,11 +270,9 @@ struct GifCloser {
   }
 };
 
+// giflib makes up pixels for codes no encoder writes, and handles LZW code sizes under 2
+// worst: the rules have refused those.
 Picture DecodeGif(const Bytes& bytes, const std::string& path) {
-  // giflib makes up pixels for codes no encoder writes, and handles LZW code sizes under 2
-  // worst; the frame is held to the rules the Windows loader applies, so both take the same
-  // files.
-  ReadPictureLayout(path, bytes);
   GifSource source{bytes.data(), bytes.size(), 0};
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, GifRead, &error));
@@ -385,7 +366,9 @@ Picture DecodeGif(const Bytes& bytes, const std::string& path) {
 }  // namespace
 
 Picture DecodePicture(const std::string& path, const std::vector<uint8_t>& bytes) {
-  switch (PictureFormatOf(path, bytes)) {
+  // The rules first, as on every platform: what the libraries would let through (an
+  // arithmetic-coded JPEG's invented pixels) is refused alike everywhere.
+  switch (ReadPictureLayout(path, bytes).format) {
     case PictureFormat::kPng:
       return DecodePng(bytes, path);
     case PictureFormat::kJpeg:

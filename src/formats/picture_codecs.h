@@ -7,14 +7,17 @@
 //   Picture p = DecodePicture("wallpaper.jpg", bytes);   // 0xAARRGGBB, top row first
 //   std::vector<uint8_t> png = EncodePng(p);             // RGBA, alpha kept exactly
 //
-// The path is for messages only. Decode errors: AutomationError 481 "Invalid picture: "PATH":
-// why" for a damaged or truncated file, a file that is no picture, a picture of no pixels or
-// one larger than kMaxPicturePixels; std::bad_alloc for one the process cannot hold (see
-// DecodeOrOutOfMemory). A damaged picture is refused rather than shown with invented pixels:
-// a PNG must reach its IEND chunk with every checksum right, a JPEG must end in EOI without a
-// corrupt-data warning and a GIF's first frame must hold all its pixels (a missing trailer
-// after it is accepted). The size limit is checked on the dimensions the decoder itself has
-// read, before it allocates for the pixels. A GIF shows its first frame only.
+// The path is for messages only. The bytes are held to ReadPictureLayout's rules first, the
+// ones the Windows loader applies too. Decode errors: AutomationError 481 "Invalid picture:
+// "PATH": why" for a damaged or truncated file, a file that is no picture, a picture of no
+// pixels or one larger than kMaxPicturePixels; std::bad_alloc for one the process cannot
+// hold (see DecodeOrOutOfMemory). A damaged picture is refused rather than shown with
+// invented pixels: a PNG must reach its IEND chunk with every checksum right, a JPEG must end
+// in EOI without a corrupt-data warning and a GIF's first frame must hold all its pixels (a
+// missing trailer after it is accepted). The size limit is checked on the dimensions the
+// decoder itself has read, before it allocates for the pixels; a JPEG's decoder has
+// kMaxJpegDecoderBytes less the file's size, and a PNG's ancillary chunks are skipped unread.
+// A GIF shows its first frame only.
 //
 // EncodePng throws 5 (invalid procedure call) for a picture whose pixels do not match its
 // size.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
@@ -86,6 +87,10 @@ PictureLayout PngLayout(const std::string& path, const Bytes& b, bool headOnly) 
     }
     if (Crc32(b.data() + at + 4, size_t{length} + 4) != Be(b, at + 8 + length, 4))
       w.Refuse(type + ": CRC error");
+    // A critical chunk (upper-case first letter) of a kind we do not know changes how the
+    // picture reads: leaving it out would show something else.
+    if (type[0] <= 'Z' && type != "IHDR" && type != "PLTE" && type != "IDAT" && type != "IEND")
+      w.Refuse(type + ": an unknown critical chunk");
     if (first) {
       if (type != "IHDR" || length != 13) w.Refuse("IHDR is not the first chunk");
       layout.width = layout.frameWidth = Be(b, at + 8, 4);
@@ -102,11 +107,113 @@ PictureLayout PngLayout(const std::string& path, const Bytes& b, bool headOnly) 
   }
 }
 
+uint64_t DivUp(uint64_t a, uint64_t b) {
+  return (a + b - 1) / b;
+}
+
+struct JpegComponent {
+  uint8_t id = 0;
+  uint32_t across = 1, down = 1;  // sampling factors
+};
+
+struct JpegFrame {
+  uint64_t width = 0, height = 0;
+  uint32_t maxAcross = 1, maxDown = 1;
+  std::vector<JpegComponent> components;
+
+  // A component's 8 x 8 blocks across and down, as a decoder counts them.
+  uint64_t BlocksAcross(const JpegComponent& c) const {
+    return DivUp(width * c.across, uint64_t{maxAcross} * 8);
+  }
+  uint64_t BlocksDown(const JpegComponent& c) const {
+    return DivUp(height * c.down, uint64_t{maxDown} * 8);
+  }
+};
+
+// What a decoder holds for a JPEG whose scans it must all read before it gives a row (a
+// progressive one, or one whose first scan lacks a component): every block of 16-bit
+// coefficients (128 bytes) of every component, padded to its sampling factors, as libjpeg
+// counts them.
+uint64_t JpegCoefficientBytes(const JpegFrame& frame) {
+  uint64_t bytes = 0;
+  for (const JpegComponent& c : frame.components) {
+    bytes += DivUp(frame.BlocksAcross(c), c.across) * c.across *
+             (DivUp(frame.BlocksDown(c), c.down) * c.down) * 128;
+  }
+  return bytes;
+}
+
+// The fewest bits the coded data of the scan whose header is at `header` can take. Each block
+// of a sequential scan codes its DC difference and at least one AC symbol, each block of a
+// progressive DC scan a code or a refinement bit, and every code is a bit at least. An AC
+// scan of a progressive frame can code a whole run of blocks at once: no bound.
+uint64_t JpegScanMinimumBits(const JpegFrame& frame, bool progressive, const Bytes& b,
+                             size_t header) {
+  const size_t count = b[header + 2];
+  if (progressive && b[header + 3 + 2 * count] != 0) return 0;
+  uint64_t blocks = 0;
+  for (const JpegComponent& c : frame.components) {
+    for (size_t i = 0; i < count; ++i) {
+      if (b[header + 3 + 2 * i] == c.id) {
+        blocks += frame.BlocksAcross(c) * frame.BlocksDown(c);
+        break;
+      }
+    }
+  }
+  return blocks * (progressive ? 1 : 2);
+}
+
+// Coded data from `at` up to the marker after it, which is where `at` is left; how many bytes
+// it codes. 0xFF is followed by a stuffed zero, a restart marker or fill, or it starts the
+// marker. Restart markers count RST0 to RST7 over again from the scan's start, each after
+// coded data.
+uint64_t JpegScanData(const Walker& w, const Bytes& b, size_t& at) {
+  int restarts = 0;
+  bool data = false;
+  uint64_t coded = 0;
+  const auto needData = [&] {
+    if (!data)
+      w.Refuse(restarts ? "a restart interval with no coded data" : "a scan with no coded data");
+  };
+  for (;;) {
+    const auto* ff = static_cast<const uint8_t*>(
+        at < b.size() ? std::memchr(b.data() + at, 0xFF, b.size() - at) : nullptr);
+    if (!ff) w.Refuse("the file ends before the picture does");
+    const auto found = static_cast<size_t>(ff - b.data());
+    data = data || found > at;
+    coded += found - at;
+    at = found;
+    w.Need(at, 2);
+    const uint8_t next = b[at + 1];
+    if (next == 0x00) {
+      data = true;
+      ++coded;
+      at += 2;
+    } else if (next >= 0xD0 && next <= 0xD7) {
+      needData();
+      if (next - 0xD0 != restarts % 8) {
+        w.Refuse("restart marker RST" + std::to_string(next - 0xD0) + " where RST" +
+                 std::to_string(restarts % 8) + " belongs");
+      }
+      ++restarts;
+      data = false;
+      at += 2;
+    } else if (next == 0xFF) {
+      ++at;
+    } else {
+      needData();
+      return coded;
+    }
+  }
+}
+
 PictureLayout JpegLayout(const std::string& path, const Bytes& b, bool headOnly) {
   const Walker w(path, b, "JPEG", headOnly);
   PictureLayout layout;
   layout.format = PictureFormat::kJpeg;
-  bool frame = false;
+  bool progressive = false, allScans = false;
+  std::optional<JpegFrame> frame;
+  int scans = 0;
   for (size_t at = 2;;) {
     w.Need(at, 2);
     if (b[at] != 0xFF) w.Refuse("corrupt data where a marker belongs");
@@ -120,40 +227,65 @@ PictureLayout JpegLayout(const std::string& path, const Bytes& b, bool headOnly)
     }
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
     if (marker == 0x00 || marker == 0xD8) w.Refuse("corrupt data where a marker belongs");
+    // Frames SOF9 to SOF15 and the conditioning tables (DAC) of arithmetic coding. Its
+    // decoders cannot tell missing data from zeros: they make up pixels for a cut file.
+    if (marker >= 0xC9 && marker <= 0xCF)
+      ThrowInvalidPicture(path, "arithmetic-coded JPEG is not supported");
+    // Lossless and hierarchical frames (and the reserved JPG), which neither decoder reads.
+    if (marker == 0xC3 || (marker >= 0xC5 && marker <= 0xC8))
+      w.Refuse("a lossless or hierarchical frame, which is not supported");
     w.Need(at, 2);
     const uint32_t length = Be(b, at, 2);
     if (length < 2) w.Refuse("a segment of impossible length");
     w.Need(at, length);
-    const bool startOfFrame =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (startOfFrame) {
+    // Baseline, extended and progressive: the frames left.
+    if (marker >= 0xC0 && marker <= 0xC2) {
       if (frame) w.Refuse("a second frame");
       if (length < 8) w.Refuse("a frame header of impossible length");
-      layout.height = layout.frameHeight = Be(b, at + 3, 2);
-      layout.width = layout.frameWidth = Be(b, at + 5, 2);
+      frame.emplace();
+      frame->height = layout.height = layout.frameHeight = Be(b, at + 3, 2);
+      frame->width = layout.width = layout.frameWidth = Be(b, at + 5, 2);
       if (w.HeadOnly()) return layout;
       CheckPictureSize(path, layout.width, layout.height);
-      frame = true;
+      const uint32_t count = b[at + 7];
+      if (length < 8 + 3 * count) w.Refuse("a frame header of impossible length");
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t factors = b[at + 9 + 3 * i];
+        const JpegComponent c{b[at + 8 + 3 * i], static_cast<uint32_t>(factors >> 4),
+                              factors & 15u};
+        if (c.across < 1 || c.across > 4 || c.down < 1 || c.down > 4)
+          w.Refuse("a frame of impossible sampling factors");
+        frame->maxAcross = std::max(frame->maxAcross, c.across);
+        frame->maxDown = std::max(frame->maxDown, c.down);
+        frame->components.push_back(c);
+      }
+      progressive = marker == 0xC2;
     }
+    const size_t header = at;
     at += length;
     if (marker != 0xDA) continue;
     if (!frame) w.Refuse("a scan before the frame");
-    // Coded data up to the next marker: 0xFF is followed by a stuffed zero, a restart
-    // marker or fill, or it starts the marker.
-    for (;;) {
-      const auto* ff = static_cast<const uint8_t*>(
-          at < b.size() ? std::memchr(b.data() + at, 0xFF, b.size() - at) : nullptr);
-      if (!ff) w.Refuse("the file ends before the picture does");
-      at = static_cast<size_t>(ff - b.data());
-      w.Need(at, 2);
-      const uint8_t next = b[at + 1];
-      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-        at += 2;
-      } else if (next == 0xFF) {
-        ++at;
-      } else {
-        break;
+    if (length < 3 || length < 6 + 2 * uint32_t{b[header + 2]})
+      w.Refuse("a scan header of impossible length");
+    if (++scans > kMaxJpegScans) w.Refuse("more than " + std::to_string(kMaxJpegScans) + " scans");
+    if (scans == 1) {
+      allScans = progressive || b[header + 2] < frame->components.size();
+      // The file's bytes are held while it is decoded.
+      const uint64_t need = allScans ? JpegCoefficientBytes(*frame) + b.size() : 0;
+      if (need > kMaxJpegDecoderBytes) {
+        w.Refuse("decoding it takes " + std::to_string((need + (1u << 20) - 1) >> 20) +
+                 " MiB with the file, more than the limit of " +
+                 std::to_string(kMaxJpegDecoderBytes >> 20) + " MiB");
       }
+    } else if (!allScans) {
+      w.Refuse("a second scan after one that held every component");
+    }
+    // A picture that declares many blocks and codes few: a decoder would make up the rest.
+    const uint64_t fewestBits = JpegScanMinimumBits(*frame, progressive, b, header);
+    const uint64_t coded = JpegScanData(w, b, at);
+    if (coded * 8 < fewestBits) {
+      w.Refuse("a scan of " + std::to_string(coded) + " bytes, too few for its picture (" +
+               std::to_string(DivUp(fewestBits, 8)) + " at least)");
     }
   }
 }
@@ -466,21 +598,22 @@ BmpLayout ReadBmpLayout(const std::string& path, const Bytes& bytes) {
   return ReadBmp(path, bytes, false);
 }
 
-std::vector<uint8_t> PngPixelChunks(const Bytes& png, size_t end) {
+void KeepPngPixelChunks(Bytes& png, size_t end) {
   end = std::min(end, png.size());
-  Bytes out(png.begin(), png.begin() + static_cast<ptrdiff_t>(std::min<size_t>(8, end)));
+  // Each chunk kept moves towards the front, over what was left out: never past its own start.
+  size_t kept = std::min<size_t>(8, end);
   for (size_t at = 8; at + 12 <= end;) {
     const size_t length = Be(png, at, 4);
     if (length > end - at - 12) break;
     const std::string type(png.begin() + static_cast<ptrdiff_t>(at + 4),
                            png.begin() + static_cast<ptrdiff_t>(at + 8));
     if (type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "IEND") {
-      out.insert(out.end(), png.begin() + static_cast<ptrdiff_t>(at),
-                 png.begin() + static_cast<ptrdiff_t>(at + length + 12));
+      std::memmove(png.data() + kept, png.data() + at, length + 12);
+      kept += length + 12;
     }
     at += length + 12;
   }
-  return out;
+  png.resize(kept);
 }
 
 }  // namespace bt

@@ -6,13 +6,16 @@
 //   decoder->Decode(bytes.data(), layout.end);                     // the picture and no more
 //
 // ReadPictureLayout walks the file's structure without decoding it: a PNG's chunks up to
-// IEND (every checksum right, IHDR first), a JPEG's segments and scans up to EOI (nothing
-// between them that is not a marker, the first frame's size), a GIF's blocks through its
-// first frame (a valid LZW code size and enough coded pixels for the whole frame), a BMP's
-// header, bit depth against compression, its bit fields and palette and, when uncompressed,
-// its rows. The sizes it finds are checked against
-// kMaxPicturePixels. For a loader whose decoder cannot be made to follow these rules itself;
-// the errors are "Invalid picture: "PATH": why" (AutomationError 481).
+// IEND (every checksum right, IHDR first, no critical chunk but IHDR, PLTE, IDAT and IEND), a
+// JPEG's segments and scans up to EOI (Huffman-coded frames only, nothing between them that
+// is not a marker, in every scan and restart interval coded data and no fewer bits than its
+// blocks take, restart markers in order, at most kMaxJpegScans scans, the decoder's memory
+// within kMaxJpegDecoderBytes), a GIF's blocks through its first frame (a valid LZW code size
+// and enough coded pixels for the whole frame), a BMP's header, bit depth against
+// compression, its bit fields and palette and, when uncompressed, its rows. The sizes it
+// finds are checked against kMaxPicturePixels. Every decoder runs after it, so both platforms
+// take the same files; damage that only decoding finds (a wrong entropy byte) is the
+// decoder's to refuse. The errors are "Invalid picture: "PATH": why" (AutomationError 481).
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +31,13 @@ namespace bt {
 // The largest picture file read: far more than a picture at the pixel limit takes in any
 // of the four formats, and small enough to hold in memory whole.
 inline constexpr uint64_t kMaxPictureFileBytes = uint64_t{256} * 1024 * 1024;
+
+// Real progressive JPEGs have about ten scans; each scan passes over the whole picture.
+inline constexpr int kMaxJpegScans = 64;
+
+// What decoding a JPEG may hold, the file's own bytes included: a 64-megapixel progressive
+// picture needs 384 MiB for its coefficients, with room for the decoder's own buffers.
+inline constexpr uint64_t kMaxJpegDecoderBytes = uint64_t{448} * 1024 * 1024;
 
 enum class PictureFormat { kPng, kJpeg, kGif, kBmp };
 
@@ -106,9 +116,9 @@ inline constexpr size_t kMaxPictureHeadBytes = size_t{1} << 20;
 // beyond that; readHead's exceptions come through.
 std::optional<uint64_t> PicturePixelsAtMost(const ReadHead& readHead);
 
-// The first `end` bytes of a PNG that ReadPictureLayout took, with only the chunks that make
-// its pixels (IHDR, PLTE, tRNS, IDAT, IEND): text, colour profiles and the rest, which a
-// decoder may unpack in full before it looks at the pixels, are left out.
-std::vector<uint8_t> PngPixelChunks(const std::vector<uint8_t>& png, size_t end);
+// Cuts a PNG that ReadPictureLayout took down, in place, to its first `end` bytes with only
+// the chunks that make its pixels (IHDR, PLTE, tRNS, IDAT, IEND): text, colour profiles and
+// the rest, which a decoder may unpack in full before it looks at the pixels, are left out.
+void KeepPngPixelChunks(std::vector<uint8_t>& png, size_t end);
 
 }  // namespace bt

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "automation/ascii_case.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "formats/brush_file.h"
@@ -19,15 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::optional<BrushFileKind> KindOf(const fs::path& path) {
-  const std::string ext = Lower(path.extension().string());
+  const std::string ext = AsciiLower(path.extension().string());
   if (ext == ".gbr") return BrushFileKind::kGbr;
   if (ext == ".gih") return BrushFileKind::kGih;
   return std::nullopt;

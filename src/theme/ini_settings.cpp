@@ -1,5 +1,6 @@
 #include "theme/ini_settings.h"
 
+#include "automation/ascii_case.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 
@@ -17,14 +18,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// ASCII folding only: the host's names are ASCII, and folding bytes of UTF-8 text any
-// further would need a locale.
+// ASCII folding only: the host's names are ASCII.
 std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return AsciiLower(s);
 }
 
 [[noreturn]] void Malformed(const std::string& fileName, int line, const std::string& what) {

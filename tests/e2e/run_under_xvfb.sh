@@ -9,4 +9,4 @@ for tool in xvfb-run xdotool import; do
   fi
 done
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$@"
+exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" "$@"

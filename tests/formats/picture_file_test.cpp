@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation/automation_error.h"
+#include "support/hostile_pictures.h"
 #include "support/picture_bytes.h"
 
 namespace bt {
@@ -66,7 +67,7 @@ TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
       {"png and more", Append(png, {1, 2, 3}), PictureFormat::kPng, 4, 9, png.size()},
       {"jpeg", jpeg, PictureFormat::kJpeg, 3, 2, 0},
       {"jpeg and more", Append(jpeg, {0, 0}), PictureFormat::kJpeg, 3, 2, jpeg.size()},
-      {"progressive jpeg", test::ProgressiveGreyJpeg(13), PictureFormat::kJpeg, 8, 8, 0},
+      {"progressive jpeg of 64 scans", test::ProgressiveGreyJpeg(0), PictureFormat::kJpeg, 8, 8, 0},
       {"gif", gif, PictureFormat::kGif, 3, 2, gif.size() - 1},
       {"gif without trailer", Cut(gif, gif.size() - 1), PictureFormat::kGif, 3, 2, 0},
       {"interlaced gif", Picture("rows4x9-interlaced.gif"), PictureFormat::kGif, 4, 9,
@@ -98,11 +99,49 @@ TEST(PictureFile, CompleteFilesGiveTheirSizeAndWhereThePictureEnds) {
     EXPECT_EQ(layout.height, c.height);
     EXPECT_EQ(layout.end, c.end ? c.end : c.bytes.size());
   }
+  for (const test::TakenPicture& c : test::PicturesTheRulesTake()) {
+    SCOPED_TRACE(c.name);
+    const PictureLayout layout = ReadPictureLayout("p", c.bytes);
+    EXPECT_EQ(layout.width, static_cast<uint64_t>(c.pixels.width));
+    EXPECT_EQ(layout.height, static_cast<uint64_t>(c.pixels.height));
+    EXPECT_EQ(layout.end, c.bytes.size());
+  }
   const PictureLayout offset = ReadPictureLayout("p", test::GifWithFrame(3, 1, 1, 1));
   EXPECT_EQ(offset.frameLeft, 3u);
   EXPECT_EQ(offset.frameTop, 1u);
   EXPECT_EQ(offset.frameWidth, 1u);
   EXPECT_EQ(offset.frameHeight, 1u);
+}
+
+// A progressive JPEG whose first scan codes the first component's DC in `coded` bytes.
+Bytes ProgressiveJpeg(uint16_t width, uint16_t height, const std::vector<uint8_t>& sampling,
+                      size_t coded) {
+  Bytes jpeg = test::JpegStart(0xC2, width, height, sampling);
+  jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+  jpeg.resize(jpeg.size() + coded);
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  return jpeg;
+}
+
+// Four components of 7168 x 8184 need 458,752 bytes less than the limit for their
+// coefficients: the file itself must fit in what is left.
+TEST(PictureFile, AJpegFileCountsTowardsItsDecodersMemory) {
+  const Bytes jpeg = ProgressiveJpeg(7168, 8184, {0x11, 0x11, 0x11, 0x11}, 896 * 1023 / 8);
+  const size_t room = 458752;
+  EXPECT_EQ(ReadPictureLayout("p", Append(jpeg, Bytes(room - jpeg.size(), 0))).end, jpeg.size());
+  try {
+    ReadPictureLayout("p", Append(jpeg, Bytes(room - jpeg.size() + 1, 0)));
+    ADD_FAILURE() << "accepted";
+  } catch (const AutomationError& e) {
+    EXPECT_NE(e.Description().find("JPEG: decoding it takes 449 MiB with the file, more than the "
+                                   "limit of 448 MiB"),
+              std::string::npos)
+        << e.Description();
+  }
+  // Sampled down (2 x 2 for the first component, the others 1 x 1), a 64-megapixel picture
+  // of four components takes 224 MiB.
+  const Bytes sampled = ProgressiveJpeg(8192, 8192, {0x22, 0x11, 0x11, 0x11}, 1024 * 1024 / 8);
+  EXPECT_EQ(ReadPictureLayout("p", sampled).width, 8192u);
 }
 
 TEST(PictureFile, PngPixelChunksKeepOnlyWhatMakesThePixels) {
@@ -124,14 +163,15 @@ TEST(PictureFile, PngPixelChunksKeepOnlyWhatMakesThePixels) {
                   png.begin() + static_cast<ptrdiff_t>(textAt));
   expected.insert(expected.end(), png.begin() + static_cast<ptrdiff_t>(idatAt),
                   png.begin() + static_cast<ptrdiff_t>(end));
-  EXPECT_EQ(PngPixelChunks(png, ReadPictureLayout("p", png).end), expected);
+  KeepPngPixelChunks(png, ReadPictureLayout("p", png).end);
+  EXPECT_EQ(png, expected);
 }
 
 TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
   struct Case {
-    const char* name;
+    std::string name;
     Bytes bytes;
-    const char* reason;
+    std::string reason;
   };
   const Bytes png = Picture("rows4x9-interlaced.png"), jpeg = Picture("rgb3x2.jpg");
   const Bytes bmp = Picture("rgb3x2.bmp");
@@ -140,10 +180,7 @@ TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
   Bytes extraneous = jpeg;
   // After the first segment, whose length follows its marker at 2.
   extraneous.insert(extraneous.begin() + 4 + (jpeg[4] << 8 | jpeg[5]), {0x12, 0x34});
-  const auto fixture = [](const char* name) {
-    return Read(std::string("fuzz/corpus/picture/") + name);
-  };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"text", Bytes{'h', 'i'}, "not a BMP, GIF, JPEG or PNG picture"},
       {"png without IEND", Cut(png, png.size() - 12), "PNG: the file ends before"},
       {"half a png", Cut(png, png.size() / 2), "PNG: the file ends before"},
@@ -151,17 +188,18 @@ TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
       {"png chunk type of no letters",
        Append(Cut(test::DeclaredPng(1, 1), 33), Bytes{0, 0, 0, 0, 0xFF, '<', '\n', 0, 1, 2, 3, 4}),
        "PNG: a chunk of invalid type"},
-      {"png-hang-chrm-crc.png", fixture("png-hang-chrm-crc.png"), "PNG: "},
+      {"png-hang-chrm-crc.png", test::CorpusPicture("png-hang-chrm-crc.png"), "PNG: "},
       {"huge png", test::DeclaredPng(100000, 100000), "100000 x 100000 pixels, more than"},
       {"png of no pixels", test::DeclaredPng(0, 5), "no pixels (0 x 5)"},
       {"jpeg without EOI", Cut(jpeg, jpeg.size() - 2), "JPEG: the file ends before"},
       {"half a jpeg", Cut(jpeg, jpeg.size() / 2), "JPEG: the file ends before"},
       {"jpeg with stray bytes", extraneous, "JPEG: corrupt data where a marker belongs"},
-      {"jpeg-membomb-413b.jpg", fixture("jpeg-membomb-413b.jpg"), "JPEG: "},
+      {"jpeg-membomb-413b.jpg", test::CorpusPicture("jpeg-membomb-413b.jpg"), "JPEG: "},
       {"huge jpeg", test::HugeJpeg(), "65000 x 64000 pixels"},
-      {"truncated-half.gif", fixture("truncated-half.gif"), "GIF: "},
-      {"gif-bad-free-min.gif", fixture("gif-bad-free-min.gif"), "GIF: the first frame is damaged"},
-      {"gif-zero-width-first-frame.gif", fixture("gif-zero-width-first-frame.gif"),
+      {"truncated-half.gif", test::CorpusPicture("truncated-half.gif"), "GIF: "},
+      {"gif-bad-free-min.gif", test::CorpusPicture("gif-bad-free-min.gif"),
+       "GIF: the first frame is damaged"},
+      {"gif-zero-width-first-frame.gif", test::CorpusPicture("gif-zero-width-first-frame.gif"),
        "GIF: the first frame has no pixels (0 x "},
       {"gif coding too few pixels", test::GifWithCodes(2, 2, {4, 1, 1, 1, 5}),
        "GIF: the first frame ends before its last pixel"},
@@ -177,7 +215,7 @@ TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
       {"huge bmp", test::HugeBmp(), "100000 x 100000 pixels"},
       {"bmp short of its rows", Cut(bmp, bmp.size() - 1), "BMP: the file ends before"},
       // SDL makes pixels up for this one.
-      {"bmp-rle8-at-32-bits.bmp", fixture("bmp-rle8-at-32-bits.bmp"),
+      {"bmp-rle8-at-32-bits.bmp", test::CorpusPicture("bmp-rle8-at-32-bits.bmp"),
        "BMP: compression 1 at 32 bits"},
       {"bmp RLE4 at 8 bits", Bmp({.bits = 8, .compression = 2, .pixels = {0, 1}}),
        "BMP: compression 2 at 8 bits"},
@@ -229,6 +267,8 @@ TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
       {"bmp pixels inside the header", PixelsAt(Bmp({.pixels = {0, 0, 0, 0}}), 50),
        "BMP: pixels that start inside the header"},
   };
+  for (test::RefusedPicture& c : test::PicturesTheRulesRefuse())
+    cases.push_back({c.name, std::move(c.bytes), c.reason});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.bytes.empty()) << "fixture missing";

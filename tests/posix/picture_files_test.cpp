@@ -23,6 +23,7 @@
 #include "formats/picture_codecs.h"
 #include "formats/picture_file.h"
 #include "platform/posix/read_file.h"
+#include "support/hostile_pictures.h"
 #include "support/picture_bytes.h"
 
 namespace bt {
@@ -234,13 +235,13 @@ TEST(PictureIo, InterlacedDeepAndPalettePicturesDecodeExactly) {
 TEST(PictureIo, AcceptsWhatIsCompleteThoughNotTidy) {
   ScratchFolder dir;
   struct Case {
-    const char* name;
+    std::string name;
     Bytes content;
     Picture expected;
   };
   const Bytes gif = Read("tests/data/pictures/rgb3x2.gif");
   ASSERT_EQ(gif.back(), 0x3B);
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       // Many GIFs end after their last frame without the trailer byte.
       {"no-trailer.gif", Cut(gif, gif.size() - 1),
        FilePictureLoader().Load("tests/data/pictures/rgb3x2.gif")},
@@ -251,19 +252,25 @@ TEST(PictureIo, AcceptsWhatIsCompleteThoughNotTidy) {
       {"ordinary-progressive.jpg", ProgressiveGreyJpeg(0),
        Picture{8, 8, std::vector<uint32_t>(64, 0xFF808080u)}},
   };
+  for (test::TakenPicture& c : test::PicturesTheRulesTake())
+    cases.push_back({c.name, std::move(c.bytes), std::move(c.pixels)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write(dir.File(c.name), c.content);
     EXPECT_EQ(FilePictureLoader().Load(dir.File(c.name)), c.expected);
+    // What a file holds beside its pixels (text that unpacks to gigabytes) costs nothing.
+    const ChildLoad child = LoadInChild(dir.File(c.name));
+    EXPECT_EQ(child.number, 0);
+    EXPECT_LT(child.peakGrowthKb, 64 * 1024) << "KB grown while loading it";
   }
 }
 
 // --- Files that are refused ---
 
 struct BadFile {
-  const char* name;
+  std::string name;
   Bytes content;       // written as the file; a fixture's bytes when `fixture` is set
-  const char* reason;  // part of the description
+  std::string reason;  // part of the description
   const char* fixture = nullptr;
 };
 
@@ -277,7 +284,7 @@ TEST(PictureIo, RefusesDamagedTruncatedAndOversizedFilesWithoutAllocatingForThem
   Bytes badImageCrc = png;
   badImageCrc[png.size() - 12 - 1] ^= 0x01;  // the last byte of IDAT's CRC
 
-  const std::vector<BadFile> cases = {
+  std::vector<BadFile> cases = {
       {"empty.png", {}, "the file is empty"},
       {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not a BMP, GIF, JPEG or PNG picture"},
       {"brush.xcf", Bytes{'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', ' ', 'v', '0', '1', 0, 0, 0, 1},
@@ -299,22 +306,24 @@ TEST(PictureIo, RefusesDamagedTruncatedAndOversizedFilesWithoutAllocatingForThem
       {"png-hang-chrm-crc.png", {}, "PNG: ", "png-hang-chrm-crc.png"},
       {"jpeg-membomb-413b.jpg", {}, "JPEG: ", "jpeg-membomb-413b.jpg"},
       {"many-scans.jpg", ProgressiveGreyJpeg(13), "JPEG: more than 64 scans"},
-      // No pixels, or more than the limit, as the decoder reads the header.
+      // No pixels, or more than the limit, as the header declares.
       {"gif-zero-width-first-frame.gif",
        {},
        "the first frame has no pixels (0 x ",
        "gif-zero-width-first-frame.gif"},
       {"zero-height-frame.gif", GifWithFrame(0, 0, 5, 0), "the first frame has no pixels (5 x 0)"},
-      {"zero.png", DeclaredPng(0, 5), "PNG: "},
+      {"zero.png", DeclaredPng(0, 5), "the picture has no pixels (0 x 5)"},
       {"wide.png", DeclaredPng(100000, 100000), "100000 x 100000 pixels, more than the limit"},
-      {"tall.png", DeclaredPng(1, 0x7FFFFFFF), "PNG: "},
-      {"header-only.png", PngHeader(100000, 100000), "PNG: the file ends before"},
+      {"tall.png", DeclaredPng(1, 0x7FFFFFFF), "1 x 2147483647 pixels, more than the limit"},
+      {"header-only.png", PngHeader(100000, 100000), "100000 x 100000 pixels, more than the limit"},
       {"huge.gif", GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
       {"huge-screen.gif", GifWithFrame(0, 0, 1, 1, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
       {"far-frame.gif", GifWithFrame(0, 0x8000, 0xFF80, 0xFF), "65408 x 33023 pixels"},
       {"huge.jpg", HugeJpeg(), "65000 x 64000 pixels"},
       {"huge.bmp", HugeBmp(), "100000 x 100000 pixels"},
   };
+  for (test::RefusedPicture& c : test::PicturesTheRulesRefuse())
+    cases.push_back({c.name, std::move(c.bytes), c.reason});
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.name);

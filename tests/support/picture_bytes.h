@@ -39,6 +39,24 @@ inline void AppendPngChunk(std::vector<uint8_t>& png, const char (&type)[5],
   AppendBe32(png, PngCrc(png.data() + typeAt, png.size() - typeAt));
 }
 
+// zlib data holding `raw` (at most 65535 bytes) as one stored block.
+inline std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
+  const auto n = static_cast<uint16_t>(raw.size());
+  std::vector<uint8_t> z = {0x78, 0x01, 0x01};               // the last block, stored
+  for (const uint16_t v : {n, static_cast<uint16_t>(~n)}) {  // its length, then inverted
+    z.push_back(static_cast<uint8_t>(v));
+    z.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  z.insert(z.end(), raw.begin(), raw.end());
+  uint32_t a = 1, b = 0;
+  for (uint8_t v : raw) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  AppendBe32(z, b << 16 | a);
+  return z;
+}
+
 // The signature and an IHDR declaring width x height, 8-bit RGBA unless told otherwise.
 inline std::vector<uint8_t> PngHeader(uint32_t width, uint32_t height, uint8_t colourType = 6) {
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -121,24 +139,53 @@ inline std::vector<uint8_t> HugeJpeg() {
           1,    0x11, 0,    0xFF, 0xDA, 0,    8,    1,   1,   0,   0,    0x3F, 0,    0xFF, 0xD9};
 }
 
+// The start of a JPEG up to its first scan: quantisation of 1 everywhere, a frame of the
+// given kind and size whose components have the given sampling factors (0xHV each), and one
+// DC and one AC table of a single code "0" (difference 0, end of band).
+inline std::vector<uint8_t> JpegStart(uint8_t frameMarker, uint16_t width, uint16_t height,
+                                      const std::vector<uint8_t>& sampling = {0x11}) {
+  std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+  b.insert(b.end(), 64, 1);
+  const auto frameLength = static_cast<uint8_t>(8 + 3 * sampling.size());
+  b.insert(b.end(), {0xFF, frameMarker, 0, frameLength, 8, static_cast<uint8_t>(height >> 8),
+                     static_cast<uint8_t>(height), static_cast<uint8_t>(width >> 8),
+                     static_cast<uint8_t>(width), static_cast<uint8_t>(sampling.size())});
+  for (size_t i = 0; i < sampling.size(); ++i)
+    b.insert(b.end(), {static_cast<uint8_t>(i + 1), sampling[i], 0});
+  for (uint8_t tableClass : {0x00, 0x10}) {                 // DC and AC
+    b.insert(b.end(), {0xFF, 0xC4, 0, 20, tableClass, 1});  // one code, "0"
+    b.insert(b.end(), 15, 0);
+    b.push_back(0);  // the symbol
+  }
+  return b;
+}
+
 // A progressive JPEG of one 8 x 8 grey block (every sample 128): a DC scan at point
 // transform `dcBits`, one refinement scan per bit, then one scan per AC coefficient, each
 // holding a single end-of-band code. 1 + dcBits + 63 scans in all.
 inline std::vector<uint8_t> ProgressiveGreyJpeg(int dcBits) {
-  std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
-  b.insert(b.end(), 64, 1);                                              // quantisation
-  b.insert(b.end(), {0xFF, 0xC2, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0});  // 8 x 8, grey
-  for (uint8_t tableClass : {0x00, 0x10}) {                              // DC and AC
-    b.insert(b.end(), {0xFF, 0xC4, 0, 20, tableClass, 1});               // one code, "0"
-    b.insert(b.end(), 15, 0);
-    b.push_back(0);  // the symbol: difference 0 / end of band
-  }
+  std::vector<uint8_t> b = JpegStart(0xC2, 8, 8);
   const auto scan = [&](uint8_t from, uint8_t to, uint8_t approximation) {
     b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, from, to, approximation, 0x7F});
   };
   scan(0, 0, static_cast<uint8_t>(dcBits));
   for (int bit = dcBits; bit > 0; --bit) scan(0, 0, static_cast<uint8_t>(bit << 4 | (bit - 1)));
   for (uint8_t k = 1; k < 64; ++k) scan(k, k, 0);
+  b.insert(b.end(), {0xFF, 0xD9});
+  return b;
+}
+
+// A baseline JPEG of `blocks` grey 8 x 8 blocks in a row (every sample 128), `rows` such
+// rows, whose one scan holds `coded`. Each block codes as the bits 00 (difference 0, end of
+// block); with `restartEveryBlock` each block is a restart interval of its own, its byte
+// padded with ones to 0x3F, so {0x3F, 0xFF, 0xD0, 0x3F} is two blocks with RST0 between them.
+inline std::vector<uint8_t> GreyJpeg(uint16_t blocks, bool restartEveryBlock,
+                                     const std::vector<uint8_t>& coded, uint16_t rows = 1) {
+  std::vector<uint8_t> b =
+      JpegStart(0xC0, static_cast<uint16_t>(blocks * 8), static_cast<uint16_t>(rows * 8));
+  if (restartEveryBlock) b.insert(b.end(), {0xFF, 0xDD, 0, 4, 0, 1});
+  b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
+  b.insert(b.end(), coded.begin(), coded.end());
   b.insert(b.end(), {0xFF, 0xD9});
   return b;
 }

@@ -14,6 +14,7 @@
 #include "formats/brush_fixtures.h"
 #include "platform/win32/com_client.h"
 #include "platform/win32/utf16.h"
+#include "support/hostile_pictures.h"
 #include "support/picture_bytes.h"
 
 namespace bt {
@@ -140,6 +141,11 @@ TEST(WicPictureIo, GoodPicturesOfEachFormatDecodeExactly) {
   const TempFile noTrailer("bt_wic_no_trailer.gif", Cut(gif, gif.size() - 1));
   EXPECT_EQ(WicPictureLoader().Load(noTrailer.path),
             WicPictureLoader().Load("tests/data/pictures/rgb3x2.gif"));
+  for (const test::TakenPicture& c : test::PicturesTheRulesTake()) {
+    SCOPED_TRACE(c.name);
+    const TempFile file(c.name.c_str(), c.bytes);
+    EXPECT_EQ(WicPictureLoader().Load(file.path), c.pixels);
+  }
 }
 
 TEST(WicPictureIo, RefusesDamagedTruncatedAndOversizedFiles) {
@@ -147,20 +153,17 @@ TEST(WicPictureIo, RefusesDamagedTruncatedAndOversizedFiles) {
   const Bytes png = EncodePng(Gradient()), jpeg = Read("tests/data/pictures/rgb3x2.jpg");
   const Bytes gif = Read("tests/data/pictures/rows4x9-interlaced.gif");
   struct Case {
-    const char* name;
+    std::string name;
     Bytes bytes;
-    const char* reason;
+    std::string reason;
   };
-  const auto fixture = [](const char* name) {
-    return Read(std::string("fuzz/corpus/picture/") + name);
-  };
-  const std::vector<Case> cases = {
-      {"gif-bad-free-min.gif", fixture("gif-bad-free-min.gif"), "GIF: "},
-      {"gif-zero-width-first-frame.gif", fixture("gif-zero-width-first-frame.gif"),
+  std::vector<Case> cases = {
+      {"gif-bad-free-min.gif", test::CorpusPicture("gif-bad-free-min.gif"), "GIF: "},
+      {"gif-zero-width-first-frame.gif", test::CorpusPicture("gif-zero-width-first-frame.gif"),
        "no pixels (0 x "},
-      {"jpeg-membomb-413b.jpg", fixture("jpeg-membomb-413b.jpg"), "JPEG: "},
-      {"png-hang-chrm-crc.png", fixture("png-hang-chrm-crc.png"), "PNG: "},
-      {"truncated-half.gif", fixture("truncated-half.gif"), "GIF: "},
+      {"jpeg-membomb-413b.jpg", test::CorpusPicture("jpeg-membomb-413b.jpg"), "JPEG: "},
+      {"png-hang-chrm-crc.png", test::CorpusPicture("png-hang-chrm-crc.png"), "PNG: "},
+      {"truncated-half.gif", test::CorpusPicture("truncated-half.gif"), "GIF: "},
       {"no-iend.png", Cut(png, png.size() - 12), "PNG: the file ends before"},
       {"no-eoi.jpg", Cut(jpeg, jpeg.size() - 2), "JPEG: the file ends before"},
       {"half.gif", Cut(gif, gif.size() / 2), "GIF: "},
@@ -168,16 +171,19 @@ TEST(WicPictureIo, RefusesDamagedTruncatedAndOversizedFiles) {
       {"huge.jpg", test::HugeJpeg(), "65000 x 64000 pixels"},
       {"huge.gif", test::GifWithFrame(0, 0, 0xFFFF, 0xFFFF), "65535 x 65535 pixels"},
       // Wine's decoder reads a null palette for it.
-      {"no-colours.gif", fixture("06d9608198705c44412a742f5e08cddf9804d165"), "no colour table"},
+      {"no-colours.gif", test::CorpusPicture("06d9608198705c44412a742f5e08cddf9804d165"),
+       "no colour table"},
       {"huge.bmp", test::HugeBmp(), "100000 x 100000 pixels"},
-      {"bmp-rle8-at-32-bits.bmp", fixture("bmp-rle8-at-32-bits.bmp"),
+      {"bmp-rle8-at-32-bits.bmp", test::CorpusPicture("bmp-rle8-at-32-bits.bmp"),
        "BMP: compression 1 at 32 bits"},
       {"text.png", Bytes{'n', 'o', 'p', 'e'}, "not a BMP, GIF, JPEG or PNG picture"},
       {"empty.png", Bytes{}, "the file is empty"},
   };
+  for (test::RefusedPicture& c : test::PicturesTheRulesRefuse())
+    cases.push_back({c.name, std::move(c.bytes), c.reason});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempFile file(c.name, c.bytes);
+    const TempFile file(c.name.c_str(), c.bytes);
     try {
       WicPictureLoader().Load(file.path);
       ADD_FAILURE() << "loaded";

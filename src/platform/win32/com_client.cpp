@@ -1,8 +1,8 @@
 #include "platform/win32/com_client.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "automation/ascii_case.h"
 #include "automation/create_object.h"
 #include "platform/win32/com_args.h"
 #include "platform/win32/com_error.h"
@@ -44,9 +44,7 @@ void InstallComCreator() {
 ComDispatch::ComDispatch(com_ptr<IDispatch> object) : object_(std::move(object)) {}
 
 DispId ComDispatch::IdOfName(std::string_view name) {
-  std::string key(name);
-  std::transform(key.begin(), key.end(), key.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  const std::string key = AsciiLower(name);
   if (auto it = ids_.find(key); it != ids_.end()) return it->second;
   std::wstring wide = Utf8ToWide(name);
   LPOLESTR names[] = {wide.data()};

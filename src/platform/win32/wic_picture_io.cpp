@@ -62,7 +62,11 @@ Bytes ReadRegularFile(const std::string& path, std::optional<size_t> head) {
                                   " bytes, more than the limit of " +
                                   std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
   }
-  Bytes bytes(static_cast<size_t>(head ? std::min<uint64_t>(fileSize, *head) : fileSize));
+  const auto count = static_cast<size_t>(head ? std::min<uint64_t>(fileSize, *head) : fileSize);
+  // Room for the trailer a GIF may be given (below) without a second copy of the file.
+  Bytes bytes;
+  bytes.reserve(count + 1);
+  bytes.resize(count);
   size_t got = 0;
   while (got < bytes.size()) {
     DWORD n = 0;
@@ -95,9 +99,10 @@ Picture Decode(const std::string& path) {
   const PictureLayout layout = ReadPictureLayout(path, bytes);
   // The decoder sees the picture and nothing after it: a GIF's later frames, which some
   // decoders allocate for up front, are cut off behind a trailer, and a PNG keeps only the
-  // chunks of its pixels (a compressed text chunk can unpack to hundreds of megabytes).
+  // chunks of its pixels (a compressed text chunk can unpack to hundreds of megabytes),
+  // moved together in place.
   if (layout.format == PictureFormat::kPng) {
-    bytes = PngPixelChunks(bytes, layout.end);
+    KeepPngPixelChunks(bytes, layout.end);
   } else {
     bytes.resize(layout.end);
     if (layout.format == PictureFormat::kGif) bytes.push_back(0x3B);

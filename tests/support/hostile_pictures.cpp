@@ -1,0 +1,109 @@
+#include "support/hostile_pictures.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "support/picture_bytes.h"
+
+namespace bt::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The coded data of `blocks` of GreyJpeg's blocks, markers[i] between block i and i + 1.
+Bytes Restarts(int blocks, const std::vector<uint8_t>& markers) {
+  Bytes coded = {0x3F};
+  for (int i = 1; i < blocks; ++i)
+    coded.insert(coded.end(), {0xFF, markers[static_cast<size_t>(i - 1)], 0x3F});
+  return coded;
+}
+
+// A frame of four components sampled 1 x 1 whose first scan codes one of them: all its
+// coefficients, or in a progressive frame the first.
+Bytes FourComponentJpeg(uint8_t frameMarker, uint16_t width, uint16_t height) {
+  Bytes b = JpegStart(frameMarker, width, height, {0x11, 0x11, 0x11, 0x11});
+  const uint8_t last = frameMarker == 0xC2 ? 0 : 63;
+  b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, last, 0, 0x7F, 0xFF, 0xD9});
+  return b;
+}
+
+Bytes Inserted(Bytes b, size_t at, const Bytes& more) {
+  b.insert(b.begin() + static_cast<ptrdiff_t>(at), more.begin(), more.end());
+  return b;
+}
+
+// Two RGBA pixels, half-clear orange and opaque green, behind chunks that would change them
+// if a decoder applied them: a gamma of 0.2, one significant bit a channel, a background.
+Bytes PngWithAncillaryChunks() {
+  Bytes png = PngHeader(2, 1);
+  AppendPngChunk(png, "gAMA", {0, 0, 0x4E, 0x20});
+  AppendPngChunk(png, "sBIT", {1, 1, 1, 1});
+  AppendPngChunk(png, "bKGD", {0, 0xFF, 0, 0, 0, 0});
+  AppendPngChunk(png, "tEXt", {'a', 0, 'b'});
+  AppendPngChunk(png, "IDAT", StoredZlib({0, 0x80, 0x40, 0x20, 0x7F, 0x00, 0xFF, 0x00, 0xFF}));
+  AppendPngChunk(png, "IEND", {});
+  return png;
+}
+
+}  // namespace
+
+Bytes CorpusPicture(const std::string& name) {
+  std::ifstream in("fuzz/corpus/picture/" + name, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<RefusedPicture> PicturesTheRulesRefuse() {
+  const Bytes grey = GreyJpeg(1, false, {0x3F});
+  return {
+      // Handed over by attackers.
+      {"jpeg-65-scans.jpg", CorpusPicture("jpeg-65-scans.jpg"), "JPEG: more than 64 scans"},
+      {"jpeg-arithmetic-cut-half-then-eoi.jpg",
+       CorpusPicture("jpeg-arithmetic-cut-half-then-eoi.jpg"),
+       "arithmetic-coded JPEG is not supported"},
+      {"png-unknown-critical-chunk.png", CorpusPicture("png-unknown-critical-chunk.png"),
+       "PNG: ABCD: an unknown critical chunk"},
+      // Arithmetic coding: the tables of its conditioning (DAC), the last of its frames.
+      {"dac.jpg", Inserted(grey, 2, {0xFF, 0xCC, 0, 4, 0x00, 0x10}),
+       "arithmetic-coded JPEG is not supported"},
+      {"sof15.jpg", FourComponentJpeg(0xCF, 8, 8), "arithmetic-coded JPEG is not supported"},
+      {"lossless.jpg", FourComponentJpeg(0xC3, 8, 8), "JPEG: a lossless or hierarchical frame"},
+      {"restarts-out-of-order.jpg", GreyJpeg(3, true, Restarts(3, {0xD0, 0xD2})),
+       "JPEG: restart marker RST2 where RST1 belongs"},
+      {"scan-without-data.jpg", GreyJpeg(1, false, {}), "JPEG: a scan with no coded data"},
+      {"empty-restart-interval.jpg", GreyJpeg(2, true, {0x3F, 0xFF, 0xD0}),
+       "JPEG: a restart interval with no coded data"},
+      {"second-sequential-scan.jpg",
+       Inserted(grey, grey.size() - 2, {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0, 0x3F}),
+       "JPEG: a second scan after one that held every component"},
+      // Five blocks take ten bits at least; a 64-megapixel picture 256 KiB.
+      {"too-few-bits.jpg", GreyJpeg(5, false, {0x00}),
+       "JPEG: a scan of 1 bytes, too few for its picture (2 at least)"},
+      {"large-picture-little-data.jpg", GreyJpeg(1024, false, Bytes(1000, 0x3F), 1024),
+       "JPEG: a scan of 1000 bytes, too few for its picture (262144 at least)"},
+      // 64 megapixels of four components: 512 MiB of coefficients, progressive or with the
+      // components in scans of their own.
+      {"progressive-cmyk.jpg", FourComponentJpeg(0xC2, 8192, 8192),
+       "JPEG: decoding it takes 513 MiB with the file, more than the limit of 448 MiB"},
+      {"cmyk-in-separate-scans.jpg", FourComponentJpeg(0xC0, 8192, 8192),
+       "JPEG: decoding it takes 513 MiB with the file, more than the limit of 448 MiB"},
+  };
+}
+
+std::vector<TakenPicture> PicturesTheRulesTake() {
+  return {
+      // Each ancillary chunk unpacks to 7 MB; the picture is 16 x 16 of one colour.
+      {"png-16x16-text-chunks-1.8GB-inflated.png",
+       CorpusPicture("png-16x16-text-chunks-1.8GB-inflated.png"),
+       Picture{16, 16, std::vector<uint32_t>(256, 0xFF804020u)}},
+      {"ancillary-chunks.png", PngWithAncillaryChunks(), Picture{2, 1, {0x7F804020u, 0xFF00FF00u}}},
+      // Four blocks of two bits each, in one byte.
+      {"fewest-bits.jpg", GreyJpeg(4, false, {0x00}),
+       Picture{32, 8, std::vector<uint32_t>(256, 0xFF808080u)}},
+      // RST0 to RST7 and RST0 again.
+      {"restarts-in-order.jpg",
+       GreyJpeg(10, true, Restarts(10, {0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD0})),
+       Picture{80, 8, std::vector<uint32_t>(640, 0xFF808080u)}},
+  };
+}
+
+}  // namespace bt::test

@@ -1,0 +1,36 @@
+#pragma once
+// Pictures that the rules every loader applies (formats/picture_file) decide on before any
+// decoder runs, in one table for the picture tests of each platform: the damaged files that
+// attackers handed over (kept in fuzz/corpus/picture, read from the source tree the tests run
+// in) and a small file made for each JPEG and PNG rule.
+//
+//   for (const RefusedPicture& c : PicturesTheRulesRefuse()) ...  // each refused with c.reason
+//   for (const TakenPicture& c : PicturesTheRulesTake()) ...      // each decodes to c.pixels
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/picture.h"
+
+namespace bt::test {
+
+std::vector<uint8_t> CorpusPicture(const std::string& name);
+
+struct RefusedPicture {
+  std::string name;  // also the file's name in the loaders' tests
+  std::vector<uint8_t> bytes;
+  std::string reason;  // part of the error's description
+};
+
+std::vector<RefusedPicture> PicturesTheRulesRefuse();
+
+struct TakenPicture {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  Picture pixels;
+};
+
+std::vector<TakenPicture> PicturesTheRulesTake();
+
+}  // namespace bt::test
