@@ -688,13 +688,15 @@ TEST_F(LiveWindow, EveryTabStopButThePictureBoxesShowsItsFocus) {
   for (const std::string& stop : stops) {
     SCOPED_TRACE(stop);
     X("key --window " + std::to_string(window_) + " Tab");
-    // The frame follows the key within a moment; a picture box shows nothing new.
+    // The frame follows the key within a moment; a picture box shows nothing new. A frame
+    // that is due may be slow on a loaded machine; the lack of one is watched half a second.
+    const auto until = std::chrono::steady_clock::now() + (stop == "Picture8" ? 500ms : 10s);
     Picture now;
-    for (int i = 0; i < 50; ++i) {
+    do {
       now = Screenshot("stop.png");
       if (RgbOf(now) != RgbOf(before)) break;
       std::this_thread::sleep_for(10ms);
-    }
+    } while (std::chrono::steady_clock::now() < until);
     if (stop == "Picture8") {
       EXPECT_EQ(RgbOf(now), RgbOf(before)) << "a picture box showed a focus cue";
     } else {

@@ -40,6 +40,17 @@ click() {  # click at the centre of a control given by its client rectangle
   xdotool click 1
 }
 said() { [ "$(grep -c '^message: No brush$' "$work/log.txt")" -ge "$1" ]; }
+same() { cmp -s <(rgba "$1") <(rgba "$2"); }  # the same pixels (false while one is not there)
+shown() { xdotool search --onlyvisible --name '^Brush transparency$'; }
+# The client area, captured to FILE: true once it is drawn (more than one colour) and
+# unchanged since the previous capture, a poll before.
+drawn() {
+  import -window root -crop "${clientW}x${clientH}+${clientX}+${clientY}" +repage "$1"
+  [ "$(convert "$1" -format %k info:)" -gt 1 ] && same "$1" "$1.previous"
+  local settled=$?
+  cp "$1" "$1.previous"
+  return $settled
+}
 
 convert -size 64x64 xc:none -fill 'rgba(220,120,40,1)' -draw 'circle 32,32 32,6' \
   -fill 'rgba(40,90,200,0.6)' -draw 'circle 40,26 40,14' "PNG32:$work/brush.png"
@@ -51,8 +62,7 @@ wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /brush "Z:$wor
 wine "$apps/BrushTransparency.exe" & plugin=$!
 
 wait_for 60 logged Pel_WallpaperFilename || fail "the window did not load"
-wait_for 30 xdotool search --name '^Brush transparency$' || fail "no window"
-sleep 1
+wait_for 30 shown || fail "no window"
 locate
 startup='CreateObject
 Pel_GetBrushWidth
@@ -71,19 +81,18 @@ Pel_SendFormObject(BYREF DISPATCH object, BYREF I2 0)
 Pel_WallpaperFilename'
 [ "$(log_lines)" = "$startup" ] || fail "start-up sequence differs"
 
+wait_for 10 drawn "$work/client-1x.png" || fail "the window was not drawn"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
-import -window root -crop "${clientW}x${clientH}+${clientX}+${clientY}" +repage "$work/client-1x.png"
 
 click 2 168 111 19   # kv_button1, "Apply to brush"
 wait_for 20 logged 'pel_SetBrushABuffer(BYREF ARRAY UI1 (0..63, 0..63))' || fail "Apply to brush made no call"
 wait_for 10 test -f "$work/saved.png" || fail "nothing saved"
-cmp -s <(rgba "$work/saved.png") <(rgba "$work/expected.png") || fail "the saved alpha is not the engine's"
-cmp -s <(rgba "$work/saved.png") <(rgba "$work/brush.png") && fail "Apply to brush changed nothing"
+wait_for 10 same "$work/saved.png" "$work/expected.png" || fail "the saved alpha is not the engine's"
+same "$work/saved.png" "$work/brush.png" && fail "Apply to brush changed nothing"
 
 click 326 168 111 19  # kv_button2, "Restore brush"
 wait_for 20 bash -c "[ \$(grep -c '^pel_SetBrushABuffer' '$work/log.txt') -ge 2 ]" || fail "Restore brush made no call"
-sleep 0.5
-cmp -s <(rgba "$work/saved.png") <(rgba "$work/brush.png") || fail "the brush was not restored"
+wait_for 10 same "$work/saved.png" "$work/brush.png" || fail "the brush was not restored"
 
 after='Pel_GetBrushWidth
 Pel_GetBrushHeight
@@ -124,8 +133,7 @@ wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /brush "Z:$wor
   /save "Z:$work/saved.png" /log "Z:$work/log.txt" /losebrush
 wine "$apps/BrushTransparency.exe" & plugin=$!
 wait_for 60 logged Pel_WallpaperFilename || fail "the window did not load before the brush went"
-wait_for 30 xdotool search --name '^Brush transparency$' || fail "no window before the brush went"
-sleep 1
+wait_for 30 shown || fail "no window before the brush went"
 locate
 click 166 168 111 19  # kv_button3, "Get current brush"
 wait_for 20 said 1 || fail "Get current brush did not say No brush"
@@ -176,20 +184,18 @@ wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /brush "Z:$wor
   /save "Z:$work/saved.png" /log "Z:$work/log.txt"
 wine "$apps/BrushTransparency.exe" & plugin=$!
 wait_for 60 logged Pel_WallpaperFilename || fail "the window did not load at 2x"
-wait_for 30 xdotool search --name '^Brush transparency$' || fail "no window at 2x"
+wait_for 30 shown || fail "no window at 2x"
 wid=$(xdotool search --name '^Brush transparency$' | head -n 1)
-sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 clientW=880 clientH=378
 border=$(( (WIDTH - clientW) / 2 ))
 [ $border -ge 0 ] && [ $((HEIGHT - clientH - border)) -gt 0 ] || fail "the window is ${WIDTH}x${HEIGHT} at 2x"
 clientX=$((X + border)) clientY=$((Y + HEIGHT - clientH - border))
-xdotool mousemove 0 0
-sleep 0.3
+xdotool mousemove 0 0  # no button under the pointer
+wait_for 10 drawn "$work/client-2x.png" || fail "the window was not drawn at 2x"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "${screenshot%.png}-2x.png"
-import -window root -crop "${clientW}x${clientH}+${clientX}+${clientY}" +repage "$work/client-2x.png"
 convert "$work/client-1x.png" -sample 200% "$work/client-1x-enlarged.png"
-cmp -s <(rgba "$work/client-2x.png") <(rgba "$work/client-1x-enlarged.png") ||
+same "$work/client-2x.png" "$work/client-1x-enlarged.png" ||
   fail "the 2x window is not the 1x window enlarged"
 
 at2x() {  # the screen position of a client design pixel at 2x, the last of its 2 x 2 block
@@ -199,8 +205,7 @@ xdotool mousemove $(at2x 57 177)  # kv_button1, "Apply to brush"
 sleep 0.3
 xdotool click 1
 wait_for 20 test -f "$work/saved.png" || fail "Apply to brush at 2x saved nothing"
-sleep 0.5
-cmp -s <(rgba "$work/saved.png") <(rgba "$work/expected.png") || fail "Apply at 2x differs from 1x"
+wait_for 10 same "$work/saved.png" "$work/expected.png" || fail "Apply at 2x differs from 1x"
 
 # Press on the picker and drag out past its bottom-left corner: the centre goes to (0, 1).
 xdotool mousemove $(at2x 137 67) mousedown 1
@@ -211,8 +216,7 @@ xdotool mouseup 1
 sleep 0.3
 xdotool mousemove $(at2x 57 177) click 1
 wait_for 20 bash -c "[ \$(grep -c '^pel_SetBrushABuffer' '$work/log.txt') -ge 2 ]" || fail "the second Apply at 2x made no call"
-sleep 0.5
-cmp -s <(rgba "$work/saved.png") <(rgba "$work/expected-corner.png") ||
+wait_for 10 same "$work/saved.png" "$work/expected-corner.png" ||
   fail "a drag at 2x gives another brush than at 1x"
 
 xdotool key --window "$wid" alt+F4 2>/dev/null
