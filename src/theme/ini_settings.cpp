@@ -18,11 +18,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// ASCII folding only: the host's names are ASCII.
-std::string Fold(std::string_view s) {
-  return AsciiLower(s);
-}
-
 [[noreturn]] void Malformed(const std::string& fileName, int line, const std::string& what) {
   throw AutomationError(kErrInvalidCall, "settings file " + Quoted(fileName) + ", line " +
                                              std::to_string(line) + ": " + what);
@@ -51,7 +46,7 @@ IniSettings IniSettings::Parse(std::string_view text, const std::string& fileNam
       }
       std::string_view name = Trim(line.substr(1, line.size() - 2));
       if (name.empty()) Malformed(fileName, lineNumber, "empty section name");
-      section = Fold(name);
+      section = AsciiLower(name);
       continue;
     }
     const size_t eq = line.find('=');
@@ -59,13 +54,13 @@ IniSettings IniSettings::Parse(std::string_view text, const std::string& fileNam
     const std::string_view key = Trim(line.substr(0, eq));
     if (key.empty()) Malformed(fileName, lineNumber, "empty key before '='");
     if (!section) Malformed(fileName, lineNumber, "Key=Value before any [Section]");
-    result.values_[{*section, Fold(key)}] = std::string(Trim(line.substr(eq + 1)));
+    result.values_[{*section, AsciiLower(key)}] = std::string(Trim(line.substr(eq + 1)));
   }
   return result;
 }
 
 std::optional<std::string> IniSettings::Find(std::string_view section, std::string_view key) const {
-  auto it = values_.find({Fold(section), Fold(key)});
+  auto it = values_.find({AsciiLower(section), AsciiLower(key)});
   if (it == values_.end()) return std::nullopt;
   return it->second;
 }
