@@ -115,9 +115,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
     }
     if (from == BrushFileType::kGih || (from == BrushFileType::kGbr && to == BrushFileType::kGbr)) {
       // The whole file, as the GIMP plug-in writes it.
-      BrushFile file = ReadBrushFileAt(
-          job.input, from == BrushFileType::kGih ? BrushFileKind::kGih : BrushFileKind::kGbr,
-          io.files);
+      BrushFile file = ReadBrushFileAt(job.input, *BrushFileKindOf(job.input), io.files);
       if (from == BrushFileType::kGih && to != BrushFileType::kGih) {
         return Quoted(job.input) + ": a pipe of " + std::to_string(file.brushes.size()) +
                " brushes is written only to a .gih, not to " + Quoted(job.output);

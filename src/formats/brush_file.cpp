@@ -18,10 +18,6 @@ std::string LowerExtension(const std::string& path) {
   return AsciiLower(Utf8Text(Utf8Path(path).extension()));
 }
 
-BrushFileKind KindOf(BrushFileType type) {
-  return type == BrushFileType::kGih ? BrushFileKind::kGih : BrushFileKind::kGbr;
-}
-
 [[noreturn]] void ThrowUnusable(const std::string& what) {
   throw AutomationError::WithDetail(kErrInvalidCall, what);
 }
@@ -43,6 +39,19 @@ BrushFileType BrushFileTypeOf(const std::string& path) {
   if (ext == ".gih") return BrushFileType::kGih;
   if (ext == ".vbr") return BrushFileType::kVbr;
   return BrushFileType::kPicture;
+}
+
+std::optional<BrushFileKind> BrushFileKindOf(const std::string& path) {
+  switch (BrushFileTypeOf(path)) {
+    case BrushFileType::kGbr:
+      return BrushFileKind::kGbr;
+    case BrushFileType::kGih:
+      return BrushFileKind::kGih;
+    case BrushFileType::kPicture:
+    case BrushFileType::kVbr:
+      break;
+  }
+  return std::nullopt;
 }
 
 BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind, const BrushFileIo& io) {
@@ -75,7 +84,7 @@ LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
     case BrushFileType::kGih:
       break;
   }
-  origin.file = ReadBrushFileAt(path, KindOf(origin.type), io);
+  origin.file = ReadBrushFileAt(path, *BrushFileKindOf(path), io);
   origin.cell = cell.value_or(0);
   const size_t count = origin.file.brushes.size();
   if (origin.cell >= count) {

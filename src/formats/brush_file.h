@@ -40,6 +40,8 @@ std::filesystem::path Utf8Path(const std::string& path);
 std::string Utf8Text(const std::filesystem::path& path);
 
 BrushFileType BrushFileTypeOf(const std::string& path);
+// The GIMP brush format of a .gbr or .gih name; nothing for any other name.
+std::optional<BrushFileKind> BrushFileKindOf(const std::string& path);
 
 // What a caller who planned where a save lands checks before the write makes anything and
 // again just before it replaces the file; what it throws refuses the save, which leaves

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "automation/ascii_case.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "formats/brush_file.h"
@@ -19,13 +18,6 @@ namespace bt {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<BrushFileKind> KindOf(const fs::path& path) {
-  const std::string ext = AsciiLower(path.extension().string());
-  if (ext == ".gbr") return BrushFileKind::kGbr;
-  if (ext == ".gih") return BrushFileKind::kGih;
-  return std::nullopt;
-}
 
 // Every brush file under the folder, in name order so that the search does not depend on
 // the order the file system lists them in. GIMP keeps the brushes of a folder named
@@ -38,7 +30,7 @@ std::vector<fs::path> BrushFilesUnder(const std::string& folder) {
        it.increment(ec)) {
     if (it->is_directory(ec) && it->path().filename() == "gimp-obsolete-files") {
       it.disable_recursion_pending();
-    } else if (it->is_regular_file(ec) && KindOf(it->path())) {
+    } else if (it->is_regular_file(ec) && BrushFileKindOf(Utf8Text(it->path()))) {
       files.push_back(it->path());
     }
   }
@@ -59,7 +51,7 @@ std::optional<std::string> DuplicateOf(const std::string& name) {
 }  // namespace
 
 std::optional<std::string> BrushNameOf(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::optional<BrushFileKind> kind = KindOf(Utf8Path(path));
+  const std::optional<BrushFileKind> kind = BrushFileKindOf(path);
   if (!kind) return std::nullopt;
   if (*kind == BrushFileKind::kGih) {
     // Only the name line is needed; the rest is read when the file is the one.
@@ -96,7 +88,7 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<std::string>& folders,
       if (base && *found == *base) baseFound = true;
       if (*found != name) continue;
       try {
-        return FoundBrush{path, ReadBrushFile(bytes, *KindOf(file))};
+        return FoundBrush{path, ReadBrushFile(bytes, *BrushFileKindOf(path))};
       } catch (const BrushFormatError& e) {
         throw BrushFormatError(Quoted(path) + " is damaged: " + e.what());
       }
