@@ -40,6 +40,18 @@ void RunInto(EngineState& state, const BrushAlphaSettings& settings, const Brush
   }
 }
 
+// One picture in a state that the caller keeps: pictures given one state share what depends
+// only on the settings, built for the first of them (the brushes of a pipe). The result is
+// the one a fresh state gives.
+Picture ApplyBrushAlphaIn(EngineState& state, const Picture& image,
+                          const BrushAlphaSettings& settings) {
+  const BrushPlane origA = AlphaPlaneOf(image);
+  BrushPlane brushA(image.width - 1, image.height - 1);
+  Picture result = image;
+  RunInto(state, settings, origA, brushA, 0, result);
+  return result;
+}
+
 }  // namespace
 
 BrushAlphaRuns::BrushAlphaRuns(const Picture& image, int32_t engineThreads)
@@ -59,15 +71,6 @@ Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings
   return BrushAlphaRuns(image, engineThreads).Run(settings);
 }
 
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
-                        EngineState& state) {
-  const BrushPlane origA = AlphaPlaneOf(image);
-  BrushPlane brushA(image.width - 1, image.height - 1);
-  Picture result = image;
-  RunInto(state, settings, origA, brushA, 0, result);
-  return result;
-}
-
 void SetBrushFileName(BrushFile& file, std::string_view name) {
   if (name.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos) {
     throw BrushFormatError("a brush name holds no line break and no NUL");
@@ -85,7 +88,7 @@ void ApplyBrushAlphaToFile(BrushFile& file, const BrushAlphaSettings& settings,
   EngineState state;
   state.Threads = engineThreads;
   for (GimpBrush& brush : file.brushes) {
-    StoreBrushPicture(brush, ApplyBrushAlpha(BrushPicture(brush), settings, state));
+    StoreBrushPicture(brush, ApplyBrushAlphaIn(state, BrushPicture(brush), settings));
   }
   if (name) SetBrushFileName(file, *name);
 }

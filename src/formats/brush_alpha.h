@@ -36,11 +36,6 @@ struct BrushAlphaSettings {
 // picture without pixels or whose pixel count does not match its size.
 Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
                         int32_t engineThreads = 0);
-// The same in a state that the caller keeps (its Threads as engineThreads above): pictures
-// given one state share what depends only on the settings, built for the first of them (the
-// brushes of a pipe). The result is the one a fresh state gives.
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
-                        EngineState& state);
 
 // The engine kept ready for one picture, for runs that change only the settings (a preview
 // that follows a slider): the planes, the ramps and the working storage stay from run to
