@@ -1,6 +1,7 @@
 #include "apps/brush_alpha_options.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "automation/quoted.h"
 #include "engine/worker_pool.h"
@@ -59,9 +60,9 @@ std::optional<std::string> Apply(const std::string& name, const std::optional<st
     field = *v;
     return std::nullopt;
   };
-  if (name == "--center-level") return whole(255, s.centerLevel);
-  if (name == "--edge-level") return whole(255, s.edgeLevel);
-  if (name == "--softness") return whole(8, s.softness);
+  if (name == "--center-level") return whole(kMaxLevel, s.centerLevel);
+  if (name == "--edge-level") return whole(kMaxLevel, s.edgeLevel);
+  if (name == "--softness") return whole(kMaxSoftness, s.softness);
   // --center
   std::optional<float> x, y;
   if (value) {
@@ -156,6 +157,13 @@ BrushAlphaParse ParseBrushAlphaOptions(std::span<const std::string> args) {
 }
 
 std::string BrushAlphaHelp() {
+  const BrushAlphaSettings d;
+  const auto fraction = [](float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return std::string(text);
+  };
+  const std::string level = std::to_string(kMaxLevel);
   return "Usage: brush-alpha [options] IN OUT\n"
          "       brush-alpha [options] IN... OUTDIR/\n"
          "\n"
@@ -171,11 +179,19 @@ std::string BrushAlphaHelp() {
          "refused.\n"
          "\n"
          "Options (defaults in brackets):\n"
-         "  --center-level N  opacity at the centre point, 0 (clear) to 255 (opaque) [255]\n"
-         "  --edge-level N    opacity at the border of the shape, 0 to 255 [0]\n"
+         "  --center-level N  opacity at the centre point, 0 (clear) to " + level + " (opaque) [" +
+         std::to_string(d.centerLevel) +
+         "]\n"
+         "  --edge-level N    opacity at the border of the shape, 0 to " + level + " [" +
+         std::to_string(d.edgeLevel) +
+         "]\n"
          "  --center X,Y      centre point as fractions of the width and the height,\n"
-         "                    each from 0 to 1 (0,0 is the top left) [0.5,0.5]\n"
-         "  --softness R      softness radius in pixels, 0 to 8 [0]\n"
+         "                    each from 0 to 1 (0,0 is the top left) [" + fraction(d.centerX) +
+         "," + fraction(d.centerY) +
+         "]\n"
+         "  --softness R      softness radius in pixels, 0 to " + std::to_string(kMaxSoftness) +
+         " [" + std::to_string(d.softness) +
+         "]\n"
          "  --name TEXT       the name GIMP shows for the brush written: a .gbr's name, a\n"
          "                    .gih's name line (its brushes' own names are kept); for a\n"
          "                    brush output only [the input's name; from a picture, the\n"

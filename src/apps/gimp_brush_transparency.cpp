@@ -2,7 +2,7 @@
 // its procedures (bt::Query) and to run one (bt::Run).
 #include <libgimp/gimp.h>
 
-#include "gimp/plugin.h"
+#include "gimp/gimp2/plugin.h"
 
 namespace {
 

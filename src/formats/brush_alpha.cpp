@@ -1,7 +1,10 @@
 #include "formats/brush_alpha.h"
 
+#include <cmath>
+#include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "automation/automation_error.h"
 #include "formats/brush_picture.h"
@@ -54,8 +57,32 @@ Picture ApplyBrushAlphaIn(EngineState& state, const Picture& image,
 
 }  // namespace
 
-BrushAlphaRuns::BrushAlphaRuns(const Picture& image, int32_t engineThreads)
-    : result_(image), origA_(AlphaPlaneOf(image)), brushA_(image.width - 1, image.height - 1) {
+std::optional<std::string> SettingsProblem(const BrushAlphaSettings& settings) {
+  const auto whole = [](const char* name, int32_t value,
+                        int32_t max) -> std::optional<std::string> {
+    if (value >= 0 && value <= max) return std::nullopt;
+    return std::string(name) + " is " + std::to_string(value) + "; it is a whole number from 0 to " +
+           std::to_string(max);
+  };
+  const auto fraction = [](const char* name, float value) -> std::optional<std::string> {
+    if (value >= 0.0f && value <= 1.0f) return std::nullopt;  // false for NaN too
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return std::string(name) + " is " + text + "; it is a fraction from 0 to 1";
+  };
+  for (auto problem : {whole("edge-level", settings.edgeLevel, kMaxLevel),
+                       whole("center-level", settings.centerLevel, kMaxLevel),
+                       fraction("center-x", settings.centerX), fraction("center-y", settings.centerY),
+                       whole("softness", settings.softness, kMaxSoftness)}) {
+    if (problem) return problem;
+  }
+  return std::nullopt;
+}
+
+BrushAlphaRuns::BrushAlphaRuns(Picture image, int32_t engineThreads)
+    : origA_(AlphaPlaneOf(image)),
+      brushA_(image.width - 1, image.height - 1),
+      result_(std::move(image)) {
   state_.Threads = engineThreads;
 }
 
@@ -66,9 +93,14 @@ const Picture& BrushAlphaRuns::Run(const BrushAlphaSettings& settings) {
   return result_;
 }
 
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
-                        int32_t engineThreads) {
-  return BrushAlphaRuns(image, engineThreads).Run(settings);
+Picture BrushAlphaRuns::TakeResult() && {
+  return std::move(result_);
+}
+
+Picture ApplyBrushAlpha(Picture image, const BrushAlphaSettings& settings, int32_t engineThreads) {
+  BrushAlphaRuns runs(std::move(image), engineThreads);
+  runs.Run(settings);
+  return std::move(runs).TakeResult();
 }
 
 void SetBrushFileName(BrushFile& file, std::string_view name) {
@@ -84,11 +116,14 @@ void SetBrushFileName(BrushFile& file, std::string_view name) {
 }
 
 void ApplyBrushAlphaToFile(BrushFile& file, const BrushAlphaSettings& settings,
-                           const std::optional<std::string_view>& name, int32_t engineThreads) {
+                           const std::optional<std::string_view>& name, int32_t engineThreads,
+                           const BrushProgress& progress) {
   EngineState state;
   state.Threads = engineThreads;
-  for (GimpBrush& brush : file.brushes) {
+  for (size_t i = 0; i < file.brushes.size(); ++i) {
+    GimpBrush& brush = file.brushes[i];
     StoreBrushPicture(brush, ApplyBrushAlphaIn(state, BrushPicture(brush), settings));
+    if (progress) progress(i + 1, file.brushes.size());
   }
   if (name) SetBrushFileName(file, *name);
 }

@@ -11,7 +11,9 @@
 // is the plane as fetched (OrigA) and the engine's new plane becomes the alpha channel.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/engine.h"
@@ -21,7 +23,11 @@
 
 namespace bt {
 
-// The engine's four settings; the defaults are those the window starts with.
+// The engine's four settings; the defaults are those the window starts with. Their limits
+// are below, for every front end that takes them (options, GIMP's arguments, dialogs, values
+// kept from an earlier run): levels are whole numbers 0 (clear) to kMaxLevel (opaque), the
+// centre point fractions 0 to 1 of the width and the height, the softness a radius of 0 to
+// kMaxSoftness pixels.
 struct BrushAlphaSettings {
   int32_t centerLevel = 255;
   int32_t edgeLevel = 0;
@@ -31,10 +37,18 @@ struct BrushAlphaSettings {
   bool operator==(const BrushAlphaSettings&) const = default;
 };
 
+inline constexpr int32_t kMaxLevel = 255;
+inline constexpr int32_t kMaxSoftness = 8;
+
+// What is wrong with the settings, naming the setting as GIMP's arguments do and the value
+// given ("softness is 9; it is a whole number from 0 to 8"), or nothing when they are usable.
+std::optional<std::string> SettingsProblem(const BrushAlphaSettings& settings);
+
 // The picture with its alpha replaced by the engine's result for these settings, the engine
-// using at most engineThreads threads (0: its default). Throws AutomationError 5 for a
+// using at most engineThreads threads (0: its default). A picture handed over with std::move
+// becomes the result, so the run holds no second copy of it. Throws AutomationError 5 for a
 // picture without pixels or whose pixel count does not match its size.
-Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings,
+Picture ApplyBrushAlpha(Picture image, const BrushAlphaSettings& settings,
                         int32_t engineThreads = 0);
 
 // The engine kept ready for one picture, for runs that change only the settings (a preview
@@ -43,15 +57,18 @@ Picture ApplyBrushAlpha(const Picture& image, const BrushAlphaSettings& settings
 // ApplyBrushAlpha gives for the same settings.
 class BrushAlphaRuns {
  public:
-  // Throws as ApplyBrushAlpha does.
-  explicit BrushAlphaRuns(const Picture& image, int32_t engineThreads = 0);
+  // Throws as ApplyBrushAlpha does; a picture handed over with std::move is not copied.
+  explicit BrushAlphaRuns(Picture image, int32_t engineThreads = 0);
   // The picture with its alpha for these settings, valid until the next run.
   const Picture& Run(const BrushAlphaSettings& settings);
+  // The last run's picture, moved out: the runs are over.
+  Picture TakeResult() &&;
 
  private:
-  Picture result_;
+  // In this order: the planes are made from the picture before it becomes the result.
   BrushPlane origA_;
   BrushPlane brushA_;
+  Picture result_;
   EngineState state_;
 };
 
@@ -60,11 +77,14 @@ class BrushAlphaRuns {
 // BrushFormatError for a name that holds a line break or a NUL, which the file cannot carry.
 void SetBrushFileName(BrushFile& file, std::string_view name);
 
+// Told after each brush of a file: how many are done, of how many.
+using BrushProgress = std::function<void(size_t done, size_t total)>;
+
 // Every brush of the file given its new alpha (a grey brush's mask), all in one engine state,
 // and with a name, the file's name set as SetBrushFileName does. Throws BrushFormatError as
 // StoreBrushPicture does.
 void ApplyBrushAlphaToFile(BrushFile& file, const BrushAlphaSettings& settings,
                            const std::optional<std::string_view>& name = std::nullopt,
-                           int32_t engineThreads = 0);
+                           int32_t engineThreads = 0, const BrushProgress& progress = {});
 
 }  // namespace bt

@@ -11,6 +11,7 @@
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
 #include "formats/brush_file.h"
+#include "formats/picture_file.h"
 #include "platform/posix/read_file.h"
 #include "platform/posix/safe_file.h"
 
@@ -19,23 +20,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every brush file under the folder, in name order so that the search does not depend on
-// the order the file system lists them in. GIMP keeps the brushes of a folder named
-// gimp-obsolete-files only to open old files by them and never shows them, so they are
-// passed over too.
-std::vector<fs::path> BrushFilesUnder(const std::string& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(Utf8Path(folder), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->is_directory(ec) && it->path().filename() == "gimp-obsolete-files") {
-      it.disable_recursion_pending();
-    } else if (it->is_regular_file(ec) && BrushFileKindOf(Utf8Text(it->path()))) {
-      files.push_back(it->path());
+// The longest name field GIMP reads from a .gbr, and the longest first line of a .gih.
+constexpr uint32_t kMaxGbrNameField = 256;
+constexpr size_t kMaxGihNameLine = 254;
+
+uint32_t BigEndian32(std::span<const uint8_t> bytes, size_t at) {
+  return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+         bytes[at + 3];
+}
+
+// The length of the valid UTF-8 that `text` starts with, as GLib validates it: no NUL, no
+// overlong form, no surrogate, nothing above U+10FFFF.
+size_t ValidUtf8Prefix(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    size_t length = 0;
+    uint32_t min = 0;
+    uint32_t code = 0;
+    if (c == 0) return i;
+    if (c < 0x80) {
+      ++i;
+      continue;
     }
+    if ((c & 0xE0) == 0xC0) {
+      length = 2, min = 0x80, code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      length = 3, min = 0x800, code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      length = 4, min = 0x10000, code = c & 0x07;
+    } else {
+      return i;
+    }
+    if (i + length > text.size()) return i;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return i;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
+    i += length;
   }
-  std::sort(files.begin(), files.end());
-  return files;
+  return i;
 }
 
 // "NAME #N" -> NAME, for the names GIMP gives to a second brush of one name.
@@ -48,80 +74,184 @@ std::optional<std::string> DuplicateOf(const std::string& name) {
   return name.substr(0, hash);
 }
 
-}  // namespace
-
-std::optional<std::string> BrushNameOf(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::optional<BrushFileKind> kind = BrushFileKindOf(path);
-  if (!kind) return std::nullopt;
-  if (*kind == BrushFileKind::kGih) {
-    // Only the name line is needed; the rest is read when the file is the one.
-    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{'\n'});
-    if (end == bytes.end()) return std::nullopt;
-    std::string line(bytes.begin(), end);
-    if (line.ends_with('\r')) line.pop_back();
-    return line;
-  }
-  try {
-    const BrushFile file = ReadBrushFile(bytes, BrushFileKind::kGbr);
-    const std::string_view name = file.brushes[0].Name();
-    return name.empty() ? Utf8Text(Utf8Path(path).stem()) : std::string(name);
-  } catch (const BrushFormatError&) {
-    return std::nullopt;  // GIMP has not loaded it either
-  }
+bool HiddenName(const fs::path& path) {
+  const std::string name = Utf8Text(path.filename());
+  return !name.empty() && name[0] == '.';
 }
 
-std::optional<FoundBrush> FindBrushFile(const std::vector<std::string>& folders,
-                                        const std::string& name) {
-  bool baseFound = false;
-  const std::optional<std::string> base = DuplicateOf(name);
-  for (const std::string& folder : folders) {
-    for (const fs::path& file : BrushFilesUnder(folder)) {
-      const std::string path = Utf8Text(file);
-      std::vector<uint8_t> bytes;
-      try {
-        bytes = ReadPictureFile(path);
-      } catch (const AutomationError&) {
-        continue;
-      }
-      const std::optional<std::string> found = BrushNameOf(path, bytes);
-      if (!found) continue;
-      if (base && *found == *base) baseFound = true;
-      if (*found != name) continue;
-      try {
-        return FoundBrush{path, ReadBrushFile(bytes, *BrushFileKindOf(path))};
-      } catch (const BrushFormatError& e) {
-        throw BrushFormatError(Quoted(path) + " is damaged: " + e.what());
-      }
+// One folder of the brush path, depth first, as GIMP's loader walks it. `open` holds the
+// folders being searched, so that a link back into one of them ends there.
+void Walk(const fs::path& folder, std::vector<fs::path>& open, std::vector<BrushOnPath>& found) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec || std::find(open.begin(), open.end(), real) != open.end()) return;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!HiddenName(it->path())) entries.push_back(it->path());
+  }
+  std::sort(entries.begin(), entries.end());
+  open.push_back(real);
+  for (const fs::path& entry : entries) {
+    const fs::file_status status = fs::status(entry, ec);  // through links
+    if (ec) continue;
+    if (fs::is_directory(status)) {
+      if (entry.filename() != "gimp-obsolete-files") Walk(entry, open, found);
+      continue;
+    }
+    const std::string path = Utf8Text(entry);
+    const std::optional<BrushFileKind> kind = BrushFileKindOf(path);
+    if (!fs::is_regular_file(status) || !kind) continue;
+    const WholeFile head = ReadFileHead(path, kBrushHeadBytes);
+    if (head.outcome != WholeFile::Outcome::kRead) continue;
+    if (std::optional<std::string> name = BrushNameOfHead(*kind, head.bytes)) {
+      found.push_back({path, std::move(*name)});
     }
   }
-  if (baseFound) {
-    throw BrushFormatError(Quoted(name) + " is a second brush named " + Quoted(*base) +
-                           ", and GIMP does not tell which file it comes from; give one of "
-                           "them another name");
-  }
-  return std::nullopt;
+  open.pop_back();
 }
 
-std::string UserBrushPath(const std::string& folder, const std::string& name, BrushFileKind kind) {
-  std::string stem = name;
-  std::replace(stem.begin(), stem.end(), '/', '-');
-  return Utf8Text(Utf8Path(folder) /
-                  Utf8Path(stem + (kind == BrushFileKind::kGih ? ".gih" : ".gbr")));
+bool SamePixels(const GimpBrush& a, const GimpBrush& b) {
+  return a.width == b.width && a.height == b.height && a.bytes == b.bytes && a.pixels == b.pixels;
 }
 
-void WriteBrushFileSeen(const std::string& path, const std::vector<uint8_t>& bytes) {
-  struct stat before {};
-  const bool existed = ::stat(path.c_str(), &before) == 0;
-  ReplaceFile(path, bytes);
+bool SameBrushes(const BrushFile& a, const BrushFile& b) {
+  return a.kind == b.kind && a.paramsLine == b.paramsLine &&
+         std::equal(a.brushes.begin(), a.brushes.end(), b.brushes.begin(), b.brushes.end(),
+                    [](const GimpBrush& x, const GimpBrush& y) {
+                      return SamePixels(x, y) && x.spacing == y.spacing;
+                    });
+}
+
+std::string PathList(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& p : paths) list += (list.empty() ? "" : ", ") + Quoted(p);
+  return list;
+}
+
+// The file's modification time moved on to a whole second later than `before`'s when the
+// write left it in the same second: GIMP reloads a brush only when that changed.
+void MoveTimePast(const std::string& path, const struct stat& before) {
   struct stat after {};
-  if (!existed || ::stat(path.c_str(), &after) != 0 ||
-      after.st_mtim.tv_sec > before.st_mtim.tv_sec) {
-    return;
-  }
+  if (::stat(path.c_str(), &after) != 0 || after.st_mtim.tv_sec > before.st_mtim.tv_sec) return;
   const timespec times[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, 0}};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
     throw AutomationError::WithDetail(
         kErrPathFileAccess, Quoted(path) + ": cannot set its time: " + std::strerror(errno));
+  }
+}
+
+void WriteSeen(const std::string& path, const std::vector<uint8_t>& bytes) {
+  struct stat before {};
+  const bool existed = ::stat(path.c_str(), &before) == 0;
+  ReplaceFile(path, bytes);
+  if (existed) MoveTimePast(path, before);
+}
+
+}  // namespace
+
+std::string GimpShownName(std::string_view bytes) {
+  const size_t valid = ValidUtf8Prefix(bytes);
+  if (valid == bytes.size()) return std::string(bytes);
+  constexpr char kInvalid[] = "(invalid UTF-8 string)";
+  return valid == 0 ? kInvalid : std::string(bytes.substr(0, valid)) + " " + kInvalid;
+}
+
+std::optional<std::string> BrushNameOfHead(BrushFileKind kind, std::span<const uint8_t> head) {
+  if (kind == BrushFileKind::kGih) {
+    const size_t end = std::min(head.size(), kMaxGihNameLine + 1);
+    const auto newline = std::find(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(end),
+                                   uint8_t{'\n'});
+    const auto length = static_cast<size_t>(newline - head.begin());
+    if (length == end || length == 0) return std::nullopt;
+    return GimpShownName(std::string_view(reinterpret_cast<const char*>(head.data()), length));
+  }
+  if (head.size() < 8) return std::nullopt;
+  const uint32_t headerSize = BigEndian32(head, 0);
+  const uint32_t version = BigEndian32(head, 4);
+  if (version != 1 && version != 2) return std::nullopt;
+  const uint32_t fixed = version == 1 ? 20 : 28;
+  if (headerSize < fixed || headerSize - fixed > kMaxGbrNameField) return std::nullopt;
+  if (head.size() < headerSize) return std::nullopt;
+  if (version == 2 && std::memcmp(head.data() + 20, "GIMP", 4) != 0) return std::nullopt;
+  const uint32_t field = headerSize - fixed;
+  if (field == 0) return "Unnamed";
+  return GimpShownName(
+      std::string_view(reinterpret_cast<const char*>(head.data()) + fixed, field - 1));
+}
+
+std::vector<BrushOnPath> BrushFilesOnPath(const std::vector<std::string>& folders) {
+  std::vector<BrushOnPath> found;
+  for (const std::string& folder : folders) {
+    std::vector<fs::path> open;
+    Walk(Utf8Path(folder), open, found);
+  }
+  return found;
+}
+
+std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
+                                        const std::string& name, const GimpBrush& shown) {
+  const std::optional<std::string> base = DuplicateOf(name);
+  std::vector<FoundBrush> matches;
+  std::vector<std::string> loaded;  // the files of the name that GIMP can have loaded
+  for (const BrushOnPath& candidate : files) {
+    if (candidate.name != name && (!base || candidate.name != *base)) continue;
+    try {
+      BrushFile file =
+          ReadBrushFile(ReadPictureFile(candidate.path), *BrushFileKindOf(candidate.path));
+      loaded.push_back(candidate.path);
+      if (SamePixels(file.brushes.at(0), shown)) matches.push_back({candidate.path, std::move(file)});
+    } catch (const AutomationError&) {
+      // unreadable: GIMP has not loaded it either
+    } catch (const BrushFormatError&) {
+      // damaged: likewise
+    }
+  }
+  if (loaded.empty()) return std::nullopt;
+  if (matches.empty()) {
+    throw BrushFormatError("GIMP's brush " + Quoted(name) +
+                           " is none of the brush files of that name, " + PathList(loaded) +
+                           ": their first brush differs from the one GIMP shows (was a file "
+                           "changed since GIMP loaded it? Refresh the brushes)");
+  }
+  for (const FoundBrush& other : matches) {
+    if (!SameBrushes(other.file, matches.front().file)) {
+      std::vector<std::string> paths;
+      for (const FoundBrush& m : matches) paths.push_back(m.path);
+      throw BrushFormatError("GIMP's brush " + Quoted(name) + " may be any of " + PathList(paths) +
+                             ", which start with the same brush and differ after it; give "
+                             "one of them another name");
+    }
+  }
+  return std::move(matches.front());
+}
+
+std::string BrushFileName(const std::string& folder, const std::string& name, BrushFileKind kind) {
+  std::string stem = name;
+  std::replace(stem.begin(), stem.end(), '/', '-');
+  if (!stem.empty() && stem[0] == '.') stem[0] = '_';
+  return Utf8Text(Utf8Path(folder) /
+                  Utf8Path(stem + (kind == BrushFileKind::kGih ? ".gih" : ".gbr")));
+}
+
+BrushFileWrite::BrushFileWrite(std::string path, const std::vector<uint8_t>& bytes)
+    : path_(std::move(path)) {
+  WholeFile old = ReadWholeFile(path_, kMaxPictureFileBytes);
+  if (old.outcome == WholeFile::Outcome::kRead) {
+    before_ = std::move(old.bytes);
+  } else if (old.outcome != WholeFile::Outcome::kNotFound) {
+    throw AutomationError::WithDetail(kErrPathFileAccess,
+                                      Quoted(path_) + ": cannot keep the file there now, so it "
+                                                      "is not replaced");
+  }
+  WriteSeen(path_, bytes);
+}
+
+void BrushFileWrite::Undo() {
+  if (before_) {
+    WriteSeen(path_, *before_);
+  } else {
+    std::error_code ec;
+    fs::remove(Utf8Path(path_), ec);
   }
 }
 

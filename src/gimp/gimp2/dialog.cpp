@@ -1,10 +1,15 @@
-#include "gimp/dialog.h"
+#include "gimp/gimp2/dialog.h"
 
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <stdexcept>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "gimp/preview_image.h"
@@ -17,28 +22,19 @@ constexpr gint kResponseReset = 1;
 constexpr std::array<int32_t, 3> kPresetLevels = {255, 127, 0};  // opaque, half, clear
 constexpr std::array<const char*, 3> kPresetLabels = {"Opaque", "Half", "Clear"};
 
-constexpr char kHelpText[] =
-    "The new alpha runs from the edge level at the border of the shape to the centre level at "
-    "the centre point, 0 clear to 255 opaque; Opaque, Half and Clear set a level to 255, 127 "
-    "and 0. Softness blurs it by up to 8 pixels. The result is scaled by the alpha the picture "
-    "had; colour is kept exactly.\n\n"
-    "Drag on the preview, or type Centre X and Centre Y (fractions of the width and the "
-    "height, 0,0 top left), to move the centre point. Reset goes back to the defaults.";
+using SurfaceOwner = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
-// GIMP's manual has no page for this plug-in, so Help explains the dialog itself.
-void ShowHelp(const gchar*, gpointer dialog) {
-  GtkWidget* box = gtk_message_dialog_new(
-      GTK_WINDOW(dialog), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_INFO, GTK_BUTTONS_CLOSE, "Brush Transparency");
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", kHelpText);
-  gtk_window_set_title(GTK_WINDOW(box), "Brush Transparency Help");
-  gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
-}
+// A dialog destroyed with its owner.
+struct WidgetDestroy {
+  void operator()(GtkWidget* widget) const { gtk_widget_destroy(widget); }
+};
+using DialogOwner = std::unique_ptr<GtkWidget, WidgetDestroy>;
 
 struct DialogState {
-  explicit DialogState(const Picture& picture) : runs(picture) {}
+  DialogState(Picture picture, int32_t threads) : runs(std::move(picture), threads) {}
   BrushAlphaRuns runs;  // the engine kept ready: a change costs one run, not a new set-up
+  std::optional<BrushAlphaSettings> computed;  // what runs holds the result of
+  std::string failure;                         // why a run failed, for after the dialog
   GtkAdjustment* edge = nullptr;
   GtkAdjustment* center = nullptr;
   GtkAdjustment* softness = nullptr;
@@ -48,7 +44,7 @@ struct DialogState {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint32_t> pixels;
-  cairo_surface_t* surface = nullptr;
+  SurfaceOwner surface{nullptr, cairo_surface_destroy};
   guint idle = 0;
 };
 
@@ -66,36 +62,50 @@ BrushAlphaSettings Shown(const DialogState& state) {
   return s;
 }
 
-// One engine run for the settings as they are now; several changes before it runs are one.
-gboolean Recompute(gpointer data) {
-  auto* state = static_cast<DialogState*>(data);
-  state->idle = 0;
+// One engine run for the settings as they are now, drawn into the preview.
+void Recompute(DialogState& state) {
+  const BrushAlphaSettings settings = Shown(state);
+  const Picture& result = state.runs.Run(settings);
+  state.computed = settings;
   guchar light = 0, dark = 0;
   gimp_checks_get_shades(gimp_check_type(), &light, &dark);
   const Checks checks{4 << static_cast<int>(gimp_check_size()), light, dark};
-  PreviewImage(state->runs.Run(Shown(*state)), state->width, state->height, checks, state->pixels);
-  cairo_surface_flush(state->surface);
-  unsigned char* data8 = cairo_image_surface_get_data(state->surface);
-  const int stride = cairo_image_surface_get_stride(state->surface);
-  for (int32_t y = 0; y < state->height; ++y) {
-    std::copy_n(&state->pixels[static_cast<size_t>(y) * static_cast<size_t>(state->width)],
-                state->width,
-                reinterpret_cast<uint32_t*>(data8 + static_cast<ptrdiff_t>(y) * stride));
+  PreviewImage(result, state.width, state.height, checks, state.pixels);
+  cairo_surface_t* surface = state.surface.get();
+  cairo_surface_flush(surface);
+  unsigned char* data8 = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int32_t y = 0; y < state.height; ++y) {
+    std::copy_n(&state.pixels[static_cast<size_t>(y) * static_cast<size_t>(state.width)],
+                state.width, reinterpret_cast<uint32_t*>(data8 + static_cast<ptrdiff_t>(y) * stride));
   }
-  cairo_surface_mark_dirty(state->surface);
-  gtk_widget_queue_draw(state->area);
+  cairo_surface_mark_dirty(surface);
+  if (state.area) gtk_widget_queue_draw(state.area);
+}
+
+// The idle run after changes: several changes before it runs are one. Nothing is thrown
+// into GLib: a failure ends the dialog and is reported once it has closed.
+gboolean RecomputeWhenIdle(gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  state->idle = 0;
+  try {
+    Recompute(*state);
+  } catch (const std::exception& e) {
+    state->failure = e.what();
+    gtk_dialog_response(GTK_DIALOG(gtk_widget_get_toplevel(state->area)), GTK_RESPONSE_CANCEL);
+  }
   return FALSE;
 }
 
 void Changed(GtkAdjustment*, gpointer data) {
   auto* state = static_cast<DialogState*>(data);
-  if (state->idle == 0) state->idle = g_idle_add(Recompute, state);
+  if (state->idle == 0) state->idle = g_idle_add(RecomputeWhenIdle, state);
 }
 
 gboolean Expose(GtkWidget* widget, GdkEventExpose*, gpointer data) {
   auto* state = static_cast<DialogState*>(data);
   cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
-  cairo_set_source_surface(cr, state->surface, 0, 0);
+  cairo_set_source_surface(cr, state->surface.get(), 0, 0);
   cairo_paint(cr);
   // The centre point: a cross in a ring, drawn twice so that it shows on any colour.
   const double x = gtk_adjustment_get_value(state->centerX) * (state->width - 1) + 0.5;
@@ -151,7 +161,7 @@ void PresetClicked(GtkButton*, gpointer data) {
 GtkAdjustment* LevelRow(GtkTable* table, int row, const char* label, int32_t value,
                         const char* tooltip, std::vector<Preset>& presets) {
   GtkAdjustment* adjustment = GTK_ADJUSTMENT(gimp_scale_entry_new(
-      table, 0, row, label, 200, 0, value, 0, 255, 1, 16, 0, TRUE, 0, 0, tooltip, nullptr));
+      table, 0, row, label, 200, 0, value, 0, kMaxLevel, 1, 16, 0, TRUE, 0, 0, tooltip, nullptr));
   GtkWidget* box = gtk_hbox_new(TRUE, 4);
   for (size_t i = 0; i < kPresetLevels.size(); ++i) {
     GtkWidget* button = gtk_button_new_with_label(kPresetLabels[i]);
@@ -169,15 +179,21 @@ GtkAdjustment* LevelRow(GtkTable* table, int row, const char* label, int32_t val
 
 }  // namespace
 
-bool RunDialog(const std::string& title, const std::string& helpId, const Picture& picture,
-               BrushAlphaSettings& settings) {
-  DialogState state(picture);
-  PreviewSize(picture, kPreviewBox, state.width, state.height);
-  state.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.width, state.height);
+std::optional<DialogChoice> RunDialog(const std::string& title, const std::string& helpId,
+                                      Picture picture, const BrushAlphaSettings& start,
+                                      int32_t threads) {
+  int32_t width = 0, height = 0;
+  PreviewSize(picture, kPreviewBox, width, height);
+  DialogState state(std::move(picture), threads);
+  state.width = width;
+  state.height = height;
+  state.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.width, state.height));
 
-  GtkWidget* dialog = gimp_dialog_new(
-      title.c_str(), "brush-transparency", nullptr, GtkDialogFlags(0), ShowHelp, helpId.c_str(),
-      "_Reset", kResponseReset, "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
+  const DialogOwner owner(gimp_dialog_new(
+      title.c_str(), "brush-transparency", nullptr, GtkDialogFlags(0), gimp_standard_help_func,
+      helpId.c_str(), "_Reset", kResponseReset, "_Cancel", GTK_RESPONSE_CANCEL, "_OK",
+      GTK_RESPONSE_OK, nullptr));
+  GtkWidget* dialog = owner.get();
   gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), kResponseReset, GTK_RESPONSE_OK,
                                           GTK_RESPONSE_CANCEL, -1);
   gimp_window_set_transient(GTK_WINDOW(dialog));
@@ -204,21 +220,22 @@ bool RunDialog(const std::string& title, const std::string& helpId, const Pictur
   gtk_box_pack_start(GTK_BOX(main), table, TRUE, TRUE, 0);
   std::vector<Preset> presets;
   presets.reserve(2 * kPresetLevels.size());  // the buttons keep pointers into it
-  state.edge = LevelRow(GTK_TABLE(table), 0, "_Edge level:", settings.edgeLevel,
+  state.edge = LevelRow(GTK_TABLE(table), 0, "_Edge level:", start.edgeLevel,
                         "Opacity at the border of the shape (255 opaque)", presets);
-  state.center = LevelRow(GTK_TABLE(table), 2, "Ce_ntre level:", settings.centerLevel,
+  state.center = LevelRow(GTK_TABLE(table), 2, "Ce_ntre level:", start.centerLevel,
                           "Opacity at the centre point (255 opaque)", presets);
-  state.softness = GTK_ADJUSTMENT(gimp_scale_entry_new(GTK_TABLE(table), 0, 4, "_Softness:", 200, 0,
-                                                       settings.softness, 0, 8, 1, 1, 0, TRUE, 0, 0,
-                                                       "Softness radius in pixels", nullptr));
+  state.softness = GTK_ADJUSTMENT(gimp_scale_entry_new(
+      GTK_TABLE(table), 0, 4, "_Softness:", 200, 0, start.softness, 0, kMaxSoftness, 1, 1, 0, TRUE,
+      0, 0, "Softness radius in pixels", nullptr));
   const auto fraction = [&](int row, const char* label, double value) {
-    GtkObject* adjustment = nullptr;
-    GtkWidget* spin = gimp_spin_button_new(&adjustment, value, 0.0, 1.0, 0.01, 0.1, 0, 1, 3);
+    GtkAdjustment* adjustment = GTK_ADJUSTMENT(gtk_adjustment_new(value, 0.0, 1.0, 0.01, 0.1, 0));
+    GtkWidget* spin = gtk_spin_button_new(adjustment, 0.01, 3);
+    gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(spin), TRUE);
     gimp_table_attach_aligned(GTK_TABLE(table), 0, row, label, 0.0, 0.5, spin, 1, FALSE);
-    return GTK_ADJUSTMENT(adjustment);
+    return adjustment;
   };
-  state.centerX = fraction(5, "Centre _X:", settings.centerX);
-  state.centerY = fraction(6, "Centre _Y:", settings.centerY);
+  state.centerX = fraction(5, "Centre _X:", start.centerX);
+  state.centerY = fraction(6, "Centre _Y:", start.centerY);
 
   for (GtkAdjustment* a :
        {state.edge, state.center, state.softness, state.centerX, state.centerY}) {
@@ -227,7 +244,7 @@ bool RunDialog(const std::string& title, const std::string& helpId, const Pictur
   g_signal_connect(state.area, "expose-event", G_CALLBACK(Expose), &state);
   g_signal_connect(state.area, "button-press-event", G_CALLBACK(Press), &state);
   g_signal_connect(state.area, "motion-notify-event", G_CALLBACK(Motion), &state);
-  Recompute(&state);
+  Recompute(state);
   gtk_widget_show_all(dialog);
 
   const BrushAlphaSettings defaults;
@@ -243,11 +260,11 @@ bool RunDialog(const std::string& title, const std::string& helpId, const Pictur
     g_source_remove(state.idle);
     state.idle = 0;
   }
-  const bool ok = response == GTK_RESPONSE_OK;
-  if (ok) settings = Shown(state);
-  gtk_widget_destroy(dialog);
-  cairo_surface_destroy(state.surface);
-  return ok;
+  if (!state.failure.empty()) throw std::runtime_error(state.failure);
+  if (response != GTK_RESPONSE_OK) return std::nullopt;
+  const BrushAlphaSettings chosen = Shown(state);
+  if (state.computed != chosen) state.runs.Run(chosen);  // a change the preview had not shown
+  return DialogChoice{chosen, std::move(state.runs).TakeResult()};
 }
 
 }  // namespace bt

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "formats/gimp_brush.h"
-#include "gimp/gimp_session.h"
+#include "gimp/gimp2/gimp_session.h"
 
 namespace bt {
 namespace {

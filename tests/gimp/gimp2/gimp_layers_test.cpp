@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "gimp/gimp_session.h"
-#include "gimp/png_samples.h"
-#include "gimp/tip_picture.h"
+#include "gimp/gimp2/gimp_session.h"
+#include "gimp/gimp2/png_samples.h"
+#include "gimp/gimp2/tip_picture.h"
 
 namespace bt {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "formats/brush_fixtures.h"
-#include "gimp/gimp_session.h"
-#include "gimp/png_samples.h"
+#include "gimp/gimp2/gimp_session.h"
+#include "gimp/gimp2/png_samples.h"
 #include "platform/posix/safe_file.h"
 
 namespace bt {

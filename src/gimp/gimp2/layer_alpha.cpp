@@ -1,4 +1,4 @@
-#include "gimp/layer_alpha.h"
+#include "gimp/gimp2/layer_alpha.h"
 
 #include <libgimp/gimp.h>
 
@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "gimp/plugin_texts.h"
 
 namespace bt {
 namespace {
@@ -74,20 +76,21 @@ void PutAlpha(const Babl* type, uint8_t* pixels, size_t count, size_t bytesPerPi
 
 }  // namespace
 
-std::optional<std::string> LayerRefusal(int32_t drawable) {
-  if (!gimp_item_is_layer(drawable) || gimp_item_is_group(drawable)) {
-    return "Brush Transparency works on a layer, not on a channel, a mask or a layer group.";
+std::optional<std::string> LayerRefusal(int32_t image, int32_t drawable) {
+  if (!gimp_item_is_valid(drawable) || gimp_item_get_image(drawable) != image) {
+    return "Brush Transparency: the drawable is not one of the image's.";
   }
-  if (gimp_drawable_is_indexed(drawable)) {
-    return "Brush Transparency works on RGB and grayscale layers; this one is indexed. Convert "
-           "the image (Image > Mode) first.";
+  if (!gimp_item_is_layer(drawable) || gimp_item_is_group(drawable)) return NotALayerMessage();
+  if (gimp_drawable_is_indexed(drawable)) return IndexedLayerMessage();
+  // A lock on a group holds for every layer in it.
+  for (int32_t item = drawable; item > 0; item = gimp_item_get_parent(item)) {
+    if (gimp_item_get_lock_content(item)) return LockedPixelsMessage();
+    if (gimp_layer_get_lock_alpha(item)) return LockedAlphaMessage();
   }
-  const uint64_t width = static_cast<uint64_t>(gimp_drawable_width(drawable));
-  const uint64_t height = static_cast<uint64_t>(gimp_drawable_height(drawable));
-  if (width * height > kMaxPicturePixels) {
-    return "The layer is " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels; Brush Transparency works on layers of at most " +
-           std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels.";
+  const int64_t width = gimp_drawable_width(drawable);
+  const int64_t height = gimp_drawable_height(drawable);
+  if (static_cast<uint64_t>(width * height) > kMaxPicturePixels) {
+    return LayerTooLargeMessage(width, height);
   }
   // Every component of a GIMP layer format has the same type.
   if (!KnownType(babl_format_get_type(gimp_drawable_get_format(drawable), 0))) {
@@ -97,36 +100,44 @@ std::optional<std::string> LayerRefusal(int32_t drawable) {
   return std::nullopt;
 }
 
-Picture ReadDrawablePicture(int32_t drawable) {
+bool SelectionTouches(int32_t drawable) {
+  gint x = 0, y = 0, width = 0, height = 0;
+  return gimp_drawable_mask_intersect(drawable, &x, &y, &width, &height) && width > 0 &&
+         height > 0;
+}
+
+Picture ReadLayerPicture(int32_t drawable, const LayerProgress& progress) {
   Picture picture;
   picture.width = gimp_drawable_width(drawable);
   picture.height = gimp_drawable_height(drawable);
-  const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
-  std::vector<uint8_t> rgba(count * 4);
-  GeglBuffer* buffer = gimp_drawable_get_buffer(drawable);
-  const GeglRectangle all = {0, 0, picture.width, picture.height};
-  gegl_buffer_get(buffer, &all, 1.0, babl_format("R'G'B'A u8"), rgba.data(), GEGL_AUTO_ROWSTRIDE,
-                  GEGL_ABYSS_NONE);
-  g_object_unref(buffer);
-  picture.pixels.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = &rgba[i * 4];
-    picture.pixels[i] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  const auto width = static_cast<size_t>(picture.width);
+  picture.pixels.resize(width * static_cast<size_t>(picture.height));
+  std::vector<uint8_t> band(width * kBandRows * 4);
+  const BufferOwner buffer(gimp_drawable_get_buffer(drawable), g_object_unref);
+  for (int32_t top = 0; top < picture.height; top += kBandRows) {
+    const GeglRectangle rows = {0, top, picture.width, std::min(kBandRows, picture.height - top)};
+    gegl_buffer_get(buffer.get(), &rows, 1.0, babl_format("R'G'B'A u8"), band.data(),
+                    GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+    uint32_t* out = &picture.pixels[static_cast<size_t>(top) * width];
+    const size_t count = width * static_cast<size_t>(rows.height);
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* p = &band[i * 4];
+      out[i] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    }
+    if (progress) progress(static_cast<double>(top + rows.height) / picture.height);
   }
   return picture;
 }
 
-std::optional<std::string> ApplyBrushAlphaToLayer(int32_t image, int32_t drawable,
-                                                  const BrushAlphaSettings& settings) {
-  if (std::optional<std::string> refusal = LayerRefusal(drawable)) return refusal;
-  // The 8-bit read of a layer without alpha is opaque, as the alpha channel added below.
-  const Picture result = ApplyBrushAlpha(ReadDrawablePicture(drawable), settings);
+void WriteLayerAlpha(int32_t image, int32_t drawable, const Picture& result,
+                     const LayerProgress& progress) {
   const int32_t width = result.width;
   const int32_t height = result.height;
   std::vector<uint8_t> alpha(static_cast<size_t>(width) * kBandRows);
   std::vector<uint8_t> band;
 
   const UndoGroup group(image);
+  // The 8-bit read of a layer without alpha is opaque, as the alpha channel added here.
   if (!gimp_drawable_has_alpha(drawable)) gimp_layer_add_alpha(drawable);
   const Babl* format = gimp_drawable_get_format(drawable);
   const int components = babl_format_get_n_components(format);
@@ -144,11 +155,11 @@ std::optional<std::string> ApplyBrushAlphaToLayer(int32_t image, int32_t drawabl
     for (size_t i = 0; i < count; ++i) alpha[i] = static_cast<uint8_t>(first[i] >> 24);
     PutAlpha(alphaType, band.data(), count, bytesPerPixel, alpha.data());
     gegl_buffer_set(shadow.get(), &rows, 0, format, band.data(), GEGL_AUTO_ROWSTRIDE);
+    if (progress) progress(static_cast<double>(top + rows.height) / height);
   }
   gegl_buffer_flush(shadow.get());
   gimp_drawable_merge_shadow(drawable, TRUE);
   gimp_drawable_update(drawable, 0, 0, width, height);
-  return std::nullopt;
 }
 
 }  // namespace bt

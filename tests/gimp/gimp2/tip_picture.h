@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "gimp/png_samples.h"
+#include "gimp/gimp2/png_samples.h"
 
 namespace bt {
 

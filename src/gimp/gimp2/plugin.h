@@ -9,16 +9,16 @@
 //                                      center-y, softness) -> new-brush
 //                                      <Brushes>/Brush Transparency...
 //
-// Levels are 0..255 (255 opaque), the centre point fractions 0..1 of the width and the
-// height, the softness a radius of 0..8 pixels. An interactive run shows the dialog; the
-// values last used are kept for "Repeat" and "Re-show" (run with last values).
+// A non-interactive run takes every argument. GIMP's menus, Repeat and Re-show pass only
+// those up to the drawable or the brush: an interactive run shows the dialog with the values
+// last chosen in it (or the defaults), a run with last values uses them. The values are kept
+// only after an interactive run that ended with OK.
 
 #include <libgimp/gimp.h>
 
-namespace bt {
+#include "gimp/plugin_texts.h"
 
-inline constexpr char kLayerProcedure[] = "plug-in-brush-transparency";
-inline constexpr char kBrushProcedure[] = "plug-in-brush-transparency-brush";
+namespace bt {
 
 void Query();
 void Run(const gchar* name, gint paramCount, const GimpParam* params, gint* returnCount,

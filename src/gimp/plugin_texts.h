@@ -1,0 +1,47 @@
+#pragma once
+// The plug-in's names and texts as GIMP shows them: the procedures, their menu entries,
+// blurbs and help, the arguments, and the messages of a refusal. One copy for every GIMP the
+// plug-in is built for.
+
+#include <cstdint>
+#include <string>
+
+namespace bt {
+
+inline constexpr char kLayerProcedure[] = "plug-in-brush-transparency";
+inline constexpr char kBrushProcedure[] = "plug-in-brush-transparency-brush";
+inline constexpr char kMenuLabel[] = "Brush _Transparency...";
+inline constexpr char kLayerMenu[] = "<Image>/Layer/Transparency";
+inline constexpr char kBrushMenu[] = "<Brushes>";
+inline constexpr char kAuthor[] = "Brush Transparency developers";
+inline constexpr char kDate[] = "2026";
+inline constexpr char kTitle[] = "Brush Transparency";
+// The plug-in's help pages, registered with GIMP's help system under this domain; each
+// procedure's help ID is its name.
+inline constexpr char kHelpDomain[] = "brush-transparency";
+
+struct ProcedureTexts {
+  std::string blurb;
+  std::string help;
+};
+ProcedureTexts LayerProcedureTexts();
+ProcedureTexts BrushProcedureTexts();
+
+// The settings' arguments, in their order after those that say what to work on.
+struct ArgumentText {
+  const char* name;
+  std::string description;
+};
+struct SettingsArgumentTexts {
+  ArgumentText edgeLevel, centerLevel, centerX, centerY, softness;
+};
+SettingsArgumentTexts SettingsArguments();
+
+// Why a layer cannot be worked on.
+std::string NotALayerMessage();
+std::string IndexedLayerMessage();
+std::string LockedPixelsMessage();
+std::string LockedAlphaMessage();
+std::string LayerTooLargeMessage(int64_t width, int64_t height);
+
+}  // namespace bt
