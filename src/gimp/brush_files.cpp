@@ -218,8 +218,8 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
       std::vector<std::string> paths;
       for (const FoundBrush& m : matches) paths.push_back(m.path);
       throw BrushFormatError("GIMP's brush " + Quoted(name) + " may be any of " + PathList(paths) +
-                             ", which start with the same brush and differ after it; give "
-                             "one of them another name");
+                             ", which start with the brush GIMP shows and differ in their "
+                             "spacing or their later brushes; give one of them another name");
     }
   }
   return std::move(matches.front());

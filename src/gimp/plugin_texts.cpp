@@ -72,14 +72,16 @@ std::string IndexedLayerMessage() {
          "the image (Image > Mode) first.";
 }
 
-std::string LockedPixelsMessage() {
-  return "The layer's pixels are locked; unlock them (the Layers dialog's Lock buttons) to "
-         "use Brush Transparency.";
+std::string LockedPixelsMessage(bool inGroup) {
+  return std::string(inGroup ? "The pixels of a layer group holding the layer are locked"
+                             : "The layer's pixels are locked") +
+         "; unlock them (the Layers dialog's Lock buttons) to use Brush Transparency.";
 }
 
-std::string LockedAlphaMessage() {
-  return "The layer's alpha channel is locked; unlock it (the Layers dialog's Lock buttons) to "
-         "use Brush Transparency.";
+std::string LockedAlphaMessage(bool inGroup) {
+  return std::string(inGroup ? "The alpha channel of a layer group holding the layer is locked"
+                             : "The layer's alpha channel is locked") +
+         "; unlock it (the Layers dialog's Lock buttons) to use Brush Transparency.";
 }
 
 std::string LayerTooLargeMessage(int64_t width, int64_t height) {

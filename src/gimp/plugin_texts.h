@@ -40,8 +40,9 @@ SettingsArgumentTexts SettingsArguments();
 // Why a layer cannot be worked on.
 std::string NotALayerMessage();
 std::string IndexedLayerMessage();
-std::string LockedPixelsMessage();
-std::string LockedAlphaMessage();
+// inGroup: the lock is on a layer group that holds the layer.
+std::string LockedPixelsMessage(bool inGroup);
+std::string LockedAlphaMessage(bool inGroup);
 std::string LayerTooLargeMessage(int64_t width, int64_t height);
 
 }  // namespace bt

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"pipes_differing_after_the_first_brush",
                  {{"a.gih", Pipe("Tip", kGreyMask, kOtherMask)},
                   {"b.gih", Pipe("Tip", kGreyMask, kThirdMask)}},
-                 "Tip", kGreyMask, "", "differ after it"}),
+                 "Tip", kGreyMask, "", "differ in their spacing or their later brushes"}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return info.param.name; });
 
 TEST(BrushFileName, GivesAFileNameGimpLoads) {

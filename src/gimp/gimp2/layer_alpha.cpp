@@ -84,8 +84,8 @@ std::optional<std::string> LayerRefusal(int32_t image, int32_t drawable) {
   if (gimp_drawable_is_indexed(drawable)) return IndexedLayerMessage();
   // A lock on a group holds for every layer in it.
   for (int32_t item = drawable; item > 0; item = gimp_item_get_parent(item)) {
-    if (gimp_item_get_lock_content(item)) return LockedPixelsMessage();
-    if (gimp_layer_get_lock_alpha(item)) return LockedAlphaMessage();
+    if (gimp_item_get_lock_content(item)) return LockedPixelsMessage(item != drawable);
+    if (gimp_layer_get_lock_alpha(item)) return LockedAlphaMessage(item != drawable);
   }
   const int64_t width = gimp_drawable_width(drawable);
   const int64_t height = gimp_drawable_height(drawable);

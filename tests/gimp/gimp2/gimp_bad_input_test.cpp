@@ -1,5 +1,5 @@
 // Input the plug-in refuses, in one GIMP session: each refusal is one clear message through
-// GIMP, the session goes on, and nothing is written.
+// GIMP, the session goes on, the image stays clean (no undo step) and nothing is written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,22 +34,29 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   return names;
 }
 
-// One batch command that calls the procedure and reports the error it raises.
+// One batch command that calls the procedure on a clean image and reports the error it raises
+// ("BT label no error" only when it raised one) and whether the image is dirty afterwards
+// (an undo step, even an empty one, makes it dirty). `setup` binds img.
 std::string Refused(const std::string& label, const std::string& setup, const std::string& call) {
-  return "(let* (" + setup + ") (catch " + Say(label, "\"no error\"") + " " + call + " " +
-         Say(label, "\"done\"") + "))";
+  return "(let* (" + setup + ") (gimp-image-clean-all img) (catch " + Say(label, "\"no error\"") +
+         " " + call + " " + Say(label, "\"done\"") + ") " +
+         Say(label + "-dirty", "(number->string (car (gimp-image-is-dirty img)))") + ")";
 }
 
-TEST(GimpBadInput, RefusalsAreOneMessageEachAndWriteNothing) {
+// A brush call with no image to watch.
+std::string RefusedBrush(const std::string& label, const std::string& call) {
+  return "(catch " + Say(label, "\"no error\"") + " " + call + " " + Say(label, "\"done\"") + ")";
+}
+
+std::string Layer(const std::string& args) {
+  return "(plug-in-brush-transparency " + args + ")";
+}
+
+TEST(GimpBadInput, RefusalsAreOneMessageEachAndChangeNothing) {
   BT_SKIP_WITHOUT_GIMP();
   GimpSession gimp;
-  // On the brush path, ahead of gimp-data: a pipe of GIMP's name "Pencil 03" whose second
-  // brush is missing, and two brushes of one name, which GIMP 2.10 shows as "Twin" and "Twin #1".
-  const std::string stated2 =
-      "2 ncells:2 cellwidth:3 cellheight:2 step:100 dim:1 cols:2 rows:1 placement:constant "
-      "rank0:2 sel0:incremental\n";
-  ReplaceFile((gimp.UserBrushes() / "Broken.gih").string(),
-              Gih("Pencil 03\n", stated2, {GreyGbr()}));
+  // On the brush path: two brushes of one name with the same pixels and another spacing, which
+  // GIMP 2.10 shows as "Twin" and "Twin #1" and which nothing tells apart.
   ReplaceFile((gimp.UserBrushes() / "twin-a.gbr").string(),
               Gbr2(3, 2, 1, 20, std::string_view("Twin\0", 5), kGreyMask));
   ReplaceFile((gimp.UserBrushes() / "twin-b.gbr").string(),
@@ -61,26 +68,47 @@ TEST(GimpBadInput, RefusalsAreOneMessageEachAndWriteNothing) {
       "(img (car (gimp-image-new 16 12 RGB))) "
       "(d (car (gimp-layer-new img 16 12 RGBA-IMAGE \"tip\" 100 LAYER-MODE-NORMAL))) "
       "(ok (gimp-image-insert-layer img d 0 0)) (fill (gimp-drawable-fill d FILL-WHITE))";
+  const std::string settings = " 0 255 0.5 0.5 0";
   const std::string brushCall = "(plug-in-brush-transparency-brush RUN-NONINTERACTIVE ";
   const std::vector<std::string> batch = {
       // An indexed image: refused, and the layer is saved afterwards as it was.
       "(let* (" + rgbImage +
           " (conv (gimp-image-convert-indexed img CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 4 "
           "FALSE FALSE \"\"))) (catch " +
-          Say("indexed", "\"no error\"") +
-          " (plug-in-brush-transparency RUN-NONINTERACTIVE img d 0 255 0.5 0.5 0)) (file-png-save2 "
-          "RUN-NONINTERACTIVE img d " +
-          Scheme(indexedPng) + " " + Scheme(indexedPng) + " 0 0 0 0 0 0 0 0 1))",
-      Refused("missing", "", brushCall + "\"No such brush\" 0 255 0.5 0.5 0)"),
-      Refused("damaged", "", brushCall + "\"Pencil 03\" 0 255 0.5 0.5 0)"),
-      Refused("twin", "", brushCall + "\"Twin #1\" 0 255 0.5 0.5 0)"),
+          Say("indexed", "\"no error\"") + " " + Layer("RUN-NONINTERACTIVE img d" + settings) +
+          ") (file-png-save2 RUN-NONINTERACTIVE img d " + Scheme(indexedPng) + " " +
+          Scheme(indexedPng) + " 0 0 0 0 0 0 0 0 1))",
+      RefusedBrush("missing", brushCall + "\"No such brush\"" + settings + ")"),
+      RefusedBrush("twin", brushCall + "\"Twin #1\"" + settings + ")"),
       Refused("huge",
               "(img (car (gimp-image-new 8193 8193 RGB))) "
               "(d (car (gimp-layer-new img 8193 8193 RGBA-IMAGE \"big\" 100 LAYER-MODE-NORMAL))) "
               "(ok (gimp-image-insert-layer img d 0 0))",
-              "(plug-in-brush-transparency RUN-NONINTERACTIVE img d 0 255 0.5 0.5 0)"),
-      Refused("softness", rgbImage,
-              "(plug-in-brush-transparency RUN-NONINTERACTIVE img d 0 255 0.5 0.5 9)"),
+              Layer("RUN-NONINTERACTIVE img d" + settings)),
+      Refused("softness", rgbImage, Layer("RUN-NONINTERACTIVE img d 0 255 0.5 0.5 9")),
+      Refused("center", rgbImage, Layer("RUN-NONINTERACTIVE img d 0 255 1.5 0.5 0")),
+      Refused("mode-3", rgbImage, Layer("3 img d" + settings)),
+      Refused("mode-minus-1", rgbImage, Layer("-1 img d" + settings)),
+      Refused("locked-pixels", rgbImage + " (lock (gimp-item-set-lock-content d TRUE))",
+              Layer("RUN-NONINTERACTIVE img d" + settings)),
+      Refused("locked-alpha", rgbImage + " (lock (gimp-layer-set-lock-alpha d TRUE))",
+              Layer("RUN-NONINTERACTIVE img d" + settings)),
+      Refused("locked-group",
+              rgbImage + " (g (car (gimp-layer-group-new img))) (in (gimp-image-insert-layer img g 0 "
+                         "0)) (move (gimp-image-reorder-item img d g 0)) (lock "
+                         "(gimp-item-set-lock-content g TRUE))",
+              Layer("RUN-NONINTERACTIVE img d" + settings)),
+      // The drawable of another image, which stays clean too.
+      Refused("other-image",
+              rgbImage + " (other (car (gimp-image-new 4 4 RGB))) (clean (gimp-image-clean-all img))",
+              Layer("RUN-NONINTERACTIVE other d" + settings)),
+      // A selection that misses the layer (8 x 8 at the top left) is no error: nothing changes.
+      Refused("missed",
+              "(img (car (gimp-image-new 16 12 RGB))) "
+              "(d (car (gimp-layer-new img 8 8 RGBA-IMAGE \"tip\" 100 LAYER-MODE-NORMAL))) "
+              "(ok (gimp-image-insert-layer img d 0 0)) "
+              "(sel (gimp-image-select-rectangle img CHANNEL-OP-REPLACE 10 9 4 3))",
+              Layer("RUN-NONINTERACTIVE img d" + settings)),
       Say("alive", "\"yes\""),
   };
   const std::string log = gimp.Run({}, batch);
@@ -88,23 +116,38 @@ TEST(GimpBadInput, RefusalsAreOneMessageEachAndWriteNothing) {
   EXPECT_EQ(CountOf(log, "BT alive yes"), 1) << log;
   struct Message {
     std::string label;
-    std::string text;
+    std::string text;  // empty: no error
+    bool image = true;  // the run had an image to keep clean
   };
   const std::vector<Message> messages = {
-      {"indexed", "works on RGB and grayscale layers; this one is indexed"},
-      {"missing", "there is no brush named \"No such brush\""},
-      {"damaged", "/Broken.gih\" is damaged: "},
-      {"twin", "\"Twin #1\" is a second brush named \"Twin\""},
+      {"indexed", "works on RGB and grayscale layers; this one is indexed", false},
+      {"missing", "there is no brush named \"No such brush\"", false},
+      {"twin", "\"Twin #1\" may be any of", false},
       {"huge",
        "The layer is 8193 x 8193 pixels; Brush Transparency works on layers of at most 64 "
        "megapixels."},
-      {"softness", "softness is from 0 to 8"},
+      {"softness", "plug-in-brush-transparency: softness is 9; it is a whole number from 0 to 8"},
+      {"center", "plug-in-brush-transparency: center-x is 1.5; it is a fraction from 0 to 1"},
+      {"mode-3", "run-mode is 3; it is RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1)"},
+      {"mode-minus-1", "run-mode is -1; it is RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1)"},
+      {"locked-pixels", "The layer's pixels are locked"},
+      {"locked-alpha", "The layer's alpha channel is locked"},
+      {"locked-group", "The pixels of a layer group holding the layer are locked"},
+      {"other-image", "the drawable is not one of the image's"},
+      {"missed", ""},
   };
   for (const Message& m : messages) {
     SCOPED_TRACE(m.label);
-    EXPECT_EQ(CountOf(log, "BT " + m.label + " no error"), 1) << log;  // the call raised an error
-    EXPECT_EQ(CountOf(log, "BT " + m.label + " done"), 0);
-    EXPECT_EQ(CountOf(log, m.text), 1) << log;
+    if (m.text.empty()) {
+      EXPECT_EQ(CountOf(log, "BT " + m.label + " done"), 1) << log;
+    } else {
+      EXPECT_EQ(CountOf(log, "BT " + m.label + " no error"), 1) << log;  // the call failed
+      EXPECT_EQ(CountOf(log, "BT " + m.label + " done"), 0);
+      EXPECT_EQ(CountOf(log, m.text), 1) << log;
+    }
+    if (m.image) {
+      EXPECT_EQ(CountOf(log, "BT " + m.label + "-dirty 0"), 1) << log;
+    }
   }
   EXPECT_EQ(FilesIn(gimp.UserBrushes()), before);
   // The indexed layer is as it was: all white, opaque.
@@ -114,13 +157,15 @@ TEST(GimpBadInput, RefusalsAreOneMessageEachAndWriteNothing) {
                           [](uint16_t v) { return v == 255; }));
 
   // GIMP offers the layer procedure for RGB and grey images only, under Layer > Transparency,
-  // and the brush procedure in the Brushes dialog's menu.
+  // and the brush procedure in the Brushes dialog's menu, each with its own blurb.
   const std::string layer = Registration(gimp, "plug-in-brush-transparency");
   EXPECT_NE(layer.find("(menu-path \"<Image>/Layer/Transparency\")"), std::string::npos) << layer;
   EXPECT_NE(layer.find("\"Brush _Transparency...\""), std::string::npos) << layer;
   EXPECT_NE(layer.find("\"RGB*, GRAY*\""), std::string::npos) << layer;
+  EXPECT_NE(layer.find("Give a layer an opacity"), std::string::npos) << layer;
   const std::string brush = Registration(gimp, "plug-in-brush-transparency-brush");
   EXPECT_NE(brush.find("(menu-path \"<Brushes>\")"), std::string::npos) << brush;
+  EXPECT_NE(brush.find("Make a copy of a brush"), std::string::npos) << brush;
 }
 
 }  // namespace

@@ -74,8 +74,9 @@ inline std::string GimpMissing() {
 
 class GimpSession {
  public:
-  // A fresh profile under the build tree, named after the test.
-  GimpSession() {
+  // A fresh profile under the build tree, named after the test; `gimprc` is added to its
+  // gimprc (preferences such as brush-path, ${gimp_dir} for the profile).
+  explicit GimpSession(const std::string& gimprc = "") {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::path(BT_GIMP_TEST_ROOT) /
             (std::string(info->test_suite_name()) + "." + info->name());
@@ -90,7 +91,8 @@ class GimpSession {
       std::filesystem::create_directories(Profile() / sub);
     }
     std::ofstream(Profile() / "gimprc")
-        << "(plug-in-path \"${gimp_plug_in_dir}/plug-ins:" BT_GIMP_PLUG_IN_DIR "\")\n";
+        << "(plug-in-path \"${gimp_plug_in_dir}/plug-ins:" BT_GIMP_PLUG_IN_DIR "\")\n"
+        << gimprc;
   }
 
   std::filesystem::path Profile() const { return root_ / "gimp"; }
