@@ -3,7 +3,9 @@
 // precision (a, a x 257, a / 255), and its colour is exactly what it was.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,77 @@ TEST(GimpLayers, EachLayerGetsBrushAlphasAlphaInItsOwnPrecision) {
     const PngSamples reference =
         BrushAlpha(gimp.File(c.name + ".png"), gimp.File(c.name + "-brush-alpha.png"), c.settings);
     ExpectLayer(c, ReadPngSamples(gimp.File(c.name + "-gimp.png")), reference);
+  }
+}
+
+
+// float -> IEEE half, rounded to the nearest even, for the normal numbers and 0 that a / 255
+// gives.
+uint16_t Half(float f) {
+  uint32_t x = 0;
+  std::memcpy(&x, &f, sizeof x);
+  if ((x & 0x7FFFFFFFu) == 0) return 0;
+  const uint32_t exponent = ((x >> 23) & 0xFF) - 127 + 15;
+  const uint32_t mantissa = x & 0x7FFFFF;
+  uint32_t half = exponent << 10 | mantissa >> 13;
+  const uint32_t rest = mantissa & 0x1FFF;
+  if (rest > 0x1000 || (rest == 0x1000 && (half & 1))) ++half;
+  return static_cast<uint16_t>(half);
+}
+
+// The alpha as stored: half and 32-bit integer layers read back with gimp-drawable-get-pixel,
+// byte for byte, since no file format here keeps them exactly.
+TEST(GimpLayers, HalfAndUint32AlphaAreExact) {
+  BT_SKIP_WITHOUT_GIMP();
+  struct Exact {
+    std::string name;
+    int precision;
+    int alphaAt;  // the alpha's first byte in a pixel
+    int bytes;    // its size
+  };
+  const std::vector<Exact> cases = {{"half", 550, 6, 2}, {"uint32", 350, 12, 4}};
+  const Settings soft{30, 230, "0.375", "0.625", 2};
+  const PngSamples input = Tip(13, 9, 4, 8);
+  GimpSession gimp;
+  const std::string in = gimp.File("tip.png");
+  WritePngSamples(in, input);
+  std::vector<std::string> batch;
+  for (const Exact& c : cases) {
+    // Every pixel's alpha bytes as numbers, little end first, one line.
+    batch.push_back(
+        "(let* ((img (car (file-png-load RUN-NONINTERACTIVE " + Scheme(in) + " " + Scheme(in) +
+        "))) (d (car (gimp-image-get-active-layer img))) (out \"\")) (gimp-image-convert-precision "
+        "img " +
+        std::to_string(c.precision) + ") " + Procedure(soft) +
+        " (let yl ((y 0)) (if (< y 9) (begin (let xl ((x 0)) (if (< x 13) (begin (let ((px "
+        "(cadr (gimp-drawable-get-pixel d x y)))) (let bl ((b " +
+        std::to_string(c.alphaAt) + ")) (if (< b " + std::to_string(c.alphaAt + c.bytes) +
+        ") (begin (set! out (string-append out \" \" (number->string (vector-ref px b)))) (bl (+ "
+        "b 1)))))) (xl (+ x 1))))) (yl (+ y 1))))) " +
+        Say(c.name, "out") + ")");
+  }
+  const std::string log = gimp.Run({}, batch);
+  EXPECT_EQ(CountOf(log, kBatchOk), static_cast<int>(batch.size()) + 1) << log;
+  const PngSamples reference = BrushAlpha(in, gimp.File("expected.png"), soft);
+  for (const Exact& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t at = log.find("BT " + c.name + " ");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::istringstream bytes(log.substr(at + c.name.size() + 4, log.find('\n', at)));
+    for (int32_t y = 0; y < 9; ++y) {
+      for (int32_t x = 0; x < 13; ++x) {
+        uint64_t stored = 0;
+        for (int b = 0; b < c.bytes; ++b) {
+          uint64_t v = 0;
+          ASSERT_TRUE(bytes >> v) << "pixel " << x << "," << y;
+          stored |= v << (8 * b);
+        }
+        const uint32_t a = reference.At(x, y, 3);
+        const uint64_t expected =
+            c.bytes == 2 ? Half(static_cast<float>(a) / 255.0f) : uint64_t{a} * 16843009u;
+        EXPECT_EQ(stored, expected) << "at " << x << "," << y << ", alpha " << a;
+      }
+    }
   }
 }
 
