@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/brush_fixtures.h"
 #include "formats/gimp_brush.h"
 #include "gimp/gimp2/gimp_session.h"
+#include "platform/posix/safe_file.h"
 
 namespace bt {
 namespace {
@@ -188,6 +190,146 @@ TEST(GimpBrushes, AGeneratedBrushBecomesAGreyGbrOfItsMask) {
   EXPECT_EQ(file.brushes[0].bytes, GimpBrush::kGrey);
   EXPECT_EQ(Get(said, "source"), std::to_string(file.brushes[0].width));
   EXPECT_EQ(Get(said, "sum"), std::to_string(PixelSum(file.brushes[0])));
+}
+
+
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Put(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  ReplaceFile(path.string(), bytes);
+}
+
+std::vector<uint8_t> GreyBrush(const std::string& name, uint32_t width, uint8_t seed) {
+  std::vector<uint8_t> mask(width * 2);
+  for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(seed + 37 * i);
+  return fixtures::Gbr2(width, 2, 1, 25, name + '\0', mask);
+}
+
+std::vector<uint8_t> TwoCellPipe(const std::string& nameLine) {
+  return fixtures::Gih(nameLine,
+                       "2 ncells:2 cellwidth:3 cellheight:2 step:100 dim:1 cols:2 rows:1 "
+                       "placement:constant rank0:2 sel0:incremental\n",
+                       {GreyBrush("a", 3, 10), GreyBrush("b", 3, 90)});
+}
+
+constexpr char kSettings[] = "0 255 0.5 0.5 1";
+constexpr char kAlphaOptions[] = "--softness 1";
+
+// The brush path as GIMP walks it: a linked folder, hidden files, several files of one name,
+// a name that is not UTF-8, a damaged file ahead of a good one, brush-path-writable and a
+// name with a leading '.'. Each result is brush-alpha's on the file whose pixels GIMP shows,
+// written into the writable folder only.
+TEST(GimpBrushes, TheFileGimpShowsIsTheOneWrittenBack) {
+  BT_SKIP_WITHOUT_GIMP();
+  GimpSession gimp(
+      "(brush-path \"${gimp_dir}/mine:${gimp_dir}/path:${gimp_data_dir}/brushes\")\n"
+      "(brush-path-writable \"${gimp_dir}/mine\")\n");
+  const std::filesystem::path path = gimp.Profile() / "path";
+  const std::filesystem::path mine = gimp.Profile() / "mine";
+  std::filesystem::create_directories(mine);
+  const std::filesystem::path target = gimp.File("linked-target");
+  Put(target / "pipe.gih", TwoCellPipe("Linked Pipe\n"));
+  std::filesystem::create_directories(path);
+  std::filesystem::create_directory_symlink(target, path / "linked");
+  Put(path / ".hidden.gbr", GreyBrush("Visible", 3, 200));
+  Put(path / "visible.gbr", GreyBrush("Visible", 3, 20));
+  Put(path / "trio-a.gbr", GreyBrush("Trio", 3, 1));
+  Put(path / "trio-b.gbr", GreyBrush("Trio", 4, 2));
+  Put(path / "trio-c.gbr", GreyBrush("Trio", 5, 3));
+  Put(path / "bad-utf8.gih", TwoCellPipe("Pipe\xfe\n"));
+  Put(path / "broken.gih", fixtures::Gih("Pencil 03\n", "2 ncells:2 cellwidth:3 cellheight:2 "
+                                         "step:100 dim:1 cols:2 rows:1 placement:constant "
+                                         "rank0:2 sel0:incremental\n",
+                                         {GreyBrush("a", 3, 10)}));
+  Put(path / "dot.gbr", GreyBrush(".5 px soft", 3, 60));
+
+  struct PathCase {
+    std::string brush;
+    std::string source;  // the file it must come from; empty: told by its width below
+    std::string written;
+  };
+  const std::string data = BT_GIMP_DATA_BRUSHES;
+  const std::string invalid = "Pipe (invalid UTF-8 string)";
+  const std::vector<PathCase> cases = {
+      {"Linked Pipe", (target / "pipe.gih").string(), "Linked Pipe (transparency).gih"},
+      {"Visible", (path / "visible.gbr").string(), "Visible (transparency).gbr"},
+      {"Trio", "", "Trio (transparency).gbr"},
+      {"Trio #1", "", "Trio #1 (transparency).gbr"},
+      {"Trio #2", "", "Trio #2 (transparency).gbr"},
+      {invalid, (path / "bad-utf8.gih").string(), invalid + " (transparency).gih"},
+      {"Pencil 03", data + "/Sketch/Pencil-03.gih", "Pencil 03 (transparency).gih"},
+      {".5 px soft", (path / "dot.gbr").string(), "_5 px soft (transparency).gbr"},
+  };
+  std::vector<std::string> batch;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string label = std::to_string(i);
+    batch.push_back(
+        Say("width" + label,
+            "(number->string (car (gimp-brush-get-info " + Scheme(cases[i].brush) + ")))") +
+        " (let ((made (car (plug-in-brush-transparency-brush RUN-NONINTERACTIVE " +
+        Scheme(cases[i].brush) + " " + kSettings + ")))) " + Say("made" + label, "made") + " " +
+        Say("active" + label, "(car (gimp-context-get-brush))") + ")");
+  }
+  const std::string log = gimp.Run({}, batch);
+  EXPECT_EQ(CountOf(log, kBatchOk), static_cast<int>(batch.size()) + 1) << log;
+  const std::map<std::string, std::string> said = Said(log);
+
+  std::vector<std::string> expectedListing;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const PathCase& c = cases[i];
+    SCOPED_TRACE(c.brush);
+    const std::string label = std::to_string(i);
+    const std::string made = c.brush + " (transparency)";
+    EXPECT_EQ(Get(said, "made" + label), made);
+    EXPECT_EQ(Get(said, "active" + label), made);
+    const std::string width = Get(said, "width" + label);
+    const std::string source =
+        !c.source.empty() ? c.source
+                          : (path / (width == "3" ? "trio-a.gbr" : width == "4" ? "trio-b.gbr"
+                                                                                : "trio-c.gbr"))
+                                .string();
+    const bool pipe = c.written.ends_with(".gih");
+    const std::string expected = gimp.File("expected" + label + (pipe ? ".gih" : ".gbr"));
+    RunBrushAlpha(std::string(kAlphaOptions) + " --name " + ShellQuoted(made), source, expected);
+    EXPECT_EQ(Bytes((mine / c.written).string()), Bytes(expected)) << c.written;
+    expectedListing.push_back(c.written);
+  }
+  std::sort(expectedListing.begin(), expectedListing.end());
+  EXPECT_EQ(Listing(mine), expectedListing);
+  EXPECT_EQ(Listing(gimp.UserBrushes()), std::vector<std::string>{});
+}
+
+// A writable folder that is not on the brush path: GIMP never loads what is written there, so
+// the run fails and the folder is left as it was, an earlier file of the name put back.
+TEST(GimpBrushes, ABrushGimpDoesNotLoadIsTakenBack) {
+  BT_SKIP_WITHOUT_GIMP();
+  GimpSession gimp("(brush-path-writable \"${gimp_dir}/elsewhere\")\n");
+  const std::filesystem::path elsewhere = gimp.Profile() / "elsewhere";
+  const std::vector<uint8_t> earlier = GreyBrush("Charcoal 01 (transparency)", 4, 7);
+  Put(elsewhere / "Charcoal 01 (transparency).gbr", earlier);
+  const std::vector<std::string> before = Listing(elsewhere);
+  const std::vector<std::string> batch = {
+      "(catch " + Say("charcoal", "\"no error\"") +
+          " (plug-in-brush-transparency-brush RUN-NONINTERACTIVE \"Charcoal 01\" " + kSettings +
+          "))",
+      "(catch " + Say("pencil", "\"no error\"") +
+          " (plug-in-brush-transparency-brush RUN-NONINTERACTIVE \"Pencil 03\" " + kSettings +
+          "))"};
+  const std::string log = gimp.Run({}, batch);
+  for (const char* label : {"charcoal", "pencil"}) {
+    EXPECT_EQ(CountOf(log, std::string("BT ") + label + " no error"), 1) << log;
+  }
+  EXPECT_EQ(CountOf(log, "GIMP did not load the new brush"), 2) << log;
+  EXPECT_EQ(Listing(elsewhere), before);
+  EXPECT_EQ(Bytes((elsewhere / "Charcoal 01 (transparency).gbr").string()), earlier);
 }
 
 }  // namespace
