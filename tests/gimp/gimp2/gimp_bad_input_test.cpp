@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/brush_fixtures.h"
@@ -166,6 +167,25 @@ TEST(GimpBadInput, RefusalsAreOneMessageEachAndChangeNothing) {
   const std::string brush = Registration(gimp, "plug-in-brush-transparency-brush");
   EXPECT_NE(brush.find("(menu-path \"<Brushes>\")"), std::string::npos) << brush;
   EXPECT_NE(brush.find("Make a copy of a brush"), std::string::npos) << brush;
+
+  // Its help pages are its own help domain, beside the program, with a page place for each
+  // procedure's help ID.
+  const std::string rc = ReadFileText((gimp.Profile() / "pluginrc").string());
+  const std::string help = std::filesystem::canonical(BT_GIMP_PLUG_IN_DIR).string() +
+                           "/brush-transparency/help";
+  EXPECT_NE(rc.find("(help-def \"brush-transparency\" \"file://" + help + "\")"),
+            std::string::npos)
+      << rc;
+  const std::string map = ReadFileText(help + "/en/gimp-help.xml");
+  const std::string page = ReadFileText(help + "/en/index.html");
+  for (const auto& [id, anchor] : {std::pair{"plug-in-brush-transparency", "on-a-layer"},
+                                   std::pair{"plug-in-brush-transparency-brush", "on-a-brush"}}) {
+    EXPECT_NE(map.find(std::string("<help-item id=\"") + id + "\" ref=\"index.html#" + anchor +
+                       "\"/>"),
+              std::string::npos)
+        << map;
+    EXPECT_NE(page.find(std::string(" id=\"") + anchor + "\""), std::string::npos);
+  }
 }
 
 }  // namespace
