@@ -11,7 +11,7 @@ packages=(cmake g++ make pkg-config git python3 dpkg-dev file groff-base
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
           libpng-dev libjpeg62-turbo-dev libgif-dev
-          xvfb xauth xdotool x11-utils imagemagick openbox
+          xvfb xauth xdotool x11-utils imagemagick openbox time
           clang clang-tidy libclang-rt-14-dev
           lintian desktop-file-utils man-db)
 if [ "${BT_NO_WINDOWS:-0}" != 1 ]; then

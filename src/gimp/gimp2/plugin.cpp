@@ -183,6 +183,7 @@ void Run(const gchar* name, gint paramCount, const GimpParam* params, gint* retu
   }
 
   gegl_init(nullptr, nullptr);
+  g_object_set(gegl_config(), "tile-cache-size", guint64{64} << 20, nullptr);
   const int32_t threads = GimpThreads();
   try {
     if (!brush) {

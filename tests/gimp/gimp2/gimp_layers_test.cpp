@@ -3,7 +3,12 @@
 // precision (a, a x 257, a / 255), and its colour is exactly what it was.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -203,6 +208,45 @@ TEST(GimpLayers, HalfAndUint32AlphaAreExact) {
       }
     }
   }
+}
+
+
+// The plug-in's peak memory on a layer at the size limit, 8192 x 8192 8-bit RGBA: measured
+// around its process by GNU time, which a wrapper of the plug-in's name runs it under.
+TEST(GimpLayers, ALayerAtTheLimitStaysWithinItsMemoryBudget) {
+  BT_SKIP_WITHOUT_GIMP();
+  if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "skipping: needs GNU time";
+#ifdef BT_SANITIZED
+  GTEST_SKIP() << "skipping: memory is measured in the build without sanitizers";
+#endif
+  const auto root = std::filesystem::path(BT_GIMP_TEST_ROOT) / "memory-wrapper";
+  std::filesystem::create_directories(root / "brush-transparency");
+  const std::string peaks = (root / "peaks.txt").string();
+  std::filesystem::remove(peaks);
+  {
+    std::ofstream wrapper(root / "brush-transparency" / "brush-transparency");
+    wrapper << "#!/bin/sh\nexec /usr/bin/time -a -o " << ShellQuoted(peaks) << " -f %M "
+            << ShellQuoted(std::string(BT_GIMP_PLUG_IN_DIR) + "/brush-transparency/brush-transparency")
+            << " \"$@\"\n";
+  }
+  std::filesystem::permissions(root / "brush-transparency" / "brush-transparency",
+                               std::filesystem::perms::owner_all);
+  GimpSession gimp("", root.string());
+  const std::string log = gimp.Run(
+      {}, {"(let* ((img (car (gimp-image-new 8192 8192 RGB))) (d (car (gimp-layer-new img 8192 "
+           "8192 RGBA-IMAGE \"big\" 100 LAYER-MODE-NORMAL)))) (gimp-image-insert-layer img d 0 0) "
+           "(gimp-drawable-fill d FILL-WHITE) (gimp-image-select-ellipse img CHANNEL-OP-REPLACE "
+           "500 500 7000 7000) (gimp-selection-invert img) (gimp-drawable-edit-clear d) "
+           "(gimp-selection-none img) (plug-in-brush-transparency RUN-NONINTERACTIVE img d 0 255 "
+           "0.5 0.5 4))"});
+  EXPECT_EQ(CountOf(log, kBatchOk), 2) << log;
+  // One line per start of the plug-in: GIMP's query, then the run.
+  std::ifstream in(peaks);
+  uint64_t peakKb = 0;
+  for (uint64_t kb = 0; in >> kb;) peakKb = std::max(peakKb, kb);
+  ASSERT_GT(peakKb, 0u) << "no peak recorded";
+  constexpr uint64_t kPixels = uint64_t{8192} * 8192;
+  EXPECT_LE(peakKb * 1024, (uint64_t{64} << 20) + 16 * kPixels) << peakKb << " kB";
 }
 
 }  // namespace

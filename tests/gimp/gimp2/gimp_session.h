@@ -75,8 +75,10 @@ inline std::string GimpMissing() {
 class GimpSession {
  public:
   // A fresh profile under the build tree, named after the test; `gimprc` is added to its
-  // gimprc (preferences such as brush-path, ${gimp_dir} for the profile).
-  explicit GimpSession(const std::string& gimprc = "") {
+  // gimprc (preferences such as brush-path, ${gimp_dir} for the profile). The plug-in is
+  // looked for in pluginDir/brush-transparency/ (this build's by default).
+  explicit GimpSession(const std::string& gimprc = "",
+                       const std::string& pluginDir = BT_GIMP_PLUG_IN_DIR) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::path(BT_GIMP_TEST_ROOT) /
             (std::string(info->test_suite_name()) + "." + info->name());
@@ -91,7 +93,7 @@ class GimpSession {
       std::filesystem::create_directories(Profile() / sub);
     }
     std::ofstream(Profile() / "gimprc")
-        << "(plug-in-path \"${gimp_plug_in_dir}/plug-ins:" BT_GIMP_PLUG_IN_DIR "\")\n"
+        << "(plug-in-path \"${gimp_plug_in_dir}/plug-ins:" << pluginDir << "\")\n"
         << gimprc;
   }
 
