@@ -249,5 +249,31 @@ TEST(GimpLayers, ALayerAtTheLimitStaysWithinItsMemoryBudget) {
   EXPECT_LE(peakKb * 1024, (uint64_t{64} << 20) + 16 * kPixels) << peakKb << " kB";
 }
 
+
+// A script's run keeps no values for Repeat: a run with last values after it, in a fresh
+// profile, uses the defaults and not the script's settings.
+TEST(GimpLayers, OnlyTheDialogKeepsValuesForRepeat) {
+  BT_SKIP_WITHOUT_GIMP();
+  const Settings soft{30, 230, "0.375", "0.625", 2};
+  GimpSession gimp;
+  const std::string in = gimp.File("tip.png");
+  const std::string repeated = gimp.File("repeated.png");
+  WritePngSamples(in, Tip(40, 30, 4, 8));
+  const std::string load = "(car (file-png-load RUN-NONINTERACTIVE " + Scheme(in) + " " +
+                           Scheme(in) + "))";
+  const std::string log = gimp.Run(
+      {}, {"(let* ((img " + load + ") (d (car (gimp-image-get-active-layer img)))) " +
+               Procedure(soft) + ")",
+           "(let* ((img " + load +
+               ") (d (car (gimp-image-get-active-layer img)))) (plug-in-brush-transparency "
+               "RUN-WITH-LAST-VALS img d 30 230 0.375 0.625 2) (file-png-save2 RUN-NONINTERACTIVE "
+               "img d " +
+               Scheme(repeated) + " " + Scheme(repeated) + " 0 0 0 0 0 0 0 0 1))"});
+  EXPECT_EQ(CountOf(log, kBatchOk), 3) << log;
+  const PngSamples defaults = BrushAlpha(in, gimp.File("defaults.png"), Settings{});
+  EXPECT_EQ(ReadPngSamples(repeated).samples, defaults.samples);
+  EXPECT_NE(BrushAlpha(in, gimp.File("soft.png"), soft).samples, defaults.samples);
+}
+
 }  // namespace
 }  // namespace bt
