@@ -179,18 +179,18 @@ std::string BrushAlphaHelp() {
          "refused.\n"
          "\n"
          "Options (defaults in brackets):\n"
-         "  --center-level N  opacity at the centre point, 0 (clear) to " + level + " (opaque) [" +
-         std::to_string(d.centerLevel) +
+         "  --center-level N  opacity at the centre point, 0 (clear) to " +
+         level + " (opaque) [" + std::to_string(d.centerLevel) +
          "]\n"
-         "  --edge-level N    opacity at the border of the shape, 0 to " + level + " [" +
-         std::to_string(d.edgeLevel) +
+         "  --edge-level N    opacity at the border of the shape, 0 to " +
+         level + " [" + std::to_string(d.edgeLevel) +
          "]\n"
          "  --center X,Y      centre point as fractions of the width and the height,\n"
-         "                    each from 0 to 1 (0,0 is the top left) [" + fraction(d.centerX) +
-         "," + fraction(d.centerY) +
+         "                    each from 0 to 1 (0,0 is the top left) [" +
+         fraction(d.centerX) + "," + fraction(d.centerY) +
          "]\n"
-         "  --softness R      softness radius in pixels, 0 to " + std::to_string(kMaxSoftness) +
-         " [" + std::to_string(d.softness) +
+         "  --softness R      softness radius in pixels, 0 to " +
+         std::to_string(kMaxSoftness) + " [" + std::to_string(d.softness) +
          "]\n"
          "  --name TEXT       the name GIMP shows for the brush written: a .gbr's name, a\n"
          "                    .gih's name line (its brushes' own names are kept); for a\n"

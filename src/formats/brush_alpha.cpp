@@ -61,8 +61,8 @@ std::optional<std::string> SettingsProblem(const BrushAlphaSettings& settings) {
   const auto whole = [](const char* name, int32_t value,
                         int32_t max) -> std::optional<std::string> {
     if (value >= 0 && value <= max) return std::nullopt;
-    return std::string(name) + " is " + std::to_string(value) + "; it is a whole number from 0 to " +
-           std::to_string(max);
+    return std::string(name) + " is " + std::to_string(value) +
+           "; it is a whole number from 0 to " + std::to_string(max);
   };
   const auto fraction = [](const char* name, float value) -> std::optional<std::string> {
     if (value >= 0.0f && value <= 1.0f) return std::nullopt;  // false for NaN too
@@ -70,10 +70,11 @@ std::optional<std::string> SettingsProblem(const BrushAlphaSettings& settings) {
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
     return std::string(name) + " is " + text + "; it is a fraction from 0 to 1";
   };
-  for (auto problem : {whole("edge-level", settings.edgeLevel, kMaxLevel),
-                       whole("center-level", settings.centerLevel, kMaxLevel),
-                       fraction("center-x", settings.centerX), fraction("center-y", settings.centerY),
-                       whole("softness", settings.softness, kMaxSoftness)}) {
+  for (auto problem :
+       {whole("edge-level", settings.edgeLevel, kMaxLevel),
+        whole("center-level", settings.centerLevel, kMaxLevel),
+        fraction("center-x", settings.centerX), fraction("center-y", settings.centerY),
+        whole("softness", settings.softness, kMaxSoftness)}) {
     if (problem) return problem;
   }
   return std::nullopt;

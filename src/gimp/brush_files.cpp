@@ -159,8 +159,8 @@ std::string GimpShownName(std::string_view bytes) {
 std::optional<std::string> BrushNameOfHead(BrushFileKind kind, std::span<const uint8_t> head) {
   if (kind == BrushFileKind::kGih) {
     const size_t end = std::min(head.size(), kMaxGihNameLine + 1);
-    const auto newline = std::find(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(end),
-                                   uint8_t{'\n'});
+    const auto newline =
+        std::find(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(end), uint8_t{'\n'});
     const auto length = static_cast<size_t>(newline - head.begin());
     if (length == end || length == 0) return std::nullopt;
     return GimpShownName(std::string_view(reinterpret_cast<const char*>(head.data()), length));
@@ -199,7 +199,8 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
       BrushFile file =
           ReadBrushFile(ReadPictureFile(candidate.path), *BrushFileKindOf(candidate.path));
       loaded.push_back(candidate.path);
-      if (SamePixels(file.brushes.at(0), shown)) matches.push_back({candidate.path, std::move(file)});
+      if (SamePixels(file.brushes.at(0), shown))
+        matches.push_back({candidate.path, std::move(file)});
     } catch (const AutomationError&) {
       // unreadable: GIMP has not loaded it either
     } catch (const BrushFormatError&) {
@@ -240,8 +241,9 @@ BrushFileWrite::BrushFileWrite(std::string path, const std::vector<uint8_t>& byt
     before_ = std::move(old.bytes);
   } else if (old.outcome != WholeFile::Outcome::kNotFound) {
     throw AutomationError::WithDetail(kErrPathFileAccess,
-                                      Quoted(path_) + ": cannot keep the file there now, so it "
-                                                      "is not replaced");
+                                      Quoted(path_) +
+                                          ": cannot keep the file there now, so it "
+                                          "is not replaced");
   }
   WriteSeen(path_, bytes);
 }

@@ -139,12 +139,12 @@ TEST(BrushFilesOnPath, WalksTheFoldersAsGimpsLoaderDoes) {
   Put(dir.File("second/b.gbr"), GreyNamed("B"));
   Put(dir.File("second/damaged.gbr"), Bytes{1, 2, 3});
 
-  const std::vector<BrushOnPath> found = BrushFilesOnPath(
-      {dir.File("second"), dir.File("missing"), dir.File("first")});
+  const std::vector<BrushOnPath> found =
+      BrushFilesOnPath({dir.File("second"), dir.File("missing"), dir.File("first")});
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"second/b.gbr", "B"},         {"first/A.GBR", "A"},       {"first/b.gbr", "B"},
-      {"first/pipe.gih", "Pipe"},    {"first/sub/c.gbr", "C"},
-      {"first/sub/link/linked.gbr", "Linked"}};
+      {"second/b.gbr", "B"},    {"first/A.GBR", "A"},
+      {"first/b.gbr", "B"},     {"first/pipe.gih", "Pipe"},
+      {"first/sub/c.gbr", "C"}, {"first/sub/link/linked.gbr", "Linked"}};
   EXPECT_EQ(Listed(found, dir), expected);
 }
 
@@ -220,24 +220,48 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a.gbr", GreyNamed("Tip", kOtherMask)},
                   {"b.gbr", GreyNamed("Tip", kGreyMask)},
                   {"c.gbr", GreyNamed("Tip", kThirdMask)}},
-                 "Tip", kGreyMask, "b.gbr", ""},
+                 "Tip",
+                 kGreyMask,
+                 "b.gbr",
+                 ""},
         FindCase{"duplicate_number_means_the_base_name",
                  {{"a.gbr", GreyNamed("Twin", kOtherMask)}, {"b.gbr", GreyNamed("Twin")}},
-                 "Twin #1", kGreyMask, "b.gbr", ""},
+                 "Twin #1",
+                 kGreyMask,
+                 "b.gbr",
+                 ""},
         FindCase{"damaged_file_first_is_passed_over",
                  {{"a.gih", Gih("Tip\n", kParams, {})}, {"b.gbr", GreyNamed("Tip")}},
-                 "Tip", kGreyMask, "b.gbr", ""},
-        FindCase{"same_files_twice", {{"a.gbr", GreyNamed("Tip")}, {"b.gbr", GreyNamed("Tip")}},
-                 "Tip", kGreyMask, "a.gbr", ""},
+                 "Tip",
+                 kGreyMask,
+                 "b.gbr",
+                 ""},
+        FindCase{"same_files_twice",
+                 {{"a.gbr", GreyNamed("Tip")}, {"b.gbr", GreyNamed("Tip")}},
+                 "Tip",
+                 kGreyMask,
+                 "a.gbr",
+                 ""},
         FindCase{"no_file_of_the_name", {{"a.gbr", GreyNamed("Other")}}, "Tip", kGreyMask, "", ""},
         FindCase{"only_damaged_files_of_the_name",
-                 {{"a.gih", Gih("Tip\n", kParams, {})}}, "Tip", kGreyMask, "", ""},
-        FindCase{"none_holds_the_pixels", {{"a.gbr", GreyNamed("Tip", kOtherMask)}}, "Tip",
-                 kGreyMask, "", "is none of the brush files of that name"},
+                 {{"a.gih", Gih("Tip\n", kParams, {})}},
+                 "Tip",
+                 kGreyMask,
+                 "",
+                 ""},
+        FindCase{"none_holds_the_pixels",
+                 {{"a.gbr", GreyNamed("Tip", kOtherMask)}},
+                 "Tip",
+                 kGreyMask,
+                 "",
+                 "is none of the brush files of that name"},
         FindCase{"pipes_differing_after_the_first_brush",
                  {{"a.gih", Pipe("Tip", kGreyMask, kOtherMask)},
                   {"b.gih", Pipe("Tip", kGreyMask, kThirdMask)}},
-                 "Tip", kGreyMask, "", "differ in their spacing or their later brushes"}),
+                 "Tip",
+                 kGreyMask,
+                 "",
+                 "differ in their spacing or their later brushes"}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return info.param.name; });
 
 TEST(BrushFileName, GivesAFileNameGimpLoads) {

@@ -13,8 +13,8 @@ namespace {
 TEST(PreviewSize, FitsTheBoxKeepingTheShape) {
   // picture width, height -> preview width, height in a box of 256
   const std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> cases = {
-      {16, 16, 256, 256},  {512, 256, 256, 128}, {300, 900, 85, 256},
-      {1, 1000, 1, 256},   {1000, 1, 256, 1},    {8192, 8192, 256, 256}};
+      {16, 16, 256, 256}, {512, 256, 256, 128}, {300, 900, 85, 256},
+      {1, 1000, 1, 256},  {1000, 1, 256, 1},    {8192, 8192, 256, 256}};
   for (const auto& [w, h, pw, ph] : cases) {
     Picture picture;
     picture.width = w;

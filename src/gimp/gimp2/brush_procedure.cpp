@@ -105,8 +105,8 @@ bool GimpHasBrush(const std::string& name) {
 bool GimpShows(const std::string& name, const GimpBrush& brush) {
   if (!GimpHasBrush(name)) return false;
   const GimpBrush shown = BrushPixels(name);
-  return shown.width == brush.width && shown.height == brush.height &&
-         shown.bytes == brush.bytes && shown.pixels == brush.pixels;
+  return shown.width == brush.width && shown.height == brush.height && shown.bytes == brush.bytes &&
+         shown.pixels == brush.pixels;
 }
 
 }  // namespace

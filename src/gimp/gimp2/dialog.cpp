@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,7 +77,8 @@ void Recompute(DialogState& state) {
   const int stride = cairo_image_surface_get_stride(surface);
   for (int32_t y = 0; y < state.height; ++y) {
     std::copy_n(&state.pixels[static_cast<size_t>(y) * static_cast<size_t>(state.width)],
-                state.width, reinterpret_cast<uint32_t*>(data8 + static_cast<ptrdiff_t>(y) * stride));
+                state.width,
+                reinterpret_cast<uint32_t*>(data8 + static_cast<ptrdiff_t>(y) * stride));
   }
   cairo_surface_mark_dirty(surface);
   if (state.area) gtk_widget_queue_draw(state.area);
@@ -189,10 +190,10 @@ std::optional<DialogChoice> RunDialog(const std::string& title, const std::strin
   state.height = height;
   state.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.width, state.height));
 
-  const DialogOwner owner(gimp_dialog_new(
-      title.c_str(), "brush-transparency", nullptr, GtkDialogFlags(0), gimp_standard_help_func,
-      helpId.c_str(), "_Reset", kResponseReset, "_Cancel", GTK_RESPONSE_CANCEL, "_OK",
-      GTK_RESPONSE_OK, nullptr));
+  const DialogOwner owner(gimp_dialog_new(title.c_str(), "brush-transparency", nullptr,
+                                          GtkDialogFlags(0), gimp_standard_help_func,
+                                          helpId.c_str(), "_Reset", kResponseReset, "_Cancel",
+                                          GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr));
   GtkWidget* dialog = owner.get();
   gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), kResponseReset, GTK_RESPONSE_OK,
                                           GTK_RESPONSE_CANCEL, -1);

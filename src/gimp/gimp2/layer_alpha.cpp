@@ -102,8 +102,7 @@ std::optional<std::string> LayerRefusal(int32_t image, int32_t drawable) {
 
 bool SelectionTouches(int32_t drawable) {
   gint x = 0, y = 0, width = 0, height = 0;
-  return gimp_drawable_mask_intersect(drawable, &x, &y, &width, &height) && width > 0 &&
-         height > 0;
+  return gimp_drawable_mask_intersect(drawable, &x, &y, &width, &height) && width > 0 && height > 0;
 }
 
 Picture ReadLayerPicture(int32_t drawable, const LayerProgress& progress) {

@@ -114,8 +114,8 @@ void Query() {
       settings[3],
       settings[4]};
   const ProcedureTexts layer = LayerProcedureTexts();
-  gimp_install_procedure(kLayerProcedure, layer.blurb.c_str(), layer.help.c_str(), kAuthor,
-                         kAuthor, kDate, kMenuLabel, "RGB*, GRAY*", GIMP_PLUGIN,
+  gimp_install_procedure(kLayerProcedure, layer.blurb.c_str(), layer.help.c_str(), kAuthor, kAuthor,
+                         kDate, kMenuLabel, "RGB*, GRAY*", GIMP_PLUGIN,
                          static_cast<gint>(layerArgs.size()), 0, layerArgs.data(), nullptr);
   gimp_plugin_menu_register(kLayerProcedure, kLayerMenu);
 
@@ -127,9 +127,8 @@ void Query() {
   const std::array<GimpParamDef, 1> brushReturns = {
       Param(GIMP_PDB_STRING, "new-brush", "The name of the brush made, now the active brush")};
   const ProcedureTexts brush = BrushProcedureTexts();
-  gimp_install_procedure(kBrushProcedure, brush.blurb.c_str(), brush.help.c_str(), kAuthor,
-                         kAuthor, kDate, kMenuLabel, "", GIMP_PLUGIN,
-                         static_cast<gint>(brushArgs.size()),
+  gimp_install_procedure(kBrushProcedure, brush.blurb.c_str(), brush.help.c_str(), kAuthor, kAuthor,
+                         kDate, kMenuLabel, "", GIMP_PLUGIN, static_cast<gint>(brushArgs.size()),
                          static_cast<gint>(brushReturns.size()), brushArgs.data(),
                          brushReturns.data());
   gimp_plugin_menu_register(kBrushProcedure, kBrushMenu);
@@ -169,8 +168,9 @@ void Run(const gchar* name, gint paramCount, const GimpParam* params, gint* retu
   if (mode == GIMP_RUN_NONINTERACTIVE ? paramCount != all : paramCount < target) {
     fail(GIMP_PDB_CALLING_ERROR,
          procedure + " takes " + std::to_string(all) + " arguments" +
-             (mode == GIMP_RUN_NONINTERACTIVE ? "" : " (from a menu, the first " +
-                                                         std::to_string(target) + ")"));
+             (mode == GIMP_RUN_NONINTERACTIVE
+                  ? ""
+                  : " (from a menu, the first " + std::to_string(target) + ")"));
     return;
   }
   BrushAlphaSettings settings = LastValues(procedure.c_str());

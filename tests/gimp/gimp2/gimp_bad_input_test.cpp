@@ -95,14 +95,16 @@ TEST(GimpBadInput, RefusalsAreOneMessageEachAndChangeNothing) {
       Refused("locked-alpha", rgbImage + " (lock (gimp-layer-set-lock-alpha d TRUE))",
               Layer("RUN-NONINTERACTIVE img d" + settings)),
       Refused("locked-group",
-              rgbImage + " (g (car (gimp-layer-group-new img))) (in (gimp-image-insert-layer img g 0 "
-                         "0)) (move (gimp-image-reorder-item img d g 0)) (lock "
-                         "(gimp-item-set-lock-content g TRUE))",
+              rgbImage +
+                  " (g (car (gimp-layer-group-new img))) (in (gimp-image-insert-layer img g 0 "
+                  "0)) (move (gimp-image-reorder-item img d g 0)) (lock "
+                  "(gimp-item-set-lock-content g TRUE))",
               Layer("RUN-NONINTERACTIVE img d" + settings)),
       // The drawable of another image, which stays clean too.
-      Refused("other-image",
-              rgbImage + " (other (car (gimp-image-new 4 4 RGB))) (clean (gimp-image-clean-all img))",
-              Layer("RUN-NONINTERACTIVE other d" + settings)),
+      Refused(
+          "other-image",
+          rgbImage + " (other (car (gimp-image-new 4 4 RGB))) (clean (gimp-image-clean-all img))",
+          Layer("RUN-NONINTERACTIVE other d" + settings)),
       // A selection that misses the layer (8 x 8 at the top left) is no error: nothing changes.
       Refused("missed",
               "(img (car (gimp-image-new 16 12 RGB))) "
@@ -117,7 +119,7 @@ TEST(GimpBadInput, RefusalsAreOneMessageEachAndChangeNothing) {
   EXPECT_EQ(CountOf(log, "BT alive yes"), 1) << log;
   struct Message {
     std::string label;
-    std::string text;  // empty: no error
+    std::string text;   // empty: no error
     bool image = true;  // the run had an image to keep clean
   };
   const std::vector<Message> messages = {
@@ -171,18 +173,17 @@ TEST(GimpBadInput, RefusalsAreOneMessageEachAndChangeNothing) {
   // Its help pages are its own help domain, beside the program, with a page place for each
   // procedure's help ID.
   const std::string rc = ReadFileText((gimp.Profile() / "pluginrc").string());
-  const std::string help = std::filesystem::canonical(BT_GIMP_PLUG_IN_DIR).string() +
-                           "/brush-transparency/help";
-  EXPECT_NE(rc.find("(help-def \"brush-transparency\" \"file://" + help + "\")"),
-            std::string::npos)
+  const std::string help =
+      std::filesystem::canonical(BT_GIMP_PLUG_IN_DIR).string() + "/brush-transparency/help";
+  EXPECT_NE(rc.find("(help-def \"brush-transparency\" \"file://" + help + "\")"), std::string::npos)
       << rc;
   const std::string map = ReadFileText(help + "/en/gimp-help.xml");
   const std::string page = ReadFileText(help + "/en/index.html");
   for (const auto& [id, anchor] : {std::pair{"plug-in-brush-transparency", "on-a-layer"},
                                    std::pair{"plug-in-brush-transparency-brush", "on-a-brush"}}) {
-    EXPECT_NE(map.find(std::string("<help-item id=\"") + id + "\" ref=\"index.html#" + anchor +
-                       "\"/>"),
-              std::string::npos)
+    EXPECT_NE(
+        map.find(std::string("<help-item id=\"") + id + "\" ref=\"index.html#" + anchor + "\"/>"),
+        std::string::npos)
         << map;
     EXPECT_NE(page.find(std::string(" id=\"") + anchor + "\""), std::string::npos);
   }

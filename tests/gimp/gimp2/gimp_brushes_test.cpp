@@ -192,7 +192,6 @@ TEST(GimpBrushes, AGeneratedBrushBecomesAGreyGbrOfItsMask) {
   EXPECT_EQ(Get(said, "sum"), std::to_string(PixelSum(file.brushes[0])));
 }
 
-
 std::vector<std::string> Listing(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
@@ -245,7 +244,8 @@ TEST(GimpBrushes, TheFileGimpShowsIsTheOneWrittenBack) {
   Put(path / "trio-b.gbr", GreyBrush("Trio", 4, 2));
   Put(path / "trio-c.gbr", GreyBrush("Trio", 5, 3));
   Put(path / "bad-utf8.gih", TwoCellPipe("Pipe\xfe\n"));
-  Put(path / "broken.gih", fixtures::Gih("Pencil 03\n", "2 ncells:2 cellwidth:3 cellheight:2 "
+  Put(path / "broken.gih", fixtures::Gih("Pencil 03\n",
+                                         "2 ncells:2 cellwidth:3 cellheight:2 "
                                          "step:100 dim:1 cols:2 rows:1 placement:constant "
                                          "rank0:2 sel0:incremental\n",
                                          {GreyBrush("a", 3, 10)}));
@@ -271,12 +271,12 @@ TEST(GimpBrushes, TheFileGimpShowsIsTheOneWrittenBack) {
   std::vector<std::string> batch;
   for (size_t i = 0; i < cases.size(); ++i) {
     const std::string label = std::to_string(i);
-    batch.push_back(
-        Say("width" + label,
-            "(number->string (car (gimp-brush-get-info " + Scheme(cases[i].brush) + ")))") +
-        " (let ((made (car (plug-in-brush-transparency-brush RUN-NONINTERACTIVE " +
-        Scheme(cases[i].brush) + " " + kSettings + ")))) " + Say("made" + label, "made") + " " +
-        Say("active" + label, "(car (gimp-context-get-brush))") + ")");
+    batch.push_back(Say("width" + label, "(number->string (car (gimp-brush-get-info " +
+                                             Scheme(cases[i].brush) + ")))") +
+                    " (let ((made (car (plug-in-brush-transparency-brush RUN-NONINTERACTIVE " +
+                    Scheme(cases[i].brush) + " " + kSettings + ")))) " +
+                    Say("made" + label, "made") + " " +
+                    Say("active" + label, "(car (gimp-context-get-brush))") + ")");
   }
   const std::string log = gimp.Run({}, batch);
   EXPECT_EQ(CountOf(log, kBatchOk), static_cast<int>(batch.size()) + 1) << log;
@@ -291,11 +291,11 @@ TEST(GimpBrushes, TheFileGimpShowsIsTheOneWrittenBack) {
     EXPECT_EQ(Get(said, "made" + label), made);
     EXPECT_EQ(Get(said, "active" + label), made);
     const std::string width = Get(said, "width" + label);
-    const std::string source =
-        !c.source.empty() ? c.source
-                          : (path / (width == "3" ? "trio-a.gbr" : width == "4" ? "trio-b.gbr"
-                                                                                : "trio-c.gbr"))
-                                .string();
+    const std::string source = !c.source.empty() ? c.source
+                                                 : (path / (width == "3"   ? "trio-a.gbr"
+                                                            : width == "4" ? "trio-b.gbr"
+                                                                           : "trio-c.gbr"))
+                                                       .string();
     const bool pipe = c.written.ends_with(".gih");
     const std::string expected = gimp.File("expected" + label + (pipe ? ".gih" : ".gbr"));
     RunBrushAlpha(std::string(kAlphaOptions) + " --name " + ShellQuoted(made), source, expected);

@@ -2,7 +2,6 @@
 // brush-alpha of the same build writes for the same picture and settings, in the layer's own
 // precision (a, a x 257, a / 255), and its colour is exactly what it was.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,7 +138,6 @@ TEST(GimpLayers, EachLayerGetsBrushAlphasAlphaInItsOwnPrecision) {
   }
 }
 
-
 // float -> IEEE half, rounded to the nearest even, for the normal numbers and 0 that a / 255
 // gives.
 uint16_t Half(float f) {
@@ -210,7 +208,6 @@ TEST(GimpLayers, HalfAndUint32AlphaAreExact) {
   }
 }
 
-
 // The plug-in's peak memory on a layer at the size limit, 8192 x 8192 8-bit RGBA: measured
 // around its process by GNU time, which a wrapper of the plug-in's name runs it under.
 TEST(GimpLayers, ALayerAtTheLimitStaysWithinItsMemoryBudget) {
@@ -226,7 +223,8 @@ TEST(GimpLayers, ALayerAtTheLimitStaysWithinItsMemoryBudget) {
   {
     std::ofstream wrapper(root / "brush-transparency" / "brush-transparency");
     wrapper << "#!/bin/sh\nexec /usr/bin/time -a -o " << ShellQuoted(peaks) << " -f %M "
-            << ShellQuoted(std::string(BT_GIMP_PLUG_IN_DIR) + "/brush-transparency/brush-transparency")
+            << ShellQuoted(std::string(BT_GIMP_PLUG_IN_DIR) +
+                           "/brush-transparency/brush-transparency")
             << " \"$@\"\n";
   }
   std::filesystem::permissions(root / "brush-transparency" / "brush-transparency",
@@ -249,7 +247,6 @@ TEST(GimpLayers, ALayerAtTheLimitStaysWithinItsMemoryBudget) {
   EXPECT_LE(peakKb * 1024, (uint64_t{64} << 20) + 16 * kPixels) << peakKb << " kB";
 }
 
-
 // A script's run keeps no values for Repeat: a run with last values after it, in a fresh
 // profile, uses the defaults and not the script's settings.
 TEST(GimpLayers, OnlyTheDialogKeepsValuesForRepeat) {
@@ -259,8 +256,8 @@ TEST(GimpLayers, OnlyTheDialogKeepsValuesForRepeat) {
   const std::string in = gimp.File("tip.png");
   const std::string repeated = gimp.File("repeated.png");
   WritePngSamples(in, Tip(40, 30, 4, 8));
-  const std::string load = "(car (file-png-load RUN-NONINTERACTIVE " + Scheme(in) + " " +
-                           Scheme(in) + "))";
+  const std::string load =
+      "(car (file-png-load RUN-NONINTERACTIVE " + Scheme(in) + " " + Scheme(in) + "))";
   const std::string log = gimp.Run(
       {}, {"(let* ((img " + load + ") (d (car (gimp-image-get-active-layer img)))) " +
                Procedure(soft) + ")",
