@@ -217,6 +217,7 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
   for (const FoundBrush& other : matches) {
     if (!SameBrushes(other.file, matches.front().file)) {
       std::vector<std::string> paths;
+      paths.reserve(matches.size());
       for (const FoundBrush& m : matches) paths.push_back(m.path);
       throw BrushFormatError("GIMP's brush " + Quoted(name) + " may be any of " + PathList(paths) +
                              ", which start with the brush GIMP shows and differ in their "

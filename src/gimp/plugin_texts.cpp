@@ -34,7 +34,8 @@ ProcedureTexts LayerProcedureTexts() {
               "is one undo step, in the layer's own precision. Refused, with a message and "
               "nothing changed: channels, masks and layer groups, indexed layers, layers whose "
               "pixels or alpha channel are locked, and layers over " +
-              Number(static_cast<int64_t>(kMaxPicturePixels / (1024 * 1024))) + " megapixels."};
+              Number(static_cast<int64_t>(kMaxPicturePixels / (uint64_t{1024} * 1024))) +
+              " megapixels."};
 }
 
 ProcedureTexts BrushProcedureTexts() {
@@ -87,7 +88,7 @@ std::string LockedAlphaMessage(bool inGroup) {
 std::string LayerTooLargeMessage(int64_t width, int64_t height) {
   return "The layer is " + Number(width) + " x " + Number(height) +
          " pixels; Brush Transparency works on layers of at most " +
-         Number(static_cast<int64_t>(kMaxPicturePixels / (1024 * 1024))) + " megapixels.";
+         Number(static_cast<int64_t>(kMaxPicturePixels / (uint64_t{1024} * 1024))) + " megapixels.";
 }
 
 }  // namespace bt

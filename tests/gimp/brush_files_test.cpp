@@ -117,6 +117,7 @@ Bytes GreyNamed(const std::string& name, const Bytes& mask = kGreyMask) {
 std::vector<std::pair<std::string, std::string>> Listed(const std::vector<BrushOnPath>& found,
                                                         const ScratchFolder& dir) {
   std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(found.size());
   for (const BrushOnPath& b : found) {
     out.emplace_back(fs::path(b.path).lexically_relative(dir.File("")).string(), b.name);
   }

@@ -132,7 +132,7 @@ Picture SourcePicture(const SourceBrush& source) {
 
 std::string WriteTransparentBrush(const SourceBrush& source, const BrushAlphaSettings& settings,
                                   int32_t threads, const BrushProgress& progress) {
-  const std::string made = source.name + " (transparency)";
+  std::string made = source.name + " (transparency)";
   BrushFile file = source.file;
   ApplyBrushAlphaToFile(file, settings, made, threads, progress);
   const std::vector<uint8_t> bytes = WriteBrushFile(file);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -49,7 +50,7 @@ struct DialogState {
 };
 
 int32_t Whole(GtkAdjustment* adjustment) {
-  return static_cast<int32_t>(gtk_adjustment_get_value(adjustment) + 0.5);
+  return static_cast<int32_t>(std::lround(gtk_adjustment_get_value(adjustment)));
 }
 
 BrushAlphaSettings Shown(const DialogState& state) {

@@ -207,7 +207,7 @@ void Put(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> GreyBrush(const std::string& name, uint32_t width, uint8_t seed) {
-  std::vector<uint8_t> mask(width * 2);
+  std::vector<uint8_t> mask(size_t{width} * 2);
   for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(seed + 37 * i);
   return fixtures::Gbr2(width, 2, 1, 25, name + '\0', mask);
 }

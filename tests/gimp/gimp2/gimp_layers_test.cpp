@@ -169,6 +169,7 @@ TEST(GimpLayers, HalfAndUint32AlphaAreExact) {
   const std::string in = gimp.File("tip.png");
   WritePngSamples(in, input);
   std::vector<std::string> batch;
+  batch.reserve(cases.size());
   for (const Exact& c : cases) {
     // Every pixel's alpha bytes as numbers, little end first, one line.
     batch.push_back(

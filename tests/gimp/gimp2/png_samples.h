@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,18 +31,19 @@ struct PngSamples {
   bool HasAlpha() const { return channels == 2 || channels == 4; }
 };
 
+using FileOwner = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
 inline PngSamples ReadPngSamples(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  const FileOwner f(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!f) throw std::runtime_error("cannot open " + path);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   PngSamples out;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
     throw std::runtime_error("damaged PNG " + path);
   }
-  png_init_io(png, f);
+  png_init_io(png, f.get());
   png_read_png(png, info, PNG_TRANSFORM_EXPAND, nullptr);
   out.width = static_cast<int32_t>(png_get_image_width(png, info));
   out.height = static_cast<int32_t>(png_get_image_height(png, info));
@@ -58,21 +60,19 @@ inline PngSamples ReadPngSamples(const std::string& path) {
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
   return out;
 }
 
 inline void WritePngSamples(const std::string& path, const PngSamples& p) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const FileOwner f(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!f) throw std::runtime_error("cannot create " + path);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
     throw std::runtime_error("cannot write " + path);
   }
-  png_init_io(png, f);
+  png_init_io(png, f.get());
   static constexpr int kTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
                                    PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
   png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height),
@@ -95,7 +95,6 @@ inline void WritePngSamples(const std::string& path, const PngSamples& p) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  std::fclose(f);
 }
 
 }  // namespace bt
