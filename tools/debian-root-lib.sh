@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian roots for the tools that try the project on another system (tools/fresh-debian.sh,
 # tools/debian-root.sh), sourced by them: the machine's own Debian mirror, debootstrap, and the
 # mounts a root is used with. Everything here needs root.
