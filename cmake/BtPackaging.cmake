@@ -1,7 +1,8 @@
 # Packages, made with cpack from a build folder into its packages/ folder:
 #   Linux:   one .deb for each program, named in Debian's style,
 #              brush-alpha_<version>_<arch>.deb         the command-line tool
-#              brush-transparency_<version>_<arch>.deb  the window, on the desktop menu
+#              brush-transparency_<version>_<arch>.deb  the window, on the desktop menu (when
+#                                                       BT_WINDOW_PROGRAM builds it)
 #              gimp-brush-transparency_<version>_<arch>.deb  the GIMP plug-in, once it is built
 #            and brush-transparency-<version>-linux-<arch>.tar.gz with all of them for any prefix
 #   Windows: brush-transparency-<version>-win32.zip (the three programs, README.txt,
@@ -67,7 +68,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from each package's binaries (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-set(CPACK_COMPONENTS_ALL brush-alpha brush-transparency)
+set(CPACK_COMPONENTS_ALL brush-alpha)
 # Each package's Description: the synopsis, then the extended text.
 set(CPACK_COMPONENT_BRUSH-ALPHA_DESCRIPTION
     "give brush pictures an alpha channel that follows their shape
@@ -75,13 +76,16 @@ brush-alpha builds a new alpha channel for brush pictures (PNG, BMP, GIF,
 JPEG) and GIMP brushes (.gbr, .gih) from the command line: the opacity runs
 from an edge level at the border of the shape to a centre level at a centre
 point, softened by a radius. It needs no display.")
-set(CPACK_COMPONENT_BRUSH-TRANSPARENCY_DESCRIPTION
-    "brush transparency window with a stand-in host
+if(TARGET brush-transparency)
+  list(APPEND CPACK_COMPONENTS_ALL brush-transparency)
+  set(CPACK_COMPONENT_BRUSH-TRANSPARENCY_DESCRIPTION
+      "brush transparency window with a stand-in host
 brush-transparency opens the brush transparency plug-in's window on a brush
 of its own, with a stand-in host in the same process: it previews the new
 alpha channel over a checkerboard and saves the brush.")
-# The window's text is Liberation Sans, read by its path.
-set(CPACK_DEBIAN_BRUSH-TRANSPARENCY_PACKAGE_DEPENDS fonts-liberation)
+  # The window's text is Liberation Sans, read by its path.
+  set(CPACK_DEBIAN_BRUSH-TRANSPARENCY_PACKAGE_DEPENDS fonts-liberation)
+endif()
 if(TARGET gimp-brush-transparency)
   # Debian names GIMP's plug-ins gimp-NAME; its files are installed with this component.
   list(APPEND CPACK_COMPONENTS_ALL gimp-brush-transparency)

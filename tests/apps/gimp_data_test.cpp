@@ -3,9 +3,11 @@
 // new, and each parametric .vbr is refused as no bitmap brush.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,10 +94,24 @@ TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
     EXPECT_EQ(RunBrushAlphaJob({vbr.string(), dir.File("x.vbr")}, settings, io),
               "Invalid picture: " + Quoted(vbr.string()) + ": not a bitmap brush");
   }
-  // What Debian 12's package holds; fewer would mean brushes went unseen.
-  EXPECT_EQ(gbrs, 34u);
-  EXPECT_EQ(gihs, 31u);
-  EXPECT_EQ(pipeCells, 356u);
+  // What the package holds for its GIMP's data folder (Debian 12: 2.0, Debian 13: 3.0);
+  // fewer would mean brushes went unseen.
+  struct Shipped {
+    std::string series;
+    size_t gbrs, gihs, pipeCells;
+  };
+  const Shipped shipped[] = {{"2.0", 34, 31, 356}, {"3.0", 21, 26, 212}};
+  std::vector<std::string> series;
+  for (const auto& e : fs::directory_iterator(GIMP_DATA_DIR "/root/usr/share/gimp")) {
+    series.push_back(e.path().filename().string());
+  }
+  ASSERT_EQ(series.size(), 1u);
+  const auto known = std::find_if(std::begin(shipped), std::end(shipped),
+                                  [&](const Shipped& s) { return s.series == series[0]; });
+  ASSERT_NE(known, std::end(shipped)) << "no brush counts for GIMP data " << series[0];
+  EXPECT_EQ(gbrs, known->gbrs);
+  EXPECT_EQ(gihs, known->gihs);
+  EXPECT_EQ(pipeCells, known->pipeCells);
   EXPECT_FALSE(vbrs.empty());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "automation/automation_error.h"
 #include "automation/control_kinds.h"
 #include "automation/conversions.h"
