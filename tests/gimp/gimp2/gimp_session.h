@@ -106,9 +106,21 @@ class GimpSession {
   // after one that sends messages to the log and before (gimp-quit 0), without which a batch
   // never ends. Returns the log: standard output and error together.
   std::string Run(const std::vector<std::string>& options, const std::vector<std::string>& batch,
-                  int seconds = 120, const std::string& program = "gimp-console-2.10",
-                  const std::string& display = "") const {
-    const std::filesystem::path log = root_ / ("run" + std::to_string(++runs_) + ".log");
+                  int seconds = 120) const {
+    const std::filesystem::path log = NextLog();
+    const int status = std::system(Command(options, batch, seconds, log).c_str());
+    (void)status;  // judged by the log and the files
+    std::string text = ReadFileText(log.string());
+    EXPECT_EQ(text.find("Batch mode disabled"), std::string::npos) << text;
+    EXPECT_EQ(text.find("terminated"), std::string::npos) << "GIMP ran out of time:\n" << text;
+    return text;
+  }
+
+  // The shell command of such a run, its output going to `log`. With a display it runs
+  // gimp-2.10, the whole GUI, on it (for a test to start on its own and drive).
+  std::string Command(const std::vector<std::string>& options,
+                      const std::vector<std::string>& batch, int seconds,
+                      const std::filesystem::path& log, const std::string& display = "") const {
     std::string cmd = "env -i PATH=" + ShellQuoted(std::getenv("PATH") ? std::getenv("PATH") : "") +
                       " LC_ALL=C.UTF-8 HOME=" + ShellQuoted((root_ / "home").string()) +
                       " GIMP2_DIRECTORY=" + ShellQuoted(Profile().string()) +
@@ -123,18 +135,17 @@ class GimpSession {
       cmd += " DISPLAY=" + ShellQuoted(display);
       if (const char* auth = std::getenv("XAUTHORITY")) cmd += " XAUTHORITY=" + ShellQuoted(auth);
     }
-    cmd += " timeout -k 5 " + std::to_string(seconds) + " " + program + " -f";
-    if (program == "gimp-console-2.10") cmd += " -i";
+    cmd += " timeout -k 5 " + std::to_string(seconds) +
+           (display.empty() ? " gimp-console-2.10 -f -i" : " gimp-2.10 -f");
     for (const std::string& o : options) cmd += " " + ShellQuoted(o);
     cmd += " -b '(gimp-message-set-handler 1)'";
     for (const std::string& b : batch) cmd += " -b " + ShellQuoted(b);
-    cmd += " -b '(gimp-quit 0)' </dev/null >" + ShellQuoted(log.string()) + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    (void)status;  // judged by the log and the files
-    std::string text = ReadFileText(log.string());
-    EXPECT_EQ(text.find("Batch mode disabled"), std::string::npos) << text;
-    EXPECT_EQ(text.find("terminated"), std::string::npos) << "GIMP ran out of time:\n" << text;
-    return text;
+    return cmd + " -b '(gimp-quit 0)' </dev/null >" + ShellQuoted(log.string()) + " 2>&1";
+  }
+
+  // A new log file of this profile, one for each run.
+  std::filesystem::path NextLog() const {
+    return root_ / ("run" + std::to_string(++runs_) + ".log");
   }
 
  private:
