@@ -10,7 +10,8 @@ namespace bt {
 
 inline constexpr char kLayerProcedure[] = "plug-in-brush-transparency";
 inline constexpr char kBrushProcedure[] = "plug-in-brush-transparency-brush";
-inline constexpr char kMenuLabel[] = "Brush _Transparency...";
+// B is free in both menus (Layer > Transparency has _Threshold Alpha).
+inline constexpr char kMenuLabel[] = "_Brush Transparency...";
 inline constexpr char kLayerMenu[] = "<Image>/Layer/Transparency";
 inline constexpr char kBrushMenu[] = "<Brushes>";
 inline constexpr char kAuthor[] = "Brush Transparency developers";

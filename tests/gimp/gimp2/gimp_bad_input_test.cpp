@@ -11,6 +11,7 @@
 #include "formats/brush_fixtures.h"
 #include "gimp/gimp2/gimp_session.h"
 #include "gimp/gimp2/png_samples.h"
+#include "gimp/plugin_texts.h"
 #include "platform/posix/safe_file.h"
 
 namespace bt {
@@ -163,7 +164,7 @@ TEST(GimpBadInput, RefusalsAreOneMessageEachAndChangeNothing) {
   // and the brush procedure in the Brushes dialog's menu, each with its own blurb.
   const std::string layer = Registration(gimp, "plug-in-brush-transparency");
   EXPECT_NE(layer.find("(menu-path \"<Image>/Layer/Transparency\")"), std::string::npos) << layer;
-  EXPECT_NE(layer.find("\"Brush _Transparency...\""), std::string::npos) << layer;
+  EXPECT_NE(layer.find(std::string("\"") + kMenuLabel + "\""), std::string::npos) << layer;
   EXPECT_NE(layer.find("\"RGB*, GRAY*\""), std::string::npos) << layer;
   EXPECT_NE(layer.find("Give a layer an opacity"), std::string::npos) << layer;
   const std::string brush = Registration(gimp, "plug-in-brush-transparency-brush");

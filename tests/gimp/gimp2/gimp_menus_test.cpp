@@ -223,6 +223,20 @@ testing::AssertionResult SameSamples(const PngSamples& got, const PngSamples& ex
          << " instead of " << expected.samples[first];
 }
 
+// The desktop's default HTML browser, for this run's XDG folders: a script that writes the
+// address it is given to `opened`.
+void SetUpHelpBrowser(const GimpSession& gimp, const std::string& opened) {
+  const fs::path script = gimp.Root() / "browser.sh";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >>" << ShellQuoted(opened) << "\n";
+  fs::permissions(script, fs::perms::owner_all);
+  fs::create_directories(gimp.Root() / "data" / "applications");
+  std::ofstream(gimp.Root() / "data" / "applications" / "bt-test-browser.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" << script.string()
+      << " %u\nMimeType=text/html;\nNoDisplay=true\n";
+  std::ofstream(gimp.Root() / "config" / "mimeapps.list")
+      << "[Default Applications]\ntext/html=bt-test-browser.desktop\n";
+}
+
 class GimpMenus : public testing::Test {
  protected:
   void SetUp() override {
@@ -238,6 +252,7 @@ class GimpMenus : public testing::Test {
     windowManager_.emplace(ShellQuoted(FindProgram("openbox")) + " --sm-disable >" +
                            ShellQuoted(gimp_.File("openbox.log")) + " 2>&1");
     WritePngSamples(tip_, Disc(240, 200));
+    SetUpHelpBrowser(gimp_, helpOpened_);
     const int port = FreePort();
     ASSERT_NE(port, 0);
     server_.emplace(port);
@@ -290,7 +305,7 @@ class GimpMenus : public testing::Test {
                  " 2>/dev/null | head -n 1");
   }
 
-  // Keys pressed in that window, as xdotool names them ("alt+l a End Return").
+  // Keys pressed in that window, as xdotool names them ("alt+l a b").
   static void Keys(const std::string& window, const std::string& keys) {
     Shell("timeout 10 xdotool windowactivate --sync " + window + " 2>/dev/null");
     Shell("xdotool key --clearmodifiers --delay 150 " + keys);
@@ -355,8 +370,11 @@ class GimpMenus : public testing::Test {
     return ReadPngSamples(gimp_.File(out));
   }
 
-  GimpSession gimp_;
+  // Help goes to the web browser, GIMP's own help browser being absent: the desktop's default
+  // browser, which SetUpHelpBrowser makes one that writes down what it was asked to open.
+  GimpSession gimp_{"(help-browser web-browser)\n"};
   const std::string tip_ = gimp_.File("tip.png");
+  const std::string helpOpened_ = gimp_.File("help-opened.txt");
   Clock::time_point started_{};
   fs::path log_;
   std::optional<Started> windowManager_;
@@ -372,12 +390,24 @@ TEST_F(GimpMenus, LayerMenuRepeatReshowAndBrushesEntryEqualBrushAlpha) {
   const PngSamples original = Layer("original");
   ASSERT_TRUE(SameSamples(original, ReadPngSamples(tip_))) << "GIMP's copy of the picture";
 
-  // Layer > Transparency > Brush Transparency..., the last entry of that menu.
+  // Layer > Transparency > Brush Transparency..., by the menus' mnemonics.
+  const std::string label = kMenuLabel;
+  const std::string mnemonic(1, static_cast<char>(std::tolower(label[label.find('_') + 1])));
   Shell("xdotool mousemove 0 0");  // no tooltips over the dialog in the screenshots
-  Keys(window_, "alt+l a End Return");
+  Keys(window_, "alt+l a " + mnemonic);
   std::string dialog = WindowNamed("^Brush Transparency$", 60);
   ASSERT_FALSE(dialog.empty()) << "no dialog from the Layer menu: " << Shot("layer-menu");
   Shot("layer-dialog");
+  // F1 opens the plug-in's own help page, at the layer command's place.
+  Keys(dialog, "F1");
+  std::string opened;
+  for (const auto until = Clock::now() + 30s; Clock::now() < until;
+       std::this_thread::sleep_for(200ms)) {
+    opened = ReadFileText(helpOpened_);
+    if (!opened.empty()) break;
+  }
+  EXPECT_NE(opened.find("/brush-transparency/help/en/index.html"), std::string::npos)
+      << "F1 opened: " << opened << Shot("help");
   Type(dialog, "alt+e", "60");
   Type(dialog, "alt+s", "3");
   Type(dialog, "alt+x", "0.4");
@@ -434,11 +464,9 @@ TEST_F(GimpMenus, LayerMenuRepeatReshowAndBrushesEntryEqualBrushAlpha) {
   Keys(window_, walk);
   ASSERT_EQ(ActiveBrush(), Scheme(kStockBrush)) << Shot("brushes-walk");
   Shot("brushes-selected");
-  const std::string label = kMenuLabel;
-  const char mnemonic = static_cast<char>(std::tolower(label[label.find('_') + 1]));
   Keys(window_, "shift+F10");
   Shot("brushes-menu");
-  Keys(window_, std::string(1, mnemonic));
+  Keys(window_, mnemonic);
   dialog = WindowNamed("^Brush Transparency: " + std::string(kStockBrush) + "$", 60);
   ASSERT_FALSE(dialog.empty()) << "no dialog from the brush's menu: " << Shot("brush-menu-keys");
   Shot("brush-dialog");

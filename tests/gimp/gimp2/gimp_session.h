@@ -98,6 +98,8 @@ class GimpSession {
   }
 
   std::filesystem::path Profile() const { return root_ / "gimp"; }
+  // The run's own home: its XDG folders are config/, data/, cache/ and runtime/ in it.
+  std::filesystem::path Root() const { return root_; }
   std::filesystem::path UserBrushes() const { return Profile() / "brushes"; }
   // A folder for the test's own input and output files.
   std::string File(const std::string& name) const { return (root_ / "files" / name).string(); }
