@@ -12,16 +12,22 @@ bash tools/deps.sh
 
 jobs=${BT_JOBS:-$(nproc)}
 failed=()
+# Every suite of a build but the live-window ones (label e2e), which run_e2e runs at the end.
 run_preset() {
   local preset=$1
   cmake --preset "$preset" >/dev/null &&
     cmake --build --preset "$preset" -j "$jobs" &&
-    ctest --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" -LE e2e
+}
+run_e2e() {
+  ctest --preset "$1" -j "$jobs" -L e2e
 }
 
 # The checks run beside the suites, niced, so that they take the cores the suites leave idle
-# (tests waiting on X servers, GIMP and Wine; single-threaded package checks). None builds
-# what a suite builds. Each writes a log of its own, shown in full when it fails.
+# (tests waiting on GIMP and Wine; single-threaded package checks). None builds what a suite
+# builds. Each writes a log of its own, shown in full when it fails. The live-window tests
+# come after them, with the cores to themselves: on two loaded cores brush-transparency
+# sometimes ends on an X error (BadWindow from X_SendEvent) as its window closes.
 checks=()
 mkdir -p build/checks
 start_check() {
@@ -61,6 +67,8 @@ run_preset linux-asan || failed+=(linux-asan)
 BT_JOBS=$jobs bash tools/test-windows.sh || failed+=(windows-i686)
 bash tools/check-packages.sh windows || failed+=(windows-package)
 finish_checks
+run_e2e linux-release || failed+=(linux-release-e2e)
+run_e2e linux-asan || failed+=(linux-asan-e2e)
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}" >&2
