@@ -12,7 +12,7 @@ packages=(cmake g++ make pkg-config git python3 dpkg-dev file groff-base
           libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
           libpng-dev libjpeg62-turbo-dev libgif-dev
           xvfb xauth xdotool x11-utils imagemagick openbox time
-          clang clang-tidy libclang-rt-14-dev
+          clang clang-tidy clang-format libclang-rt-14-dev
           lintian desktop-file-utils man-db)
 if [ "${BT_NO_WINDOWS:-0}" != 1 ]; then
   packages+=(mingw-w64 wine wine32:i386)

@@ -7,6 +7,10 @@
 #   bash tools/lint.sh            # every file; exits 1 when anything is found
 #   LINT_JOBS=2 bash tools/lint.sh
 #   bash tools/lint.sh src/ui     # only files whose path matches (a regular expression)
+#
+# A finding is silenced only where it is wrong, with NOLINT(check-name) and the reason beside it.
+# LINT_CONFIGURED=1 skips the configure step, for a caller that has configured both builds
+# itself and builds them meanwhile (tools/test.sh): a second configure would race its build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,8 +20,10 @@ only=${1:-}
 bash tools/deps.sh
 command -v run-clang-tidy >/dev/null || { echo "lint: run-clang-tidy not found" >&2; exit 2; }
 # Configuring writes the compile databases (and the generated headers); nothing is built.
-cmake --preset linux-release >/dev/null
-cmake --preset windows-i686 >/dev/null
+if [ "${LINT_CONFIGURED:-0}" != 1 ]; then
+  cmake --preset linux-release >/dev/null
+  cmake --preset windows-i686 >/dev/null
+fi
 
 # Diagnostics from our own files only, not from the googletest sources the cross build uses.
 own="^$root/(src|tests|fuzz|bench)/"

@@ -268,6 +268,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   }
   // Where the check above found each output to lead; each write holds it to that.
   std::vector<std::string> planned;
+  planned.reserve(jobs.size());
   for (const BrushAlphaJob& job : jobs) planned.push_back(ResolvedPath(job.output));
   const bool showProgress = io.progress && jobs.size() > 1;
   std::vector<std::string> failed;

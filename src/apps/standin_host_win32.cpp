@@ -106,6 +106,7 @@ std::vector<std::string> StoredOptions() {
 
 void StoreOptions(bool allUsers, const std::vector<std::string>& given) {
   std::vector<std::wstring> entries;
+  entries.reserve(given.size());
   for (const std::string& entry : given) entries.push_back(bt::Utf8ToWide(entry));
   bt::WriteRegistryStrings(RootFor(allUsers), OptionsKey(), nullptr, entries);
 }

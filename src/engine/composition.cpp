@@ -44,6 +44,12 @@ Table BuildTable(bool edgeAbove) {
   return table;
 }
 
+// The same bits give the same table; a comparison of values would take -0 for 0.
+bool SameBits(const std::array<float, 256>& a, const std::array<float, 256>& b) {
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what must match
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
 // The nearest integers of the profile entries; false when one falls outside 0..255, which
 // only levels outside 0..255 can cause.
 bool ProfileLevels(const std::array<float, 256>& profile, std::array<int64_t, 256>& levels) {
@@ -68,10 +74,8 @@ const uint8_t* LevelTable(EngineState& state) {
   const bool edgeAbove = state.EdgeLevel > state.CenterLevel;
   std::vector<uint8_t>& table = state.Scratch.Levels;
   LevelSource& from = state.Scratch.LevelsFrom;
-  // The same bits give the same table (a comparison of values would take -0 for 0).
-  if (from.Built && from.EdgeAbove == edgeAbove &&
-      std::memcmp(from.ProfileH.data(), state.ProfileH.data(), sizeof state.ProfileH) == 0 &&
-      std::memcmp(from.ProfileV.data(), state.ProfileV.data(), sizeof state.ProfileV) == 0) {
+  if (from.Built && from.EdgeAbove == edgeAbove && SameBits(from.ProfileH, state.ProfileH) &&
+      SameBits(from.ProfileV, state.ProfileV)) {
     return table.data();
   }
   from.Built = false;  // until the table is whole

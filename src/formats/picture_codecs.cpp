@@ -455,5 +455,4 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
   return out;
 }
 
-
 }  // namespace bt

@@ -249,7 +249,7 @@ PictureLayout JpegLayout(const std::string& path, const Bytes& b, bool headOnly)
       CheckPictureSize(path, layout.width, layout.height);
       const uint32_t count = b[at + 7];
       if (length < 8 + 3 * count) w.Refuse("a frame header of impossible length");
-      for (uint32_t i = 0; i < count; ++i) {
+      for (size_t i = 0; i < count; ++i) {
         const uint8_t factors = b[at + 9 + 3 * i];
         const JpegComponent c{b[at + 8 + 3 * i], static_cast<uint32_t>(factors >> 4),
                               factors & 15u};

@@ -8,7 +8,7 @@
 namespace bt {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by argument lookup
 
 struct Int32Case {
   const char* name;

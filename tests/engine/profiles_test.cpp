@@ -14,7 +14,7 @@
 namespace bt {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by argument lookup
 
 struct ProfileCase {
   const char* name;

@@ -10,7 +10,7 @@
 namespace bt {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by argument lookup
 
 std::vector<float> Floats(std::initializer_list<double> values) {
   std::vector<float> out;

@@ -156,7 +156,8 @@ uint8_t ComposeInteger(int32_t h, int32_t v, bool edgeAbove) {
   const int64_t dh = 255 - h;
   const int64_t dv = 255 - v;
   // 255 - d / 255 = (255 * 255 - d) / 255.
-  return static_cast<uint8_t>(std::max<int64_t>(0, nearest(int64_t{255} * 255 - (dh * dh + dv * dv))));
+  return static_cast<uint8_t>(
+      std::max<int64_t>(0, nearest(int64_t{255} * 255 - (dh * dh + dv * dv))));
 }
 
 void DoFinalMap(State& state, int32_t brushWidth, int32_t brushHeight, BrushPlane& brushA) {

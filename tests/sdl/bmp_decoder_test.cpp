@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +40,7 @@ std::optional<Picture> SdlDecode(const Bytes& bytes) {
   Picture p{argb->w, argb->h, {}};
   for (int y = 0; y < argb->h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                        y * argb->pitch);
+                                                        std::ptrdiff_t{y} * argb->pitch);
     p.pixels.insert(p.pixels.end(), row, row + argb->w);
   }
   return p;

@@ -5,7 +5,8 @@
 // gets both from here:
 //
 //   namespace {
-//   using test::PrintTo;   // GoogleTest finds it beside the case struct, by argument lookup
+//   // GoogleTest finds it beside the case struct, by argument lookup, which clang-tidy misses.
+//   using test::PrintTo;  // NOLINT(misc-unused-using-decls): found by argument lookup
 //   struct BlurCase { const char* name; Rows in; ... };
 //   INSTANTIATE_TEST_SUITE_P(Engine, EngineBlur, testing::Values(BlurCase{"HalfGoesUp", ...}),
 //                            test::CaseName());

@@ -86,6 +86,10 @@ std::vector<RefusedPicture> PicturesTheRulesRefuse() {
        "JPEG: decoding it takes 513 MiB with the file, more than the limit of 448 MiB"},
       {"cmyk-in-separate-scans.jpg", FourComponentJpeg(0xC0, 8192, 8192),
        "JPEG: decoding it takes 513 MiB with the file, more than the limit of 448 MiB"},
+      // One white pixel coded right for an LZW code size of 9, one more than the format
+      // allows: only that bound stands between it and a decoder.
+      {"lzw-code-size-9.gif", GifWithCodes(1, 1, {512, 1, 513}, 9),
+       "GIF: the first frame is damaged (LZW code size 9)"},
   };
 }
 

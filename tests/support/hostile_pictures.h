@@ -2,7 +2,7 @@
 // Pictures that the rules every loader applies (formats/picture_file) decide on before any
 // decoder runs, in one table for the picture tests of each platform: the damaged files that
 // attackers handed over (kept in fuzz/corpus/picture, read from the source tree the tests run
-// in) and a small file made for each JPEG and PNG rule.
+// in) and a small file made for each JPEG and PNG rule and for the GIF's LZW code size.
 //
 //   for (const RefusedPicture& c : PicturesTheRulesRefuse()) ...  // each refused with c.reason
 //   for (const TakenPicture& c : PicturesTheRulesTake()) ...      // each decodes to c.pixels

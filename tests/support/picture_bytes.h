@@ -97,31 +97,33 @@ inline std::vector<uint8_t> GifWithFrame(uint16_t left, uint16_t top, uint16_t w
   return b;
 }
 
-// A GIF of one width x height frame on a screen of its size, two colours, LZW code size 2,
-// whose data is the given codes (clear 4, end 5), packed at the widths a decoder reads them.
+// A GIF of one width x height frame on a screen of its size, two colours, whose data is the
+// given codes at the LZW code size given (at 2: clear 4, end 5), packed at the widths a decoder
+// reads them.
 inline std::vector<uint8_t> GifWithCodes(uint16_t width, uint16_t height,
-                                         const std::vector<uint16_t>& codes) {
+                                         const std::vector<uint16_t>& codes, uint8_t codeSize = 2) {
   std::vector<uint8_t> b = GifWithFrame(0, 0, width, height, width, height);
-  b.resize(b.size() - 6);  // down to the image descriptor's flags
+  b.erase(b.end() - 6, b.end());  // down to the image descriptor's flags
   std::vector<uint8_t> data;
-  uint32_t held = 0, bits = 0, codeWidth = 3, next = 6;
+  const uint32_t clear = 1u << codeSize;
+  uint32_t held = 0, bits = 0, codeWidth = codeSize + 1u, next = clear + 2;
   bool first = true;
   for (uint16_t code : codes) {
     held |= uint32_t{code} << bits;
     bits += codeWidth;
     for (; bits >= 8; bits -= 8, held >>= 8) data.push_back(static_cast<uint8_t>(held));
-    if (code == 4) {
-      codeWidth = 3;
-      next = 6;
+    if (code == clear) {
+      codeWidth = codeSize + 1u;
+      next = clear + 2;
       first = true;
-    } else if (code != 5) {
+    } else if (code != clear + 1) {
       // Every code after the first adds an entry; the width grows when the table fills it.
       if (!first && next < 4096 && ++next == (1u << codeWidth) && codeWidth < 12) ++codeWidth;
       first = false;
     }
   }
   if (bits) data.push_back(static_cast<uint8_t>(held));
-  b.push_back(2);
+  b.push_back(codeSize);
   for (size_t at = 0; at < data.size(); at += 255) {
     const size_t n = std::min<size_t>(255, data.size() - at);
     b.push_back(static_cast<uint8_t>(n));

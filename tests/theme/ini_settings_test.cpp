@@ -8,7 +8,7 @@
 namespace bt {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by argument lookup
 
 TEST(IniSettingsTest, SectionsKeysCommentsAndBlanks) {
   const IniSettings ini = IniSettings::Parse(

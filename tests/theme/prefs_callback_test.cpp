@@ -13,7 +13,7 @@
 namespace bt {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by argument lookup
 
 EventLog Concat(std::initializer_list<EventLog> parts) {
   EventLog out;

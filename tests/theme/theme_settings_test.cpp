@@ -10,7 +10,7 @@
 namespace bt {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by argument lookup
 
 // Records every lookup, to see the order and the address of the reads.
 class RecordingStore : public MemorySettingsStore {

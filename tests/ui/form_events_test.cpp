@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "ui/form_fixture.h"
 #include "ui/form/preview.h"
+#include "ui/form_fixture.h"
 
 namespace bt {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/form_fixture.h"
 #include "ui/form/preview.h"
+#include "ui/form_fixture.h"
 
 namespace bt {
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "automation/automation_error.h"
+#include "automation/control_kinds.h"
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
-#include "automation/control_kinds.h"
 #include "ui/toolkit/image_control.h"
 #include "ui/toolkit/label.h"
 #include "ui/toolkit/line_control.h"

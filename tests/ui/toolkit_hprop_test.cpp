@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "automation/control_kinds.h"
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
-#include "automation/control_kinds.h"
 #include "ui/toolkit/hprop.h"
 #include "ui/toolkit/window.h"
 

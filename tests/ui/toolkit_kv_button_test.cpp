@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "automation/automation_error.h"
+#include "automation/control_kinds.h"
 #include "automation/conversions.h"
 #include "support/fake_text_renderer.h"
-#include "automation/control_kinds.h"
 #include "ui/toolkit/kv_button.h"
 #include "ui/toolkit/window.h"
 

@@ -51,7 +51,7 @@ DispId ComDispatch::IdOfName(std::string_view name) {
   DISPID id = DISPID_UNKNOWN;
   const HRESULT hr = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) throw ErrorFromHresult(hr);
-  ids_.emplace(std::move(key), id);
+  ids_.emplace(key, id);
   return id;
 }
 

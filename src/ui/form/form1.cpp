@@ -1,10 +1,10 @@
 #include "ui/form/form1.h"
 
 #include "automation/automation_error.h"
+#include "automation/control_kinds.h"
 #include "automation/conversions.h"
 #include "host/startup.h"
 #include "host/write_back.h"
-#include "automation/control_kinds.h"
 #include "theme/prefs_callback.h"
 #include "ui/form/picker.h"
 #include "ui/form/pictures.h"

@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "formats/picture_loader.h"
 #include "host/brush_store.h"
 #include "theme/settings_store.h"
 #include "ui/toolkit/hprop.h"
@@ -39,7 +40,6 @@
 #include "ui/toolkit/kv_button.h"
 #include "ui/toolkit/label.h"
 #include "ui/toolkit/line_control.h"
-#include "formats/picture_loader.h"
 #include "ui/toolkit/picture_box.h"
 #include "ui/toolkit/units.h"
 #include "ui/toolkit/vscroll_bar.h"

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "ui/toolkit/control.h"
 #include "engine/picture.h"
+#include "ui/toolkit/control.h"
 
 namespace bt {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "automation/conversions.h"
 #include "automation/control_kinds.h"
+#include "automation/conversions.h"
 
 namespace bt {
 

@@ -1,8 +1,8 @@
 #include "ui/toolkit/label.h"
 
 #include "automation/automation_error.h"
-#include "automation/conversions.h"
 #include "automation/control_kinds.h"
+#include "automation/conversions.h"
 
 namespace bt {
 

@@ -16,8 +16,8 @@
 #include <functional>
 #include <optional>
 
-#include "ui/toolkit/control.h"
 #include "engine/picture.h"
+#include "ui/toolkit/control.h"
 
 namespace bt {
 

@@ -39,9 +39,9 @@
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "engine/picture.h"
 #include "ui/toolkit/canvas.h"
 #include "ui/toolkit/control.h"
-#include "engine/picture.h"
 #include "ui/toolkit/shell_client.h"
 #include "ui/toolkit/text_renderer.h"
 
