@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/brush_alpha.h"  // BrushAlphaSettings
+#include "runs/brush_alpha.h"  // BrushAlphaSettings
 
 namespace bt {
 

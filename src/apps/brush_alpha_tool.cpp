@@ -13,9 +13,9 @@
 #include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
-#include "formats/brush_alpha.h"
 #include "formats/gimp_brush.h"
 #include "formats/picture_file.h"
+#include "runs/brush_alpha.h"
 
 namespace bt {
 namespace {
@@ -41,27 +41,6 @@ std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, 
     jobs.push_back({in, Utf8Text((Utf8Path(options.output) / name).lexically_normal())});
   }
   return jobs;
-}
-
-std::string ResolvedPath(const std::string& path) {
-  std::error_code ec;
-  fs::path p = fs::absolute(Utf8Path(path), ec);
-  if (ec) p = Utf8Path(path);
-  // A loop of links ends somewhere; the system gives up after 40 as well.
-  for (int hops = 0; hops < 40; ++hops) {
-    fs::path folder = fs::weakly_canonical(p.parent_path(), ec);
-    if (ec) folder = p.parent_path().lexically_normal();
-    fs::path full = folder / p.filename();
-    if (p.filename() == "." || p.filename() == "..") {
-      const fs::path whole = fs::weakly_canonical(full, ec);
-      return Utf8Text(ec ? full.lexically_normal() : whole);
-    }
-    if (!fs::is_symlink(full, ec)) return Utf8Text(full);
-    const fs::path target = fs::read_symlink(full, ec);
-    if (ec) return Utf8Text(full);
-    p = target.is_absolute() ? target : folder / target;
-  }
-  return Utf8Text(p.lexically_normal());
 }
 
 std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs,
@@ -156,80 +135,6 @@ std::optional<uint64_t> PixelsAtMost(const std::string& path, const FileHeadRead
   } catch (const std::exception&) {
     return std::nullopt;  // the job itself says why the file cannot be read
   }
-}
-
-std::thread StartThread(std::function<void()> work) {
-  return std::thread(std::move(work));
-}
-
-void RunInOrder(size_t count, int32_t workers, uint64_t budget,
-                const std::function<uint64_t(size_t)>& weight,
-                const std::function<std::optional<std::string>(size_t, bool)>& run,
-                const std::function<void(size_t)>& starting,
-                const std::function<void(size_t, const std::optional<std::string>&)>& report,
-                const ThreadStarter& startThread) {
-  const auto runHere = [&] {
-    for (size_t i = 0; i < count; ++i) {
-      starting(i);
-      report(i, run(i, true));
-    }
-  };
-  if (workers <= 1 || count <= 1) return runHere();
-  std::vector<uint64_t> weights(count);
-  for (size_t i = 0; i < count; ++i) weights[i] = weight(i);
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::optional<std::optional<std::string>>> results(count);
-  size_t next = 0;
-  size_t running = 0;
-  uint64_t inFlight = 0;
-  const auto takeJobs = [&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (next < count) {
-      const size_t i = next;
-      changed.wait(lock,
-                   [&] { return next != i || running == 0 || inFlight + weights[i] <= budget; });
-      if (next != i) continue;  // another thread took it
-      // The next job cannot start beside this one, nor any later job before the next.
-      const bool alone = running == 0 && (i + 1 == count || weights[i] + weights[i + 1] > budget);
-      ++next;
-      ++running;
-      inFlight += weights[i];
-      lock.unlock();
-      std::optional<std::string> result;
-      try {
-        result = run(i, alone);
-      } catch (...) {
-        result = "job " + std::to_string(i + 1) + " failed";
-      }
-      lock.lock();
-      --running;
-      inFlight -= weights[i];
-      results[i] = std::move(result);
-      changed.notify_all();
-    }
-  };
-  const size_t threadCount = std::min<size_t>(static_cast<size_t>(workers), count);
-  std::vector<std::thread> threads;
-  try {
-    threads.reserve(threadCount);
-    while (threads.size() < threadCount) threads.push_back(startThread(takeJobs));
-  } catch (const std::exception&) {
-    // Out of threads (or of memory for one): the jobs go to those that started.
-  }
-  if (threads.empty()) return runHere();
-  for (size_t i = 0; i < count; ++i) {
-    starting(i);
-    std::optional<std::string> result;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return results[i].has_value(); });
-      result = std::move(*results[i]);
-    }
-    report(i, result);
-  }
-  for (std::thread& t : threads) t.join();
 }
 
 int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {

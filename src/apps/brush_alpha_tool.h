@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
-#include "formats/brush_alpha.h"  // ApplyBrushAlpha
 #include "formats/brush_file.h"
+#include "paths/file_names.h"  // ResolvedPath
+#include "runs/brush_alpha.h"  // ApplyBrushAlpha
+#include "runs/run_in_order.h"
 
 namespace bt {
 
@@ -40,11 +42,6 @@ struct BrushAlphaJob {
 // extension replaced by .png and a brush file's (.gbr, .gih, .vbr) kept; otherwise the
 // single output as given. Names only, no files touched.
 std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, bool toFolder);
-
-// The file a path stands for once every symlink on the way is followed (the folder's and
-// the file's own, which a save replaces through): two names of one file give the same result.
-// Components of the path that do not exist yet are kept as written.
-std::string ResolvedPath(const std::string& path);
 
 // How the file system compares names: two names are one file when their folds are equal.
 // Empty: byte for byte. Windows hands in its case fold.
@@ -94,24 +91,6 @@ std::optional<uint64_t> PixelsAtMost(const std::string& path, const FileHeadRead
 inline constexpr uint64_t kBatchBytesPerPixel = 16;
 inline constexpr uint64_t kBatchMemoryBudget =
     (sizeof(void*) == 4 ? uint64_t{512} : uint64_t{2048}) * 1024 * 1024;
-
-// Starts a thread that runs work; throws (std::system_error) when the system cannot.
-using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
-std::thread StartThread(std::function<void()> work);
-
-// Runs run(i, alone) for i in 0..count - 1 on up to `workers` threads and calls
-// report(i, result) on the calling thread in order of i, each as soon as job i is done; before
-// waiting for job i it calls starting(i). A job starts only when its weight fits beside the
-// weights of the jobs in flight within `budget` (alone, any weight fits); jobs start in order
-// of i. `alone` tells a job that no other job runs while it does, so it may use every core.
-// Threads are started through startThread; when one cannot be started, the jobs run on
-// those that did, or on the calling thread.
-void RunInOrder(size_t count, int32_t workers, uint64_t budget,
-                const std::function<uint64_t(size_t)>& weight,
-                const std::function<std::optional<std::string>(size_t, bool alone)>& run,
-                const std::function<void(size_t)>& starting,
-                const std::function<void(size_t, const std::optional<std::string>&)>& report,
-                const ThreadStarter& startThread = StartThread);
 
 // The whole program; args are the arguments after its name.
 int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io);

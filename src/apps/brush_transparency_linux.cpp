@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/brush_alpha_tool.h"
 #include "apps/brush_transparency_options.h"
 #include "apps/version_text.h"
 #include "automation/automation_error.h"
@@ -20,6 +19,7 @@
 #include "automation/quoted.h"
 #include "formats/brush_file.h"
 #include "host/startup.h"
+#include "paths/file_names.h"
 #include "platform/posix/picture_files.h"
 #include "platform/posix/settings_file_store.h"
 #include "platform/sdl/desktop_scale.h"

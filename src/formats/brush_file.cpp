@@ -24,15 +24,6 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-fs::path Utf8Path(const std::string& path) {
-  return fs::path(std::u8string(path.begin(), path.end()));
-}
-
-std::string Utf8Text(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 BrushFileType BrushFileTypeOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (ext == ".gbr") return BrushFileType::kGbr;

@@ -29,15 +29,11 @@
 
 #include "engine/picture.h"
 #include "formats/gimp_brush.h"
+#include "paths/file_names.h"  // Utf8Path, Utf8Text
 
 namespace bt {
 
 enum class BrushFileType { kPicture, kGbr, kGih, kVbr };
-
-// A file name, UTF-8 on every platform, as a path, and back. (A path made from a plain
-// string takes it in the system's narrow encoding, which on Windows is not UTF-8.)
-std::filesystem::path Utf8Path(const std::string& path);
-std::string Utf8Text(const std::filesystem::path& path);
 
 BrushFileType BrushFileTypeOf(const std::string& path);
 // The GIMP brush format of a .gbr or .gih name; nothing for any other name.

@@ -207,4 +207,16 @@ std::vector<uint8_t> WriteBrushFile(const BrushFile& file) {
   return out;
 }
 
+void SetBrushFileName(BrushFile& file, std::string_view name) {
+  if (name.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos) {
+    throw BrushFormatError("a brush name holds no line break and no NUL");
+  }
+  if (file.kind == BrushFileKind::kGih) {
+    const bool crlf = file.nameLine.ends_with("\r\n");
+    file.nameLine = std::string(name) + (crlf ? "\r\n" : "\n");
+    return;
+  }
+  for (GimpBrush& brush : file.brushes) brush.nameField = GimpBrush::NameField(name);
+}
+
 }  // namespace bt

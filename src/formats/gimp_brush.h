@@ -71,6 +71,12 @@ struct BrushFile {
 };
 
 BrushFile ReadBrushFile(std::span<const uint8_t> bytes, BrushFileKind kind);
+
+// The brush's name as GIMP shows it: a .gbr's name field, a pipe's name line (its line end
+// kept; the names of the pipe's brushes are GIMP's own business and stay). Throws
+// BrushFormatError for a name that holds a line break or a NUL, which the file cannot carry.
+void SetBrushFileName(BrushFile& file, std::string_view name);
+
 // Throws BrushFormatError for a brush whose pixel count does not match its size or that
 // has no pixels, or a .gbr without exactly one brush.
 std::vector<uint8_t> WriteBrushFile(const BrushFile& file);

@@ -1,7 +1,7 @@
 #include "gimp/plugin_texts.h"
 
 #include "engine/picture.h"
-#include "formats/brush_alpha.h"
+#include "runs/brush_alpha.h"
 
 namespace bt {
 namespace {

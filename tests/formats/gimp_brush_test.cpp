@@ -308,5 +308,28 @@ TEST(GimpBrushPicture, StoringAPictureKeepsTheBrushKindAndReadsBack) {
   EXPECT_THROW(BrushPicture(twoBytes), BrushFormatError);
 }
 
+TEST(BrushFileNameTest, AGbrNamesItsBrushAPipeOnlyItsNameLine) {
+  BrushFile gbr = ReadBrushFile(GreyGbr(), BrushFileKind::kGbr);
+  SetBrushFileName(gbr, "New (transparency)");
+  EXPECT_EQ(gbr.brushes[0].nameField, std::string("New (transparency)\0", 19));
+
+  BrushFile pipe = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih);
+  const BrushFile before = pipe;
+  SetBrushFileName(pipe, "New");
+  EXPECT_EQ(pipe.nameLine, "New\n");
+  pipe.nameLine = before.nameLine;
+  EXPECT_EQ(pipe, before);
+
+  BrushFile crlf = ReadBrushFile(
+      Gih("Old\r\n", "1 ncells:1 dim:1 rank0:1 sel0:constant\n", {GreyGbr()}), BrushFileKind::kGih);
+  SetBrushFileName(crlf, "New");
+  EXPECT_EQ(crlf.nameLine, "New\r\n");
+
+  for (const std::string& bad :
+       {std::string("two\nlines"), std::string("cr\r"), std::string("nul\0x", 5)}) {
+    EXPECT_THROW(SetBrushFileName(pipe, bad), BrushFormatError);
+  }
+}
+
 }  // namespace
 }  // namespace bt

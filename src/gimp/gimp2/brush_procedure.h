@@ -15,8 +15,8 @@
 #include <string>
 
 #include "engine/picture.h"
-#include "formats/brush_alpha.h"
 #include "formats/gimp_brush.h"
+#include "runs/brush_alpha.h"
 
 namespace bt {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/picture.h"
-#include "formats/brush_alpha.h"
+#include "runs/brush_alpha.h"
 
 namespace bt {
 

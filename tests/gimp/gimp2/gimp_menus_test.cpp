@@ -292,7 +292,7 @@ class GimpMenus : public testing::Test {
 
   // A screenshot of the whole screen; its path, for the messages of checks.
   std::string Shot(const std::string& name) const {
-    const std::string path = gimp_.File(name + ".png");
+    std::string path = gimp_.File(name + ".png");
     Shell("import -window root " + ShellQuoted(path));
     std::cout << "screenshot " << path << "\n";
     return path;

@@ -1,4 +1,4 @@
-#include "formats/brush_alpha.h"
+#include "runs/brush_alpha.h"
 
 #include <cmath>
 #include <cstdio>
@@ -102,18 +102,6 @@ Picture ApplyBrushAlpha(Picture image, const BrushAlphaSettings& settings, int32
   BrushAlphaRuns runs(std::move(image), engineThreads);
   runs.Run(settings);
   return std::move(runs).TakeResult();
-}
-
-void SetBrushFileName(BrushFile& file, std::string_view name) {
-  if (name.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos) {
-    throw BrushFormatError("a brush name holds no line break and no NUL");
-  }
-  if (file.kind == BrushFileKind::kGih) {
-    const bool crlf = file.nameLine.ends_with("\r\n");
-    file.nameLine = std::string(name) + (crlf ? "\r\n" : "\n");
-    return;
-  }
-  for (GimpBrush& brush : file.brushes) brush.nameField = GimpBrush::NameField(name);
 }
 
 void ApplyBrushAlphaToFile(BrushFile& file, const BrushAlphaSettings& settings,

@@ -72,11 +72,6 @@ class BrushAlphaRuns {
   EngineState state_;
 };
 
-// The brush's name as GIMP shows it: a .gbr's name field, a pipe's name line (its line end
-// kept; the names of the pipe's brushes are GIMP's own business and stay). Throws
-// BrushFormatError for a name that holds a line break or a NUL, which the file cannot carry.
-void SetBrushFileName(BrushFile& file, std::string_view name);
-
 // Told after each brush of a file: how many are done, of how many.
 using BrushProgress = std::function<void(size_t done, size_t total)>;
 
