@@ -100,6 +100,8 @@ namespace {
 Picture Decode(const std::string& path) {
   Bytes bytes = ReadPictureFile(path);
   const PictureLayout layout = ReadPictureLayout(path, bytes);
+  // WIC's JPEG decoder holds the whole frame decoded, progressive or not.
+  CheckWholeFrameJpegDecoder(path, layout, bytes.size());
   // The decoder sees the picture and nothing after it: a GIF's later frames, which some
   // decoders allocate for up front, are cut off behind a trailer, and a PNG keeps only the
   // chunks of its pixels (a compressed text chunk can unpack to hundreds of megabytes),
