@@ -186,7 +186,14 @@ KvButton& Form1::Button(int number) {
 // --- load and show ---------------------------------------------------------------------
 
 void Form1::Show() {
-  Load();
+  try {
+    Load();
+  } catch (AutomationError& e) {
+    if (!onLoadFailed) throw;
+    if (e.Member().empty()) e.SetMember("Show");
+    onLoadFailed(e);
+    throw;  // a handler that returned
+  }
   Window::Show();
   if (onShow) onShow();
 }
