@@ -136,9 +136,19 @@ void Form1::BindEvents() {
   Button(9).onClick = [this] { vscroll2_->SetValue(128); };
   Button(10).onClick = [this] { vscroll2_->SetValue(255); };
 
-  Button(1).onClick = [this] { ApplyToBrush(store_); };
-  Button(2).onClick = [this] { RestoreBrush(store_); };
-  Button(3).onClick = [this] { kv_button3_Click(); };
+  // The three commands call the host, which may take long: the wait cursor shows meanwhile.
+  Button(1).onClick = [this] {
+    const BusyScope busy(*this);
+    ApplyToBrush(store_);
+  };
+  Button(2).onClick = [this] {
+    const BusyScope busy(*this);
+    RestoreBrush(store_);
+  };
+  Button(3).onClick = [this] {
+    const BusyScope busy(*this);
+    kv_button3_Click();
+  };
 
   picture1_->onMouseMove = [this](int16_t buttons, int16_t shift, float x, float y) {
     Picture1_MouseMove(buttons, shift, x, y);
