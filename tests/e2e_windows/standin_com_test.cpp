@@ -468,8 +468,8 @@ TEST_F(StandinComTest, ItsErrorsShowABoxOnlyWhenNothingElseReadsThem) {
     si.hStdError = writeEnd.get();
     PROCESS_INFORMATION pi{};
     std::wstring line = L"\"" + exe_ + L"\" " + c.arguments;
-    ASSERT_TRUE(
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &si, &pi));
     writeEnd.reset();
     bool ended = false, box = false;
     for (int i = 0; i < 200 && !ended && !box; ++i) {

@@ -101,7 +101,8 @@ TEST_F(FormThemeTest, AThemeErrorInShowEndsThePlugInWhateverTheHostDoes) {
         std::fflush(stderr);
         std::_Exit(0);
       },
-      testing::ExitedWithCode(1), "^Run-time error '13': Type mismatch.*Shine_Color.*\\(in Show\\)");
+      testing::ExitedWithCode(1),
+      "^Run-time error '13': Type mismatch.*Shine_Color.*\\(in Show\\)");
   GTEST_FLAG_SET(death_test_style, style);
 }
 

@@ -1,10 +1,10 @@
 #include "platform/win32/wic_picture_io.h"
 
-#include <windows.h>
-
-#include <psapi.h>
-
 #include <gtest/gtest.h>
+// clang-format off
+#include <windows.h>
+#include <psapi.h>  // after windows.h, which it needs
+// clang-format on
 
 #include <cstdlib>
 #include <fstream>

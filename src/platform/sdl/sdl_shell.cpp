@@ -106,7 +106,7 @@ struct SdlShell::State : ShellHook {
   LoopTimer ticks{kTickIntervalMs};
   LoopTimer blinks{kBlinkIntervalMs};
   bool shown = false;
-  int hiddenX = 0, hiddenY = 0;  // where the window stood when it was hidden
+  int hiddenX = 0, hiddenY = 0;            // where the window stood when it was hidden
   sdl::CursorPtr waitCursor, arrowCursor;  // made at the first busy time
 
   int32_t Design(int32_t v) const { return ToDesignPixel(v, factor); }

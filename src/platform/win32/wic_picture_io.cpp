@@ -151,8 +151,9 @@ Picture Decode(const std::string& path) {
   for (UINT top = 0; top < height; top += band) {
     const UINT rows = std::min(band, height - top);
     const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(width), static_cast<INT>(rows)};
-    if (FAILED(hr = bgra->CopyPixels(&rect, stride, stride * rows,
-                                     reinterpret_cast<BYTE*>(pixels.data() + size_t{top} * width)))) {
+    if (FAILED(
+            hr = bgra->CopyPixels(&rect, stride, stride * rows,
+                                  reinterpret_cast<BYTE*>(pixels.data() + size_t{top} * width)))) {
       refuse(hr);
     }
   }
