@@ -35,10 +35,14 @@ for p in "${gimp_packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && [ ${#missing_gimp[@]} -eq 0 ] && exit 0
 
+# Another package manager (unattended upgrades on a new desktop) may hold dpkg's lock: the
+# installs wait for it, up to this long, instead of failing at once.
+lock_wait=${BT_DPKG_LOCK_WAIT:-600}
+apt_install="apt-get -o DPkg::Lock::Timeout=$lock_wait install -y"
 install="apt-get update"
-[ ${#missing[@]} -eq 0 ] || install="$install && apt-get install -y ${missing[*]}"
+[ ${#missing[@]} -eq 0 ] || install="$install && $apt_install ${missing[*]}"
 [ ${#missing_gimp[@]} -eq 0 ] ||
-  install="$install && apt-get install -y --no-install-recommends ${missing_gimp[*]}"
+  install="$install && $apt_install --no-install-recommends ${missing_gimp[*]}"
 missing+=("${missing_gimp[@]}")
 if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
    ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -55,5 +59,5 @@ else
   echo "  $install" >&2
   exit 1
 fi
-echo "deps: installing ${missing[*]}"
+echo "deps: installing ${missing[*]} (waiting up to $lock_wait s for dpkg's lock while another package manager holds it)"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive sh -c "$install" </dev/null >/dev/null

@@ -6,6 +6,7 @@
 // to open the platform window, and the event loop runs once start-up has returned.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -108,6 +109,10 @@ int Run(const bt::BrushTransparencyOptions& options, bt::Dialogs dialogs) {
   std::unique_ptr<bt::SdlShell> shell;
   const bool handedOver = bt::StartPlugin(store, [&] {
     form = std::make_shared<bt::Form1>(store, text, pictures, *settings);
+    form->onLoadFailed = [dialogs](const bt::AutomationError& e) {
+      bt::ShowErrorReport(e, dialogs);
+      std::_Exit(1);  // at once, from inside the host's call
+    };
     form->onShow = [&] {
       // Shown again after a Hide: the shell that is open shows it in place.
       if (!windowed || shell) return;

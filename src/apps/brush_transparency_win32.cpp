@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "automation/automation_error.h"
@@ -36,6 +37,10 @@ int RunPlugin() {
   const bool handedOver = bt::StartPlugin(store, [&] {
     if (!form) {
       form = std::make_shared<bt::Form1>(store, text, pictures, settings);
+      form->onLoadFailed = [](const bt::AutomationError& e) {
+        bt::ShowErrorReport(e.Report());
+        std::_Exit(1);  // at once, from inside the host's call
+      };
       form->onShow = [&] {
         if (!shell) shell = std::make_unique<bt::Win32Shell>(*form, BT_ICON_RESOURCE);
         shell->Open(nullptr);

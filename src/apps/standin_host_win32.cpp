@@ -25,7 +25,9 @@
 //   /idle SECONDS    end after this long without an object given out (600) BT_STANDIN_IDLE
 //   /ping SECONDS    how often a window handed over is checked (30)       BT_STANDIN_PING
 //   /cell N          which brush of a .gih /brush, from 0 (0)
-//   /quiet           pel_messagebox texts go to the log only, not to a message box
+//   /quiet           pel_messagebox texts go to the log only, not to a message box, and
+//                    the stand-in's own errors to standard error only (as whenever
+//                    standard error leads to a file or a pipe)
 //   /losebrush       the brush goes once the window has been handed over, as when the
 //                    user closes it in the host: "Get current brush" then finds none
 // Without a brush the stand-in has none (width 0), and the plug-in says "No brush".
@@ -336,12 +338,18 @@ int Serve(const bt::StandinOptions& options) {
   return 0;
 }
 
-bt::StandinOptions ParseCommandLine() {
+std::vector<std::string> CommandLineArguments() {
   int argc = 0;
   std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
                                                      &LocalFree);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(bt::WideToUtf8(argv.get()[i]));
+  return args;
+}
+
+// The options of the command line; started by COM, those stored with the registration under
+// them, which args then holds too.
+bt::StandinOptions ParseCommandLine(std::vector<std::string>& args) {
   const bt::Environment environment = [](std::string_view name) -> std::optional<std::string> {
     const char* value = std::getenv(std::string(name).c_str());
     if (!value) return std::nullopt;
@@ -351,14 +359,16 @@ bt::StandinOptions ParseCommandLine() {
   if (!options.startedByCom) return options;
   std::vector<std::string> layered = StoredOptions();
   layered.insert(layered.end(), args.begin(), args.end());
-  return bt::ParseStandinOptions(layered, environment);
+  args = std::move(layered);
+  return bt::ParseStandinOptions(args, environment);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  std::vector<std::string> args = CommandLineArguments();
   try {
-    const bt::StandinOptions options = ParseCommandLine();
+    const bt::StandinOptions options = ParseCommandLine(args);
     switch (options.action) {
       case bt::StandinOptions::Action::kVersion:
         ShowText(bt::VersionText("StandinHost"));
@@ -377,7 +387,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     return Serve(options);
   } catch (const bt::AutomationError& e) {
-    bt::ShowErrorReport(e.Report());
+    // A script that reads our standard error, or asked for quiet, must not wait on a box.
+    const bool box = !bt::QuietAsked(args) && !bt::StandardErrorRedirected();
+    bt::ShowErrorReport(e.Report(), box ? bt::ErrorBox::kShow : bt::ErrorBox::kNone);
     return 1;
   }
 }

@@ -65,6 +65,12 @@ const ServingOption* FindServingOption(std::string_view name) {
   return nullptr;
 }
 
+// An argument's option name, without its leading '/', '-' or '--'; empty for no option.
+std::string_view OptionName(const std::string& arg) {
+  if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return {};
+  return std::string_view(arg).substr(arg.starts_with("--") ? 2 : 1);
+}
+
 // The program of a command line: the first argument, quoted or not.
 std::string ProgramOfCommand(std::string_view command) {
   while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
@@ -96,10 +102,8 @@ StandinOptions ParseStandinOptions(std::span<const std::string> args,
   std::optional<std::string> registrationOnly;  // /allusers or /force, for the error
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) {
-      Refuse("unexpected argument " + Quoted(arg) + " (options start with /)");
-    }
-    const std::string_view name = std::string_view(arg).substr(arg.starts_with("--") ? 2 : 1);
+    const std::string_view name = OptionName(arg);
+    if (name.empty()) Refuse("unexpected argument " + Quoted(arg) + " (options start with /)");
     const auto is = [&](const char* n) { return SameName(name, n); };
     if (is("regserver")) {
       setAction(StandinOptions::Action::kRegister, arg);
@@ -140,6 +144,15 @@ StandinOptions ParseStandinOptions(std::span<const std::string> args,
   return o;
 }
 
+bool QuietAsked(std::span<const std::string> args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view name = OptionName(args[i]);
+    if (SameName(name, "quiet")) return true;
+    if (FindServingOption(name)) ++i;  // its value
+  }
+  return false;
+}
+
 std::vector<std::string> StoredOptionArguments(std::span<const std::string> given) {
   std::vector<std::string> args;
   for (const std::string& entry : given) {
@@ -153,7 +166,7 @@ std::vector<std::string> StoredOptionArguments(std::span<const std::string> give
 std::string StandinHelpText() {
   return "Usage: StandinHost /regserver [/allusers] [/force] [options]\n"
          "       StandinHost /unregserver [/allusers]\n"
-         "       StandinHost /version | /?\n"
+         "       StandinHost /version | /? | /help\n"
          "\n"
          "A stand-in for Pelmora: registered under Pelmora's programmatic identifier\n"
          "(Pelmora.Pelmora_Class), it answers the plug-in with a brush from a file.\n"
@@ -168,7 +181,11 @@ std::string StandinHelpText() {
          "  /log FILE        every call, one per line\n"
          "  /idle SECONDS    end after this long without a client, 1 to 86400 [600]\n"
          "  /ping SECONDS    how often the plug-in's window is checked, 1 to 3600 [30]\n"
-         "  /quiet           messages go to the log only, not to a message box\n"
+         "  /quiet           messages go to the log only and errors to standard error\n"
+         "                   only, never to a message box (errors do so too whenever\n"
+         "                   standard error leads to a file or a pipe)\n"
+         "  /losebrush       the brush goes once the window has been handed over, as when\n"
+         "                   the user closes it in the host\n"
          "The environment gives the defaults of /brush, /save, /wallpaper, /log, /idle\n"
          "and /ping: BT_STANDIN_BRUSH, BT_STANDIN_SAVE and so on.\n"
          "Options may also start with '-' or '--'; letter case does not matter.\n";

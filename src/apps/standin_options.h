@@ -57,6 +57,11 @@ StandinOptions ParseStandinOptions(std::span<const std::string> args,
 // The arguments that StandinOptions::given stands for ("idle=5" gives "/idle", "5").
 std::vector<std::string> StoredOptionArguments(std::span<const std::string> given);
 
+// Whether the arguments ask for /quiet, read as ParseStandinOptions reads them (a serving
+// option's value is no option), even when they are refused: a refusal then goes to the log
+// and standard error only.
+bool QuietAsked(std::span<const std::string> args);
+
 // What /? and /help show: the command line and its options.
 std::string StandinHelpText();
 

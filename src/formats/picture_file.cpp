@@ -207,6 +207,14 @@ uint64_t JpegScanData(const Walker& w, const Bytes& b, size_t& at) {
   }
 }
 
+void CheckJpegDecoderBytes(const std::string& path, uint64_t need) {
+  if (need <= kMaxJpegDecoderBytes) return;
+  ThrowInvalidPicture(path, "JPEG: decoding it takes " +
+                                std::to_string((need + (1u << 20) - 1) >> 20) +
+                                " MiB with the file, more than the limit of " +
+                                std::to_string(kMaxJpegDecoderBytes >> 20) + " MiB");
+}
+
 PictureLayout JpegLayout(const std::string& path, const Bytes& b, bool headOnly) {
   const Walker w(path, b, "JPEG", headOnly);
   PictureLayout layout;
@@ -259,6 +267,7 @@ PictureLayout JpegLayout(const std::string& path, const Bytes& b, bool headOnly)
         frame->maxDown = std::max(frame->maxDown, c.down);
         frame->components.push_back(c);
       }
+      layout.components = count;
       progressive = marker == 0xC2;
     }
     const size_t header = at;
@@ -271,12 +280,7 @@ PictureLayout JpegLayout(const std::string& path, const Bytes& b, bool headOnly)
     if (scans == 1) {
       allScans = progressive || b[header + 2] < frame->components.size();
       // The file's bytes are held while it is decoded.
-      const uint64_t need = allScans ? JpegCoefficientBytes(*frame) + b.size() : 0;
-      if (need > kMaxJpegDecoderBytes) {
-        w.Refuse("decoding it takes " + std::to_string((need + (1u << 20) - 1) >> 20) +
-                 " MiB with the file, more than the limit of " +
-                 std::to_string(kMaxJpegDecoderBytes >> 20) + " MiB");
-      }
+      if (allScans) CheckJpegDecoderBytes(path, JpegCoefficientBytes(*frame) + b.size());
     } else if (!allScans) {
       w.Refuse("a second scan after one that held every component");
     }
@@ -576,6 +580,12 @@ PictureLayout Layout(const std::string& path, const Bytes& bytes, bool headOnly)
 
 PictureLayout ReadPictureLayout(const std::string& path, const Bytes& bytes) {
   return Layout(path, bytes, false);
+}
+
+void CheckWholeFrameJpegDecoder(const std::string& path, const PictureLayout& layout,
+                                uint64_t fileBytes) {
+  if (layout.format != PictureFormat::kJpeg) return;
+  CheckJpegDecoderBytes(path, layout.width * layout.height * layout.components + fileBytes);
 }
 
 std::optional<uint64_t> PicturePixelsAtMost(const ReadHead& readHead) {

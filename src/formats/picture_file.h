@@ -49,6 +49,8 @@ struct PictureLayout {
   // A GIF's first frame, placed at (frameLeft, frameTop) on the picture; the whole picture
   // for the other formats.
   uint64_t frameLeft = 0, frameTop = 0, frameWidth = 0, frameHeight = 0;
+  // A JPEG's components (1 grey, 3 colour, 4 CMYK or YCCK); 0 for the other formats.
+  uint32_t components = 0;
   // How many of the bytes make the picture: through IEND or EOI, through the end of a GIF's
   // first frame (a decoder may want a trailer after it), the whole of a BMP.
   size_t end = 0;
@@ -71,6 +73,13 @@ void CheckPictureToEncode(const Picture& picture);
 PictureFormat PictureFormatOf(const std::string& path, const std::vector<uint8_t>& bytes);
 
 PictureLayout ReadPictureLayout(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// For a decoder that holds a JPEG's whole frame decoded, a byte a component and pixel, beside
+// the file's bytes, whatever the frame's kind and scans (WIC's does, baseline and progressive
+// alike): refuses (481) a JPEG of which that is more than kMaxJpegDecoderBytes. Nothing for
+// the other formats.
+void CheckWholeFrameJpegDecoder(const std::string& path, const PictureLayout& layout,
+                                uint64_t fileBytes);
 
 // How a BMP's pixels are stored. Taken: 1, 4, 8, 16, 24 and 32 bits of uncompressed rows; bit
 // fields (compression 3, or 6 with an alpha mask) at 16 and 32 bits; RLE8 at 8 bits and RLE4

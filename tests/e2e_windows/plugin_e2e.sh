@@ -161,17 +161,18 @@ wait "$plugin" || fail "the plug-in ended with $? after the brush went"
 wait_for 30 logged end || fail "the stand-in did not end after the brush went"
 
 # --- an error no part of the program guards ------------------------------------------
-# A theme value that is no number stops the window's load inside the host's Show; the error
-# comes back through Pel_SendFormObject and ends the plug-in with the error report.
+# A theme value that is no number stops the window's load inside the host's Show; the
+# plug-in reports it, naming Show as the Linux program does, and ends inside that call. The
+# stand-in's call fails with it, and its ping finds the plug-in gone.
 rm -f "$work/log.txt"
 settings='HKCU\Software\VB and VBA Program Settings\pelmora\Startup'
 wine reg add "$settings" /v Shine_Color /t REG_SZ /d abc /f >/dev/null 2>&1
-wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /brush "Z:$work/brush.png" /log "Z:$work/log.txt"
+wine "$apps/StandinHost.exe" /regserver /allusers /quiet /idle 60 /ping 1 /brush "Z:$work/brush.png" /log "Z:$work/log.txt"
 status=0
 timeout 60 wine "$apps/BrushTransparency.exe" 2>"$work/report.txt" || status=$?
 wine reg delete "$settings" /v Shine_Color /f >/dev/null 2>&1
 [ $status = 1 ] || fail "the plug-in ended with $status after an error"
-grep -q "^Run-time error '13': " "$work/report.txt" || { cat "$work/report.txt"; fail "no error report"; }
+grep -q "^Run-time error '13': .* (in Show)" "$work/report.txt" || { cat "$work/report.txt"; fail "no error report naming Show"; }
 wait_for 30 logged end || fail "the stand-in did not end"
 
 # --- at 192 dots per inch: the window at 2x -------------------------------------------

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "apps/standin_options.h"
@@ -380,6 +382,130 @@ TEST_F(StandinComTest, VersionHelpAndBadOptionsReachTheUser) {
             "Run-time error '5': Invalid procedure call or argument: /idle needs a whole number "
             "from 1 to 86400, not \"0\"\r\n");
   EXPECT_EQ(MachineText(kProgIdClsid), L"") << "a refused command line registered";
+}
+
+// Every switch docs/WINDOWS.md names, as it writes them: `/brush FILE`, [/allusers],
+// "StandinHost.exe /version", "/help".
+std::set<std::string> DocumentedSwitches() {
+  std::ifstream in("docs/WINDOWS.md");
+  const std::string docs{std::istreambuf_iterator<char>(in), {}};
+  const std::regex written(R"((?:`|\[|StandinHost\.exe |also )(/[a-z?]+))");
+  std::set<std::string> switches;
+  for (auto it = std::sregex_iterator(docs.begin(), docs.end(), written);
+       it != std::sregex_iterator(); ++it) {
+    switches.insert((*it)[1]);
+  }
+  return switches;
+}
+
+TEST_F(StandinComTest, HelpListsEverySwitchTheDocumentationNames) {
+  const std::set<std::string> documented = DocumentedSwitches();
+  ASSERT_GE(documented.size(), 15u) << "the documentation's switches were not found";
+  const std::string help = Run(L"/?").output;
+  for (const std::string& name : documented) {
+    const std::regex listed("(^|[ \\[|])" + std::regex_replace(name, std::regex(R"(\?)"), R"(\?)") +
+                            "([ \\]\r]|$)");
+    EXPECT_TRUE(std::regex_search(help, listed)) << name << " is not in /?";
+  }
+}
+
+struct WindowSearch {
+  DWORD processId;
+  bool found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND hwnd, LPARAM l) {
+  auto* search = reinterpret_cast<WindowSearch*>(l);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == search->processId && IsWindowVisible(hwnd)) search->found = true;
+  return !search->found;
+}
+
+// Whether a process of that identifier shows a window (a message box).
+bool ShowsAWindow(DWORD processId) {
+  WindowSearch search{processId, false};
+  EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The stand-in's own errors reach a script without a box: with /quiet, or whenever its
+// standard error leads to a file or a pipe. Started with no standard handles at all, as from
+// the desktop, it shows them in a box.
+TEST_F(StandinComTest, ItsErrorsShowABoxOnlyWhenNothingElseReadsThem) {
+  SetEnvironmentVariableW(L"BT_ERROR_REPORT", nullptr);
+  const std::wstring errorFile = dir_ + L"bt_standin_errors.txt";
+  enum class Error { kPipe, kFile, kNone };
+  struct Case {
+    const char* name;
+    const wchar_t* arguments;
+    Error error;
+    bool box;
+  };
+  const Case cases[] = {
+      {"standard error to a pipe", L"/regserver /idle 0", Error::kPipe, false},
+      {"standard error to a file", L"/regserver /idle 0", Error::kFile, false},
+      {"quiet, no standard error", L"/regserver /quiet /idle 0", Error::kNone, false},
+      {"quiet after the refused option", L"/idle 0 /quiet", Error::kNone, false},
+      {"a file named /quiet is no switch", L"/brush /quiet /idle 0", Error::kNone, true},
+      {"no standard error", L"/regserver /idle 0", Error::kNone, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    unique_hfile readEnd, writeEnd;
+    if (c.error == Error::kPipe) {
+      ASSERT_TRUE(CreatePipe(readEnd.put(), writeEnd.put(), &inherit, 0));
+      SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+    } else if (c.error == Error::kFile) {
+      writeEnd.reset(CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(writeEnd);
+    }
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;  // none but the one given
+    si.hStdError = writeEnd.get();
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"\"" + exe_ + L"\" " + c.arguments;
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &si, &pi));
+    writeEnd.reset();
+    bool ended = false, box = false;
+    for (int i = 0; i < 200 && !ended && !box; ++i) {
+      ended = WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0;
+      box = !ended && ShowsAWindow(pi.dwProcessId);
+    }
+    if (!ended) TerminateProcess(pi.hProcess, 99);
+    WaitForSingleObject(pi.hProcess, 10000);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(box, c.box);
+    if (c.box) continue;
+    EXPECT_TRUE(ended) << "still running after 10 s";
+    EXPECT_EQ(code, 1u);
+    std::string error;
+    if (c.error == Error::kPipe) {
+      char buffer[512];
+      DWORD n = 0;
+      while (ReadFile(readEnd.get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
+        error.append(buffer, n);
+    } else if (c.error == Error::kFile) {
+      std::ifstream in(errorFile.c_str(), std::ios::binary);
+      error.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (c.error != Error::kNone) {
+      EXPECT_EQ(error.rfind("Run-time error '5': Invalid procedure call or argument: /idle needs "
+                            "a whole number",
+                            0),
+                0u)
+          << error;
+    }
+  }
+  DeleteFileW(errorFile.c_str());
+  SetEnvironmentVariableW(L"BT_ERROR_REPORT", L"stderr");
 }
 
 // Registering takes over the host's identifier; it does so over another server's registration

@@ -144,6 +144,48 @@ TEST(PictureFile, AJpegFileCountsTowardsItsDecodersMemory) {
   EXPECT_EQ(ReadPictureLayout("p", sampled).width, 8192u);
 }
 
+// A decoder that keeps the whole frame decoded needs a byte a component and pixel beside the
+// file, baseline or progressive: at 64 megapixels 64, 192 or 256 MiB.
+TEST(PictureFile, AWholeFrameJpegDecoderIsHeldToTheLimitWithTheFile) {
+  const PictureLayout grey = ReadPictureLayout("g", test::GreyJpeg(1, false, {0x3F}));
+  EXPECT_EQ(grey.components, 1u);
+  EXPECT_EQ(ReadPictureLayout("p", ProgressiveJpeg(16, 8, {0x11, 0x11, 0x11}, 2)).components, 3u);
+  const auto at64Mp = [](uint32_t components) {
+    PictureLayout l;
+    l.format = PictureFormat::kJpeg;
+    l.width = l.height = 8192;
+    l.components = components;
+    return l;
+  };
+  constexpr uint64_t kMiB = 1 << 20;
+  struct Case {
+    const char* name;
+    PictureLayout layout;
+    uint64_t fileBytes;
+    const char* refusal;  // nullptr: taken
+  };
+  PictureLayout png = at64Mp(0);
+  png.format = PictureFormat::kPng;
+  const Case cases[] = {
+      {"grey, the largest file", at64Mp(1), 256 * kMiB, nullptr},
+      {"colour, the largest file", at64Mp(3), 256 * kMiB, nullptr},
+      {"cmyk, up to the limit", at64Mp(4), 192 * kMiB, nullptr},
+      {"cmyk, a byte more", at64Mp(4), 192 * kMiB + 1, "JPEG: decoding it takes 449 MiB"},
+      {"not a jpeg", png, 256 * kMiB, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      CheckWholeFrameJpegDecoder("p", c.layout, c.fileBytes);
+      EXPECT_EQ(c.refusal, nullptr) << "taken";
+    } catch (const AutomationError& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.Description();
+      EXPECT_EQ(e.Number(), kErrInvalidPicture);
+      EXPECT_NE(e.Description().find(c.refusal), std::string::npos) << e.Description();
+    }
+  }
+}
+
 TEST(PictureFile, PngPixelChunksKeepOnlyWhatMakesThePixels) {
   Bytes png = test::PngHeader(1, 1, 3);
   const size_t ihdrEnd = png.size();

@@ -177,6 +177,23 @@ inline std::vector<uint8_t> ProgressiveGreyJpeg(int dcBits) {
   return b;
 }
 
+// A progressive JPEG of width x height colour pixels (three components sampled 1 x 1) cut short
+// as an attacker cuts it: its first scan codes every DC difference (a bit each, the least
+// the rules take), each of the `scans` - 1 AC scans after it one byte, for one component.
+inline std::vector<uint8_t> CutProgressiveJpeg(uint16_t width, uint16_t height, int scans) {
+  std::vector<uint8_t> b = JpegStart(0xC2, width, height, {0x11, 0x11, 0x11});
+  const size_t blocks = size_t{(width + 7u) / 8u} * ((height + 7u) / 8u);
+  b.insert(b.end(), {0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
+  b.insert(b.end(), (3 * blocks + 7) / 8, 0x00);
+  for (int i = 1; i < scans; ++i) {
+    const auto component = static_cast<uint8_t>(1 + i % 3);
+    const auto coefficient = static_cast<uint8_t>(1 + (i - 1) / 3 % 63);
+    b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, component, 0x00, coefficient, coefficient, 0, 0x00});
+  }
+  b.insert(b.end(), {0xFF, 0xD9});
+  return b;
+}
+
 // A baseline JPEG of `blocks` grey 8 x 8 blocks in a row (every sample 128), `rows` such
 // rows, whose one scan holds `coded`. Each block codes as the bits 00 (difference 0, end of
 // block); with `restartEveryBlock` each block is a restart interval of its own, its byte

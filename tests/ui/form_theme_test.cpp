@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "ui/form_fixture.h"
 
 namespace bt {
@@ -64,6 +67,43 @@ TEST_F(FormThemeTest, ASettingThatIsNoNumberStopsTheLoadBeforeAnythingIsApplied)
   ASSERT_TRUE(form);
   EXPECT_EQ(ToInt32(Get(*form, "BackColor")), 0x808080);  // the designed colour stays
   EXPECT_EQ(form->PipelineRuns(), 0);
+}
+
+// The load runs inside the host's call to Show, so its error would go back to the host. One
+// that ignores it would leave the plug-in running with no window and no report: the program's
+// handler reports it, naming the window's Show, and ends before the host hears of it.
+TEST_F(FormThemeTest, AThemeErrorInShowEndsThePlugInWhateverTheHostDoes) {
+  settings.values.Set("pelmora", "Startup", "Shine_Color", "");
+  host->SetBrush(40, 30, EllipseAlpha(40, 30));
+  host->onCall = [](const std::string& member, std::span<const Variant> args) {
+    if (member != "Pel_SendFormObject") return;
+    try {
+      Call(*ToObject(args[0]), "Show");
+    } catch (const AutomationError&) {
+      // This host shows the window and takes no notice of what went wrong.
+    }
+  };
+  // Started anew, not forked: a fork would hold none of the engine's threads.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        StartPlugin(store, [this] {
+          form = std::make_shared<Form1>(store, text, loader, settings);
+          form->onLoadFailed = [](const AutomationError& e) {
+            std::fprintf(stderr, "%s\n", e.Report().c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+          };
+          return form;
+        });
+        std::fprintf(stderr, "the plug-in runs on without a window\n");
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(1),
+      "^Run-time error '13': Type mismatch.*Shine_Color.*\\(in Show\\)");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

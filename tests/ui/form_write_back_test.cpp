@@ -57,6 +57,76 @@ TEST_F(FormWriteBackTest, CommandsMakeTheirHostCalls) {
   }
 }
 
+// The shell's side of a busy command: the cursor it shows and the last frame it put on screen.
+class CursorShell : public ShellHook {
+ public:
+  explicit CursorShell(Window& w) : window_(w) { window_.AttachShell(this); }
+  ~CursorShell() override { window_.AttachShell(nullptr); }
+  void PresentNow() override { shown = window_.Frame(); }
+  void CaptionChanged() override {}
+  void VisibilityChanged() override {}
+  void BusyChanged(bool busy) override { waitCursor = busy; }
+  bool waitCursor = false;
+  Canvas shown;
+
+ private:
+  Window& window_;
+};
+
+// The pixels of a control in a frame.
+std::vector<uint32_t> PixelsOf(const Canvas& frame, const Rect& r) {
+  std::vector<uint32_t> px;
+  for (int32_t y = r.y; y < r.y + r.height; ++y)
+    for (int32_t x = r.x; x < r.x + r.width; ++x) px.push_back(frame.At(x, y));
+  return px;
+}
+
+// Every host call of a command runs under the wait cursor, with the button already shown
+// released; the arrow comes back after the last, also when a call fails. The host's calls
+// hold the command until the test has read what the shell shows.
+TEST_F(FormWriteBackTest, CommandsShowTheWaitCursorForEveryHostCall) {
+  CursorShell shell(*form);
+  struct Seen {
+    std::string member;
+    bool waitCursor;
+    bool releasedOnScreen;
+  };
+  std::vector<Seen> seen;
+  int button = 0;
+  host->onCall = [&](const std::string& member, std::span<const Variant>) {
+    const Rect& b = form->Button(button).Bounds();
+    seen.push_back({member, shell.waitCursor,
+                    !form->Button(button).Pressed() && shell.shown.Width() > 0 &&
+                        PixelsOf(shell.shown, b) == PixelsOf(form->Frame(), b)});
+  };
+  struct Case {
+    int button;
+    bool fails;
+    size_t calls;
+  } cases[] = {{1, false, 3}, {2, false, 6}, {3, false, 10}, {1, true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kv_button" << c.button << (c.fails ? ", failing" : ""));
+    button = c.button;
+    seen.clear();
+    shell.shown = Canvas();
+    if (c.fails) host->Raises("pel_SetBrushABuffer", AutomationError(5, "disk full"));
+    const Point p = ButtonCentre(c.button);
+    form->MouseDown(kLeftButton, 0, p.x, p.y);
+    EXPECT_FALSE(shell.waitCursor) << "busy before the click";
+    if (c.fails) {
+      EXPECT_THROW(form->MouseUp(kLeftButton, 0, p.x, p.y), AutomationError);
+    } else {
+      form->MouseUp(kLeftButton, 0, p.x, p.y);
+    }
+    EXPECT_FALSE(shell.waitCursor) << "still busy after the command";
+    ASSERT_EQ(seen.size(), c.calls);
+    for (const Seen& s : seen) {
+      EXPECT_TRUE(s.waitCursor) << s.member;
+      EXPECT_TRUE(s.releasedOnScreen) << s.member;
+    }
+  }
+}
+
 TEST_F(FormWriteBackTest, RestoreThenApplySendsTheResultAgain) {
   Click(2);
   Click(1);

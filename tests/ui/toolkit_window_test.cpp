@@ -275,6 +275,7 @@ class RecordingShell : public ShellHook {
   }
   void CaptionChanged() override { calls.push_back("caption " + window_.Caption()); }
   void VisibilityChanged() override { calls.push_back(window_.Visible() ? "shown" : "hidden"); }
+  void BusyChanged(bool busy) override { calls.push_back(busy ? "busy" : "idle"); }
   std::vector<std::string> calls;
   std::vector<Canvas> frames;
 

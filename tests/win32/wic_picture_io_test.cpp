@@ -1,6 +1,10 @@
 #include "platform/win32/wic_picture_io.h"
 
 #include <gtest/gtest.h>
+// clang-format off
+#include <windows.h>
+#include <psapi.h>  // after windows.h, which it needs
+// clang-format on
 
 #include <cstdlib>
 #include <fstream>
@@ -194,6 +198,37 @@ TEST(WicPictureIo, RefusesDamagedTruncatedAndOversizedFiles) {
       EXPECT_NE(e.Description().find(c.reason), std::string::npos) << e.Description();
     }
   }
+}
+
+uint64_t PeakWorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PeakWorkingSetSize;
+}
+
+// A 64-megapixel progressive JPEG of 56 scans cut short, which WIC decodes with made-up
+// pixels: the load holds the file, WIC's decoded frame (3 bytes a pixel) and our pixels (4),
+// and no other copy of the frame. Measured in a process of its own (GoogleTest starts this
+// program again for it), whose peak is this load's alone.
+TEST(WicPictureIo, ALargeJpegHoldsItsFileItsDecodedFrameAndItsPixelsOnly) {
+  const TempFile file("bt_wic_cut_progressive.jpg", test::CutProgressiveJpeg(8192, 8192, 56));
+  EXPECT_EXIT(
+      {
+        ComApartment apartment;
+        const uint64_t before = PeakWorkingSet();
+        const Picture p = WicPictureLoader().Load(file.path);
+        const uint64_t grown = PeakWorkingSet() - before;
+        const uint64_t pixels = uint64_t{8192} * 8192;
+        const uint64_t bound = Read(file.path).size() + 7 * pixels + (uint64_t{32} << 20);
+        const bool decoded = p.width == 8192 && p.height == 8192 &&
+                             p.pixels.front() == 0xFF808080u && p.pixels.back() == 0xFF808080u;
+        std::fprintf(stderr, "decoded %d, grew %llu MiB, bound %llu MiB\n", decoded ? 1 : 0,
+                     static_cast<unsigned long long>(grown >> 20),
+                     static_cast<unsigned long long>(bound >> 20));
+        std::exit(decoded && grown <= bound ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "decoded 1");
 }
 
 TEST(WicPictureIo, MissingFilesFoldersAndDevicesAreTheirOwnErrors) {

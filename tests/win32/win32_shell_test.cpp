@@ -212,6 +212,29 @@ TEST(Win32Shell, PresentNowBlitsTheNewFrameInsideTheHandler) {
 
 // Wine has one system DPI and never sends WM_DPICHANGED, so the test sends it as a monitor
 // change would: the new DPI in wParam, the suggested window rectangle in lParam.
+// Busy, the hourglass shows at once and whenever the system asks for the cursor over the
+// client area (a mouse move, also while a COM call waits); then the arrow again.
+TEST(Win32Shell, TheWaitCursorShowsWhileTheClientIsBusy) {
+  RecordingClient client;
+  Win32Shell shell(client, 0);
+  shell.Open(nullptr);
+  HWND hwnd = Hwnd(shell);
+  ASSERT_NE(client.hook, nullptr);
+  const HCURSOR wait = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT));
+  const HCURSOR arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  client.hook->BusyChanged(true);
+  EXPECT_EQ(GetCursor(), wait);
+  SetCursor(arrow);
+  SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), wait);
+  client.hook->BusyChanged(false);
+  EXPECT_EQ(GetCursor(), arrow);
+  SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
 TEST(Win32Shell, ADpiChangePicksANewWholeFactor) {
   RecordingClient client;
   for (int32_t y = 0; y < 189; ++y)

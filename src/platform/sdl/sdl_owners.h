@@ -23,6 +23,7 @@ using WindowPtr = std::unique_ptr<SDL_Window, Releaser<SDL_Window, SDL_DestroyWi
 using RendererPtr = std::unique_ptr<SDL_Renderer, Releaser<SDL_Renderer, SDL_DestroyRenderer>>;
 using TexturePtr = std::unique_ptr<SDL_Texture, Releaser<SDL_Texture, SDL_DestroyTexture>>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, Releaser<SDL_Surface, SDL_FreeSurface>>;
+using CursorPtr = std::unique_ptr<SDL_Cursor, Releaser<SDL_Cursor, SDL_FreeCursor>>;
 using FontPtr = std::unique_ptr<TTF_Font, Releaser<TTF_Font, TTF_CloseFont>>;
 
 // One reference to an SDL subsystem (SDL counts SDL_InitSubSystem calls itself).

@@ -106,7 +106,8 @@ struct SdlShell::State : ShellHook {
   LoopTimer ticks{kTickIntervalMs};
   LoopTimer blinks{kBlinkIntervalMs};
   bool shown = false;
-  int hiddenX = 0, hiddenY = 0;  // where the window stood when it was hidden
+  int hiddenX = 0, hiddenY = 0;            // where the window stood when it was hidden
+  sdl::CursorPtr waitCursor, arrowCursor;  // made at the first busy time
 
   int32_t Design(int32_t v) const { return ToDesignPixel(v, factor); }
 
@@ -128,6 +129,16 @@ struct SdlShell::State : ShellHook {
     // A window manager may place a window that maps again anew; it goes back where it was.
     SDL_SetWindowPosition(window.get(), hiddenX, hiddenY);
     SDL_RaiseWindow(window.get());
+  }
+  // The watch over the window, the arrow again after it; a driver without system cursors
+  // (the tests' dummy one) keeps its own.
+  void BusyChanged(bool busy) override {
+    if (!window) return;
+    if (!waitCursor) {
+      waitCursor.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
+      arrowCursor.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+    }
+    if (SDL_Cursor* cursor = busy ? waitCursor.get() : arrowCursor.get()) SDL_SetCursor(cursor);
   }
 };
 
@@ -191,6 +202,9 @@ void SdlShell::Shutdown() {
   s.texture.reset();
   s.renderer.reset();
   s.window.reset();
+  if (s.waitCursor) SDL_SetCursor(SDL_GetDefaultCursor());
+  s.waitCursor.reset();
+  s.arrowCursor.reset();
   s.video = sdl::SubsystemRef();
   s.windowId = 0;
 }

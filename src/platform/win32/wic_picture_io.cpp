@@ -19,6 +19,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// About this many bytes of 32-bit pixels are copied out of the decoder at a time.
+constexpr UINT kCopyBandBytes = 1u << 20;
+
 com_ptr<IWICImagingFactory> Factory() {
   com_ptr<IWICImagingFactory> factory;
   const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -97,6 +100,8 @@ namespace {
 Picture Decode(const std::string& path) {
   Bytes bytes = ReadPictureFile(path);
   const PictureLayout layout = ReadPictureLayout(path, bytes);
+  // WIC's JPEG decoder holds the whole frame decoded, progressive or not.
+  CheckWholeFrameJpegDecoder(path, layout, bytes.size());
   // The decoder sees the picture and nothing after it: a GIF's later frames, which some
   // decoders allocate for up front, are cut off behind a trailer, and a PNG keeps only the
   // chunks of its pixels (a compressed text chunk can unpack to hundreds of megabytes),
@@ -138,11 +143,19 @@ Picture Decode(const std::string& path) {
   if (FAILED(hr = WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), bgra.put())))
     refuse(hr);
 
+  // Band by band: for the rows asked at once the converter holds a copy in the decoder's own
+  // format, which for the whole frame would be as big again as the decoded picture.
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   const UINT stride = width * 4;
-  if (FAILED(hr = bgra->CopyPixels(nullptr, stride, stride * height,
-                                   reinterpret_cast<BYTE*>(pixels.data())))) {
-    refuse(hr);
+  const UINT band = std::max(1u, kCopyBandBytes / stride);
+  for (UINT top = 0; top < height; top += band) {
+    const UINT rows = std::min(band, height - top);
+    const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(width), static_cast<INT>(rows)};
+    if (FAILED(
+            hr = bgra->CopyPixels(&rect, stride, stride * rows,
+                                  reinterpret_cast<BYTE*>(pixels.data() + size_t{top} * width)))) {
+      refuse(hr);
+    }
   }
   Picture picture;
   picture.width = static_cast<int32_t>(layout.width);

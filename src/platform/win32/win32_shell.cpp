@@ -160,6 +160,16 @@ struct Win32Shell::State : ShellHook {
     // Hidden and shown again in place: the window keeps its position while hidden.
     if (hwnd) ShowWindow(hwnd, client.Visible() ? SW_SHOW : SW_HIDE);
   }
+  // The hourglass at once, and on every WM_SETCURSOR while busy (the system asks again
+  // whenever the mouse moves, also while a COM call waits); the arrow after it.
+  void BusyChanged(bool isBusy) override {
+    busy = isBusy;
+    if (hwnd) SetCursor(CurrentCursor());
+  }
+  HCURSOR CurrentCursor() const {
+    return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(busy ? IDC_WAIT : IDC_ARROW));
+  }
+  bool busy = false;
 
   void ButtonDown(int16_t button, LPARAM l) {
     SetCapture(hwnd);
@@ -180,6 +190,10 @@ struct Win32Shell::State : ShellHook {
       }
       case WM_ERASEBKGND:
         return 1;  // the frame covers every pixel
+      case WM_SETCURSOR:
+        if (LOWORD(l) != HTCLIENT) break;  // the frame's own cursors at its edges
+        SetCursor(CurrentCursor());
+        return TRUE;
       case WM_DPICHANGED: {
         // The window moved to a monitor of another DPI (or the DPI changed): the factor for
         // it, and the system's suggested place for the window's top-left corner. The size is

@@ -136,9 +136,19 @@ void Form1::BindEvents() {
   Button(9).onClick = [this] { vscroll2_->SetValue(128); };
   Button(10).onClick = [this] { vscroll2_->SetValue(255); };
 
-  Button(1).onClick = [this] { ApplyToBrush(store_); };
-  Button(2).onClick = [this] { RestoreBrush(store_); };
-  Button(3).onClick = [this] { kv_button3_Click(); };
+  // The three commands call the host, which may take long: the wait cursor shows meanwhile.
+  Button(1).onClick = [this] {
+    const BusyScope busy(*this);
+    ApplyToBrush(store_);
+  };
+  Button(2).onClick = [this] {
+    const BusyScope busy(*this);
+    RestoreBrush(store_);
+  };
+  Button(3).onClick = [this] {
+    const BusyScope busy(*this);
+    kv_button3_Click();
+  };
 
   picture1_->onMouseMove = [this](int16_t buttons, int16_t shift, float x, float y) {
     Picture1_MouseMove(buttons, shift, x, y);
@@ -186,7 +196,14 @@ KvButton& Form1::Button(int number) {
 // --- load and show ---------------------------------------------------------------------
 
 void Form1::Show() {
-  Load();
+  try {
+    Load();
+  } catch (AutomationError& e) {
+    if (!onLoadFailed) throw;
+    if (e.Member().empty()) e.SetMember("Show");
+    onLoadFailed(e);
+    throw;  // a handler that returned
+  }
   Window::Show();
   if (onShow) onShow();
 }

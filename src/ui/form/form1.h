@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 
+#include "automation/automation_error.h"
 #include "engine/engine.h"
 #include "formats/picture_loader.h"
 #include "host/brush_store.h"
@@ -70,6 +71,11 @@ class Form1 : public Window, public EngineInputs, public std::enable_shared_from
   void Load();
   bool Loaded() const { return loaded_; }
   std::function<void()> onShow;
+  // The host calls Show, so an error of the load would go back to the host, which may ignore
+  // it and leave the plug-in running without a window. Instead it comes here, naming "Show":
+  // the program reports it with the platform's error report and ends, before the host hears
+  // of it. Without a handler it goes back to the caller.
+  std::function<void(const AutomationError& error)> onLoadFailed;
 
   // EngineInputs: VScroll2, VScroll1, and HProp1 read late-bound by its value identifier.
   int32_t EdgeBarValue() override;

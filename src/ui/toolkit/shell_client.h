@@ -46,6 +46,9 @@ class ShellHook {
   virtual void CaptionChanged() = 0;
   // Visible() changed: the window is hidden, or shown again where it stood.
   virtual void VisibilityChanged() = 0;
+  // The platform's wait cursor over the window while busy (the hourglass, the watch), the
+  // arrow again after it; set at once, not at the next event, since a busy client takes none.
+  virtual void BusyChanged(bool busy) = 0;
 };
 
 class ShellClient {

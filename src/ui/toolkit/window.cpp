@@ -177,6 +177,20 @@ void Window::PresentNow() {
   if (shell_) shell_->PresentNow();
 }
 
+void Window::AttachShell(ShellHook* shell) {
+  shell_ = shell;
+  if (shell_ && busy_ > 0) shell_->BusyChanged(true);
+}
+
+Window::BusyScope::BusyScope(Window& window) : window_(window) {
+  window_.PresentNow();
+  if (window_.busy_++ == 0 && window_.shell_) window_.shell_->BusyChanged(true);
+}
+
+Window::BusyScope::~BusyScope() {
+  if (--window_.busy_ == 0 && window_.shell_) window_.shell_->BusyChanged(false);
+}
+
 void Window::PaintPicture(const Picture& picture, int32_t x, int32_t y) {
   surface_.DrawPicture(picture, x, y);
   Invalidate();

@@ -97,8 +97,23 @@ class Window : public DispatchObject, public ShellClient {
   // Puts the frame on screen at once when a shell shows the window (a picture box's Refresh).
   void PresentNow();
 
+  // For work that takes no input while it runs, such as a call to the host: the frame as it
+  // stands goes on screen first (a button drawn released), then the wait cursor shows until
+  // the scope ends, however it ends.
+  class BusyScope {
+   public:
+    explicit BusyScope(Window& window);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    Window& window_;
+  };
+  bool Busy() const { return busy_ > 0; }
+
   // ShellClient
-  void AttachShell(ShellHook* shell) override { shell_ = shell; }
+  void AttachShell(ShellHook* shell) override;
   std::string Caption() const override { return caption_; }
   bool Visible() const override { return visible_; }
   int32_t ClientWidth() const override { return clientWidth_; }
@@ -144,6 +159,7 @@ class Window : public DispatchObject, public ShellClient {
   int16_t heldButtons_ = 0;
   Control* capture_ = nullptr;
   Control* focused_ = nullptr;
+  int busy_ = 0;  // busy scopes open, nested ones included
 };
 
 }  // namespace bt
