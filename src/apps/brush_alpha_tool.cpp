@@ -37,7 +37,7 @@ std::vector<BrushAlphaJob> PlanBrushAlphaJobs(const BrushAlphaOptions& options, 
       continue;
     }
     fs::path name = Utf8Path(in).filename();
-    if (BrushFileTypeOf(in) == BrushFileType::kPicture) name.replace_extension(".png");
+    if (BrushFileKindOf(in) == BrushFileKind::kPicture) name.replace_extension(".png");
     jobs.push_back({in, Utf8Text((Utf8Path(options.output) / name).lexically_normal())});
   }
   return jobs;
@@ -87,15 +87,15 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                     Quoted(planned) + "; not written");
       }
     };
-    const BrushFileType from = BrushFileTypeOf(job.input);
-    const BrushFileType to = BrushFileTypeOf(job.output);
-    if (name && to != BrushFileType::kGbr && to != BrushFileType::kGih) {
+    const BrushFileKind from = job.inputKind;
+    const BrushFileKind to = job.outputKind;
+    if (name && !IsBitmapBrush(to)) {
       return Quoted(job.output) + ": --name is for a brush file (.gbr, .gih), not a picture";
     }
-    if (from == BrushFileType::kGih || (from == BrushFileType::kGbr && to == BrushFileType::kGbr)) {
+    if (from == BrushFileKind::kGih || (from == BrushFileKind::kGbr && to == BrushFileKind::kGbr)) {
       // The whole file, as the GIMP plug-in writes it.
-      BrushFile file = ReadBrushFileAt(job.input, *BrushFileKindOf(job.input), io.files);
-      if (from == BrushFileType::kGih && to != BrushFileType::kGih) {
+      BrushFile file = ReadBrushFileAt(job.input, from, io.files);
+      if (from == BrushFileKind::kGih && to != BrushFileKind::kGih) {
         return Quoted(job.input) + ": a pipe of " + std::to_string(file.brushes.size()) +
                " brushes is written only to a .gih, not to " + Quoted(job.output);
       }
@@ -106,7 +106,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
     LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
     if (name) {
       // A picture becomes a .gbr of this name instead of the output file's.
-      loaded.origin.type = BrushFileType::kGbr;
+      loaded.origin.kind = BrushFileKind::kGbr;
       loaded.origin.file.brushes = {GimpBrush{}};
       SetBrushFileName(loaded.origin.file, *name);
     }
@@ -122,9 +122,9 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
   }
 }
 
-std::optional<uint64_t> PixelsAtMost(const std::string& path, const FileHeadReader& readHead) {
-  const BrushFileType type = BrushFileTypeOf(path);
-  if (type == BrushFileType::kGbr || type == BrushFileType::kGih) {
+std::optional<uint64_t> PixelsAtMost(const BrushAlphaJob& job, const FileHeadReader& readHead) {
+  const std::string& path = job.input;
+  if (IsBitmapBrush(job.inputKind)) {
     std::error_code ec;
     const uintmax_t size = fs::file_size(Utf8Path(path), ec);
     if (ec) return std::nullopt;
@@ -188,7 +188,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   RunInOrder(
       jobs.size(), workers, kBatchMemoryBudget,
       [&](size_t i) {
-        const std::optional<uint64_t> pixels = PixelsAtMost(jobs[i].input, io.readHead);
+        const std::optional<uint64_t> pixels = PixelsAtMost(jobs[i], io.readHead);
         if (!pixels || *pixels > unknownWeight / kBatchBytesPerPixel) return unknownWeight;
         return *pixels * kBatchBytesPerPixel;
       },

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apps/brush_alpha_options.h"
@@ -33,8 +34,15 @@ inline constexpr int kBrushAlphaFailed = 1;
 inline constexpr int kBrushAlphaUsage = 2;
 
 struct BrushAlphaJob {
+  BrushAlphaJob(std::string in, std::string out)
+      : input(std::move(in)),
+        output(std::move(out)),
+        inputKind(BrushFileKindOf(input)),
+        outputKind(BrushFileKindOf(output)) {}
   std::string input;
   std::string output;
+  BrushFileKind inputKind;  // by the names, worked out once for the whole job
+  BrushFileKind outputKind;
   bool operator==(const BrushAlphaJob&) const = default;
 };
 
@@ -80,11 +88,11 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const std::optional<std::string>& name = std::nullopt,
                                             const std::string& plannedOutput = {});
 
-// At most how many pixels the file's picture or brushes have, from what is cheap to learn:
+// At most how many pixels the job's input has, from what is cheap to learn:
 // for a picture, the size its header declares (PicturePixelsAtMost, through readHead); for a
 // .gbr or .gih, whose pixels are stored one byte or more each, uncompressed, the file's size
 // in bytes. Nothing for a header that does not tell and for a file that cannot be read.
-std::optional<uint64_t> PixelsAtMost(const std::string& path, const FileHeadReader& readHead);
+std::optional<uint64_t> PixelsAtMost(const BrushAlphaJob& job, const FileHeadReader& readHead);
 
 // What the jobs in flight may hold at once: a picture of p pixels is counted as
 // p * kBatchBytesPerPixel (decoded picture, planes, ramps, result and its encoding).

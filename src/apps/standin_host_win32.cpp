@@ -274,7 +274,7 @@ int Serve(const bt::StandinOptions& options) {
   // refused now, not at the first change.
   bt::BrushOrigin origin;
   if (!options.brush.empty()) {
-    const bool pipe = bt::BrushFileTypeOf(options.brush) == bt::BrushFileType::kGih;
+    const bool pipe = bt::BrushFileKindOf(options.brush) == bt::BrushFileKind::kGih;
     bt::LoadedBrush loaded =
         bt::LoadBrush(options.brush,
                       pipe || options.cell != 0 ? std::optional(static_cast<uint32_t>(options.cell))

@@ -24,25 +24,12 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-BrushFileType BrushFileTypeOf(const std::string& path) {
+BrushFileKind BrushFileKindOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
-  if (ext == ".gbr") return BrushFileType::kGbr;
-  if (ext == ".gih") return BrushFileType::kGih;
-  if (ext == ".vbr") return BrushFileType::kVbr;
-  return BrushFileType::kPicture;
-}
-
-std::optional<BrushFileKind> BrushFileKindOf(const std::string& path) {
-  switch (BrushFileTypeOf(path)) {
-    case BrushFileType::kGbr:
-      return BrushFileKind::kGbr;
-    case BrushFileType::kGih:
-      return BrushFileKind::kGih;
-    case BrushFileType::kPicture:
-    case BrushFileType::kVbr:
-      break;
-  }
-  return std::nullopt;
+  if (ext == ".gbr") return BrushFileKind::kGbr;
+  if (ext == ".gih") return BrushFileKind::kGih;
+  if (ext == ".vbr") return BrushFileKind::kVbr;
+  return BrushFileKind::kPicture;
 }
 
 BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind, const BrushFileIo& io) {
@@ -60,22 +47,22 @@ LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
                       const BrushFileIo& io) {
   LoadedBrush loaded;
   BrushOrigin& origin = loaded.origin;
-  origin.type = BrushFileTypeOf(path);
-  if (cell && origin.type != BrushFileType::kGih) {
+  origin.kind = BrushFileKindOf(path);
+  if (cell && origin.kind != BrushFileKind::kGih) {
     ThrowUnusable(Quoted(path) + ": a cell number is for a .gih brush pipe only");
   }
-  switch (origin.type) {
-    case BrushFileType::kPicture:
+  switch (origin.kind) {
+    case BrushFileKind::kPicture:
       loaded.picture = io.loadPicture(path);
       return loaded;
-    case BrushFileType::kVbr:
+    case BrushFileKind::kVbr:
       io.readFile(path);  // a missing file is reported as such
       ThrowInvalidPicture(path, "not a bitmap brush");
-    case BrushFileType::kGbr:
-    case BrushFileType::kGih:
+    case BrushFileKind::kGbr:
+    case BrushFileKind::kGih:
       break;
   }
-  origin.file = ReadBrushFileAt(path, *BrushFileKindOf(path), io);
+  origin.file = ReadBrushFileAt(path, origin.kind, io);
   origin.cell = cell.value_or(0);
   const size_t count = origin.file.brushes.size();
   if (origin.cell >= count) {
@@ -89,11 +76,11 @@ LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
 }
 
 void CheckBrushSave(const std::string& path, const BrushOrigin& origin) {
-  const BrushFileType target = BrushFileTypeOf(path);
-  if (target == BrushFileType::kVbr) {
+  const BrushFileKind target = BrushFileKindOf(path);
+  if (target == BrushFileKind::kVbr) {
     ThrowUnusable(Quoted(path) + ": a .vbr is not a bitmap brush and cannot be written");
   }
-  if (target == BrushFileType::kGih && origin.type != BrushFileType::kGih) {
+  if (target == BrushFileKind::kGih && origin.kind != BrushFileKind::kGih) {
     ThrowUnusable(Quoted(path) + ": a .gih is saved only with a brush loaded from a .gih");
   }
 }
@@ -101,22 +88,22 @@ void CheckBrushSave(const std::string& path, const BrushOrigin& origin) {
 void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture& brush,
                const BrushFileIo& io, const WriteCheck& check) {
   CheckBrushSave(path, origin);
-  const BrushFileType target = BrushFileTypeOf(path);
-  if (target == BrushFileType::kPicture) {
+  const BrushFileKind target = BrushFileKindOf(path);
+  if (target == BrushFileKind::kPicture) {
     io.savePicture(path, brush, check);
     return;
   }
   BrushFile file;
-  if (target == BrushFileType::kGih || origin.type == BrushFileType::kGbr) {
+  if (target == BrushFileKind::kGih || origin.kind == BrushFileKind::kGbr) {
     file = origin.file;  // the whole file as read; only the loaded brush changes
-  } else if (origin.type == BrushFileType::kGih) {
+  } else if (origin.kind == BrushFileKind::kGih) {
     file.brushes = {origin.file.brushes[origin.cell]};
   } else {
     GimpBrush made;
     made.nameField = GimpBrush::NameField(Utf8Text(Utf8Path(path).stem()));
     file.brushes = {made};
   }
-  const size_t cell = target == BrushFileType::kGih ? origin.cell : 0;
+  const size_t cell = target == BrushFileKind::kGih ? origin.cell : 0;
   std::vector<uint8_t> bytes;
   try {
     StoreBrushPicture(file.brushes[cell], brush);

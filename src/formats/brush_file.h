@@ -33,11 +33,8 @@
 
 namespace bt {
 
-enum class BrushFileType { kPicture, kGbr, kGih, kVbr };
-
-BrushFileType BrushFileTypeOf(const std::string& path);
-// The GIMP brush format of a .gbr or .gih name; nothing for any other name.
-std::optional<BrushFileKind> BrushFileKindOf(const std::string& path);
+// The kind of file a name gives, by its extension in any case.
+BrushFileKind BrushFileKindOf(const std::string& path);
 
 // What a caller who planned where a save lands checks before the write makes anything and
 // again just before it replaces the file; what it throws refuses the save, which leaves
@@ -61,7 +58,7 @@ BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind, const Bru
 
 // What a save needs to know of the file a brush was loaded from.
 struct BrushOrigin {
-  BrushFileType type = BrushFileType::kPicture;
+  BrushFileKind kind = BrushFileKind::kPicture;
   BrushFile file;   // .gbr or .gih: the file as read
   size_t cell = 0;  // the brush of file that is loaded
 };

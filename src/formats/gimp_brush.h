@@ -58,7 +58,13 @@ struct GimpBrush {
   bool operator==(const GimpBrush&) const = default;
 };
 
-enum class BrushFileKind { kGbr, kGih };
+// What a file is, by its name: a picture, a GIMP bitmap brush (.gbr, or a .gih pipe), or a
+// parametric .vbr, which holds no pixels. A BrushFile is a .gbr or a .gih.
+enum class BrushFileKind { kPicture, kGbr, kGih, kVbr };
+
+constexpr bool IsBitmapBrush(BrushFileKind kind) {
+  return kind == BrushFileKind::kGbr || kind == BrushFileKind::kGih;
+}
 
 struct BrushFile {
   BrushFileKind kind = BrushFileKind::kGbr;
@@ -70,6 +76,7 @@ struct BrushFile {
   bool operator==(const BrushFile&) const = default;
 };
 
+// kind: kGbr or kGih; any other kind is a BrushFormatError.
 BrushFile ReadBrushFile(std::span<const uint8_t> bytes, BrushFileKind kind);
 
 // The brush's name as GIMP shows it: a .gbr's name field, a pipe's name line (its line end

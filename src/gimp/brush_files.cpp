@@ -99,11 +99,11 @@ void Walk(const fs::path& folder, std::vector<fs::path>& open, std::vector<Brush
       continue;
     }
     const std::string path = Utf8Text(entry);
-    const std::optional<BrushFileKind> kind = BrushFileKindOf(path);
-    if (!fs::is_regular_file(status) || !kind) continue;
+    const BrushFileKind kind = BrushFileKindOf(path);
+    if (!fs::is_regular_file(status) || !IsBitmapBrush(kind)) continue;
     const WholeFile head = ReadFileHead(path, kBrushHeadBytes);
     if (head.outcome != WholeFile::Outcome::kRead) continue;
-    if (std::optional<std::string> name = BrushNameOfHead(*kind, head.bytes)) {
+    if (std::optional<std::string> name = BrushNameOfHead(kind, head.bytes)) {
       found.push_back({path, std::move(*name)});
     }
   }
@@ -197,7 +197,7 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
     if (candidate.name != name && (!base || candidate.name != *base)) continue;
     try {
       BrushFile file =
-          ReadBrushFile(ReadPictureFile(candidate.path), *BrushFileKindOf(candidate.path));
+          ReadBrushFile(ReadPictureFile(candidate.path), BrushFileKindOf(candidate.path));
       loaded.push_back(candidate.path);
       if (SamePixels(file.brushes.at(0), shown))
         matches.push_back({candidate.path, std::move(file)});

@@ -317,7 +317,7 @@ TEST(AppsRun, ParallelJobsWriteAndReportExactlyAsOneJobDoes) {
 TEST(AppsRun, PixelsAtMostFromAPictureHeaderOrABrushFileSize) {
   ScratchFolder dir;
   const auto pixels = [&](const char* name) {
-    return PixelsAtMost(dir.File(name), ReadPictureFileHead);
+    return PixelsAtMost(BrushAlphaJob(dir.File(name), "out.png"), ReadPictureFileHead);
   };
   SavePng(dir.File("a.png"), RandomBrush(37, 5, 1));
   EXPECT_EQ(pixels("a.png"), 37u * 5u);

@@ -53,9 +53,9 @@ TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
   std::vector<fs::path> brushes, vbrs;
   for (const auto& e : fs::recursive_directory_iterator(GIMP_DATA_DIR "/root/usr/share/gimp")) {
     if (!e.is_regular_file()) continue;
-    const BrushFileType type = BrushFileTypeOf(e.path().string());
-    if (type == BrushFileType::kGbr || type == BrushFileType::kGih) brushes.push_back(e.path());
-    if (type == BrushFileType::kVbr) vbrs.push_back(e.path());
+    const BrushFileKind type = BrushFileKindOf(e.path().string());
+    if (type == BrushFileKind::kGbr || type == BrushFileKind::kGih) brushes.push_back(e.path());
+    if (type == BrushFileKind::kVbr) vbrs.push_back(e.path());
   }
 
   ScratchFolder dir;
@@ -66,7 +66,7 @@ TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
     const std::string in = brushes[i].string();
     SCOPED_TRACE(in);
     const BrushFileKind kind =
-        BrushFileTypeOf(in) == BrushFileType::kGih ? BrushFileKind::kGih : BrushFileKind::kGbr;
+        BrushFileKindOf(in) == BrushFileKind::kGih ? BrushFileKind::kGih : BrushFileKind::kGbr;
     (kind == BrushFileKind::kGih ? gihs : gbrs) += 1;
     // Numbered: two folders of the package hold brushes of one name.
     const std::string out = dir.File(std::to_string(i) + "_" + brushes[i].filename().string());

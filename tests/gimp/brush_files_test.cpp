@@ -189,9 +189,8 @@ TEST_P(FindBrushFileTest, TakesTheFileWhosePixelsGimpShows) {
   std::vector<BrushOnPath> files;
   for (const auto& [name, bytes] : c.files) {
     Put(dir.File(name), bytes);
-    const std::optional<BrushFileKind> kind =
-        name.ends_with(".gih") ? BrushFileKind::kGih : BrushFileKind::kGbr;
-    const std::optional<std::string> shown = BrushNameOfHead(*kind, bytes);
+    const BrushFileKind kind = name.ends_with(".gih") ? BrushFileKind::kGih : BrushFileKind::kGbr;
+    const std::optional<std::string> shown = BrushNameOfHead(kind, bytes);
     if (shown) files.push_back({dir.File(name), *shown});
   }
   if (!c.error.empty()) {

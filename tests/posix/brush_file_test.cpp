@@ -61,21 +61,21 @@ class BrushFileTest : public ::testing::Test {
   ScratchFolder dir_;
 };
 
-TEST(BrushFileType, IsTheExtensionInAnyCase) {
-  const std::vector<std::pair<std::string, BrushFileType>> cases = {
-      {"a.gbr", BrushFileType::kGbr},           {"A.GBR", BrushFileType::kGbr},
-      {"p.Gih", BrushFileType::kGih},           {"v.vbr", BrushFileType::kVbr},
-      {"x.png", BrushFileType::kPicture},       {"gbr", BrushFileType::kPicture},
-      {"d.gbr/x.bmp", BrushFileType::kPicture}, {"x.gbr.png", BrushFileType::kPicture},
+TEST(BrushFileKind, IsTheExtensionInAnyCase) {
+  const std::vector<std::pair<std::string, BrushFileKind>> cases = {
+      {"a.gbr", BrushFileKind::kGbr},           {"A.GBR", BrushFileKind::kGbr},
+      {"p.Gih", BrushFileKind::kGih},           {"v.vbr", BrushFileKind::kVbr},
+      {"x.png", BrushFileKind::kPicture},       {"gbr", BrushFileKind::kPicture},
+      {"d.gbr/x.bmp", BrushFileKind::kPicture}, {"x.gbr.png", BrushFileKind::kPicture},
   };
-  for (const auto& [path, type] : cases) EXPECT_EQ(BrushFileTypeOf(path), type) << path;
+  for (const auto& [path, type] : cases) EXPECT_EQ(BrushFileKindOf(path), type) << path;
 }
 
 TEST_F(BrushFileTest, LoadsAGbrACellOfAPipeOrAPicture) {
   const LoadedBrush grey = LoadBrush(Put("g.gbr", GreyGbr()), std::nullopt, io);
   EXPECT_EQ(grey.picture,
             (Picture{3, 2, {0, 0x80000000u, 0xFF000000u, 0x40000000u, 0xFF000000u, 0x01000000u}}));
-  EXPECT_EQ(grey.origin.type, BrushFileType::kGbr);
+  EXPECT_EQ(grey.origin.kind, BrushFileKind::kGbr);
 
   const std::string pipe = Put("p.GIH", ThreeCellGih());
   EXPECT_EQ(LoadBrush(pipe, std::nullopt, io).picture.width, 3);  // cell 0
@@ -89,7 +89,7 @@ TEST_F(BrushFileTest, LoadsAGbrACellOfAPipeOrAPicture) {
   const LoadedBrush picture = LoadBrush(Path("b.png"), std::nullopt, io);
   EXPECT_EQ(pictureLoads, std::vector<std::string>{Path("b.png")});
   EXPECT_EQ(picture.picture, (Picture{1, 1, {0x11223344u}}));
-  EXPECT_EQ(picture.origin.type, BrushFileType::kPicture);
+  EXPECT_EQ(picture.origin.kind, BrushFileKind::kPicture);
 }
 
 TEST_F(BrushFileTest, RefusesWhatIsNoBrushOrNoCellOfIt) {
