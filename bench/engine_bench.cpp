@@ -414,7 +414,7 @@ void BenchStage(benchmark::State& bench, Stage stage) {
 
   Store store(side);
   Shipped shipped;
-  shipped.state.Threads = bench.range(2);
+  shipped.state.threads = bench.range(2);
   Prepare(shipped, inputs, store, stage);
   shipped.Run(stage, inputs, store);
   if (stage != Stage::Grad && store.brushA != direct.result) {
@@ -489,7 +489,7 @@ void BM_PipeCells(benchmark::State& bench) {
     for (int32_t i = 0; i < cells; ++i) {
       EngineState fresh;
       EngineState& state = kept != nullptr ? *kept : fresh;
-      state.Threads = 1;
+      state.threads = 1;
       DoTransparency(state, inputs, 0, 0, origA, brushA);
       benchmark::DoNotOptimize(brushA.Data().data());
     }

@@ -11,7 +11,7 @@ namespace bt {
 
 // As many bands as threads, but never more than there are rows (`items`), and at least 1.
 inline int32_t BandCount(const EngineState& state, int32_t items) {
-  return std::max(1, std::min(ThreadsFor(state.Threads), items));
+  return std::max(1, std::min(ThreadsFor(state.threads), items));
 }
 
 // Runs body(band, scratch) for band 0 .. bands - 1, at once, each with its own scratch; a
@@ -19,7 +19,7 @@ inline int32_t BandCount(const EngineState& state, int32_t items) {
 // caller's thread.
 template <typename Body>
 void RunBands(EngineState& state, int32_t bands, Body&& body) {
-  std::vector<BandScratch>& scratch = state.Scratch.Bands;
+  std::vector<BandScratch>& scratch = state.scratch.bands;
   if (static_cast<int32_t>(scratch.size()) < bands) scratch.resize(static_cast<size_t>(bands));
   RunTasks(bands, bands, [&](int32_t band) { body(band, scratch[static_cast<size_t>(band)]); });
 }

@@ -46,10 +46,10 @@ struct PackedSums {
     return (Acc{count} << kPackedCountShift) | sum;
   }
   static uint8_t Mean(Acc acc) { return PackedMean(acc); }
-  static std::vector<ColumnSum>& Sums(BandScratch& s) { return s.PackedColumnSums; }
-  static std::vector<ColumnCount>& Counts(BandScratch& s) { return s.PackedColumnCounts; }
-  static std::vector<Acc>& Columns(BandScratch& s) { return s.PackedColumns; }
-  static std::vector<Acc>& Window(BandScratch& s) { return s.PackedWindow; }
+  static std::vector<ColumnSum>& Sums(BandScratch& s) { return s.packedColumnSums; }
+  static std::vector<ColumnCount>& Counts(BandScratch& s) { return s.packedColumnCounts; }
+  static std::vector<Acc>& Columns(BandScratch& s) { return s.packedColumns; }
+  static std::vector<Acc>& Window(BandScratch& s) { return s.packedWindow; }
 };
 
 // Wider radii: count in bits 40 and up, sum below. (2r + 1)^2 < 2^24 for r <= 2046, and
@@ -65,10 +65,10 @@ struct WideSums {
     const int64_t sum = static_cast<int64_t>(acc & ((Acc{1} << 40) - 1));
     return count == 0 ? 0 : static_cast<uint8_t>(NearestEvenQuotient(sum, count));
   }
-  static std::vector<ColumnSum>& Sums(BandScratch& s) { return s.WideColumnSums; }
-  static std::vector<ColumnCount>& Counts(BandScratch& s) { return s.WideColumnCounts; }
-  static std::vector<Acc>& Columns(BandScratch& s) { return s.WideColumns; }
-  static std::vector<Acc>& Window(BandScratch& s) { return s.WideWindow; }
+  static std::vector<ColumnSum>& Sums(BandScratch& s) { return s.wideColumnSums; }
+  static std::vector<ColumnCount>& Counts(BandScratch& s) { return s.wideColumnCounts; }
+  static std::vector<Acc>& Columns(BandScratch& s) { return s.wideColumns; }
+  static std::vector<Acc>& Window(BandScratch& s) { return s.wideWindow; }
 };
 
 // The row loops take plain pointers and counts: a byte store may alias anything, so values
@@ -121,7 +121,7 @@ void BlurBand(int32_t first, int32_t end, int32_t maxX, int32_t maxY, int64_t ra
   const size_t columns = static_cast<size_t>(maxX) + 1;
   const size_t r = static_cast<size_t>(radius);
   const int64_t slots = std::min<int64_t>(2 * radius + 2, int64_t{maxY} + 1);
-  std::vector<uint8_t>& rows = scratch.Rows;
+  std::vector<uint8_t>& rows = scratch.rows;
   std::vector<ColumnSum>& sumsOf = Sums::Sums(scratch);
   std::vector<ColumnCount>& countsOf = Sums::Counts(scratch);
   std::vector<Acc>& padded = Sums::Columns(scratch);
@@ -230,16 +230,16 @@ void BlurBands(EngineState& state, int32_t bands, int32_t radius, int32_t maxX, 
         to = 0;
         for (int32_t y = rows.first; y < rows.end; ++y) {
           const ColumnSpan span = spans[y];
-          if (span.From == span.To) continue;
-          from = std::min(from, span.From - std::min<size_t>(span.From, static_cast<size_t>(r)));
-          to = std::max(to, std::min(columns, span.To + static_cast<size_t>(r)));
+          if (span.from == span.to) continue;
+          from = std::min(from, span.from - std::min<size_t>(span.from, static_cast<size_t>(r)));
+          to = std::max(to, std::min(columns, span.to + static_cast<size_t>(r)));
         }
         if (from >= to) {  // the mask is 0 throughout the band
           for (int32_t y = rows.first; y < rows.end; ++y) std::fill_n(out.Row(y), columns, 0);
           return;
         }
       }
-      scratch.Taken = {from, to};
+      scratch.taken = {from, to};
       std::vector<Acc>& window = Sums::Window(scratch);
       window.resize(columns);
       BlurBand<Sums>(
@@ -248,13 +248,13 @@ void BlurBands(EngineState& state, int32_t bands, int32_t radius, int32_t maxX, 
           [&](int32_t y, const Acc* v) {
             const ColumnSpan span = spanOf(y);
             uint8_t* row = out.Row(y);
-            std::fill(row, row + span.From, uint8_t{0});
-            std::fill(row + span.To, row + columns, uint8_t{0});
-            if (span.From == span.To) return;
-            RowWindows(v, r, span.From, span.To, window.data());
-            MeanRow<Sums>(window.data() + span.From,
-                          mask != nullptr ? mask->Row(y) + span.From : nullptr, row + span.From,
-                          span.To - span.From);
+            std::fill(row, row + span.from, uint8_t{0});
+            std::fill(row + span.to, row + columns, uint8_t{0});
+            if (span.from == span.to) return;
+            RowWindows(v, r, span.from, span.to, window.data());
+            MeanRow<Sums>(window.data() + span.from,
+                          mask != nullptr ? mask->Row(y) + span.from : nullptr, row + span.from,
+                          span.to - span.from);
           });
     });
   });
@@ -268,11 +268,11 @@ void BlurInPlace(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
   const size_t columns = static_cast<size_t>(maxX) + 1;
   const int64_t r = std::min<int64_t>(radius, WideSums::kMaxRadius);
   if (bands > 1) {
-    std::vector<BandScratch>& scratch = state.Scratch.Bands;
+    std::vector<BandScratch>& scratch = state.scratch.bands;
     if (static_cast<int32_t>(scratch.size()) < bands) scratch.resize(static_cast<size_t>(bands));
     for (int32_t band = 0; band < bands; ++band) {
       const BandRows rows = RowsOfBand(maxY, bands, band, r);
-      std::vector<uint8_t>& halo = scratch[static_cast<size_t>(band)].Halo;
+      std::vector<uint8_t>& halo = scratch[static_cast<size_t>(band)].halo;
       halo.resize(static_cast<size_t>(rows.first - rows.top + rows.bottom - rows.end) * columns);
       uint8_t* out = halo.data();
       for (int32_t k = rows.top; k < rows.first; ++k, out += columns)
@@ -286,7 +286,7 @@ void BlurInPlace(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
     if (k < rows.first || k >= rows.end) {
       const int32_t index =
           k < rows.first ? k - rows.top : (rows.first - rows.top) + (k - rows.end);
-      from = scratch.Halo.data() + static_cast<size_t>(index) * columns;
+      from = scratch.halo.data() + static_cast<size_t>(index) * columns;
     }
     std::memcpy(row, from, columns);
   };
@@ -339,12 +339,12 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
     // too), so no band reads what another writes, and the composed plane is never stored.
     const uint8_t* table = LevelTable(state);
     auto compose = [&](const BandRows&, BandScratch& scratch, int32_t k, uint8_t* row) {
-      const size_t from = scratch.Taken.From;
+      const size_t from = scratch.taken.from;
       ComposeRow(table, state.RampH.Row(k) + from, state.RampV.Row(k) + from, row + from,
-                 static_cast<int32_t>(scratch.Taken.To - from));
+                 static_cast<int32_t>(scratch.taken.to - from));
     };
     BlurBands(state, BandCount(state, maxY + 1), radius, maxX, maxY, compose, &origA,
-              state.OrigSpans.data(), brushA);
+              state.origSpans.data(), brushA);
   }
 }
 

@@ -33,8 +33,8 @@ inline int32_t FirstMarkedByte(uint64_t marks) {
 
 // Columns From .. To - 1 of a row (none when From == To).
 struct ColumnSpan {
-  size_t From = 0;
-  size_t To = 0;
+  size_t from = 0;
+  size_t to = 0;
   bool operator==(const ColumnSpan&) const = default;
 };
 

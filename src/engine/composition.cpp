@@ -72,13 +72,13 @@ const uint8_t* ComposeTable(bool edgeAbove) {
 
 const uint8_t* LevelTable(EngineState& state) {
   const bool edgeAbove = state.EdgeLevel > state.CenterLevel;
-  std::vector<uint8_t>& table = state.Scratch.Levels;
-  LevelSource& from = state.Scratch.LevelsFrom;
-  if (from.Built && from.EdgeAbove == edgeAbove && SameBits(from.ProfileH, state.ProfileH) &&
+  std::vector<uint8_t>& table = state.scratch.levels;
+  LevelSource& from = state.scratch.levelsFrom;
+  if (from.built && from.edgeAbove == edgeAbove && SameBits(from.ProfileH, state.ProfileH) &&
       SameBits(from.ProfileV, state.ProfileV)) {
     return table.data();
   }
-  from.Built = false;  // until the table is whole
+  from.built = false;  // until the table is whole
   std::array<int64_t, 256> levelsH;
   std::array<int64_t, 256> levelsV;
   const bool inRangeH = ProfileLevels(state.ProfileH, levelsH);

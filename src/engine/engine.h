@@ -66,10 +66,10 @@ class FixedEngineInputs : public EngineInputs {
 
 // What the ramps in a state were built from.
 struct RampSource {
-  uint64_t Generation = 0;  // 0: unknown, never reused
-  const uint8_t* Plane = nullptr;
-  int32_t MaxX = -1;
-  int32_t MaxY = -1;
+  uint64_t generation = 0;  // 0: unknown, never reused
+  const uint8_t* plane = nullptr;
+  int32_t maxX = -1;
+  int32_t maxY = -1;
   bool operator==(const RampSource&) const = default;
 };
 
@@ -84,15 +84,15 @@ struct EngineState {
   ProfileIndexMap RampH;
   ProfileIndexMap RampV;
   // Each row's non-zero entries of OrigA, found with the ramps and kept with them.
-  std::vector<ColumnSpan> OrigSpans;
+  std::vector<ColumnSpan> origSpans;
   std::array<float, 256> ProfileH{};
   std::array<float, 256> ProfileV{};
-  RampSource RampsFrom;
-  int32_t Threads = 0;  // at most this many bands at once; 0: DefaultThreads()
+  RampSource rampsFrom;
+  int32_t threads = 0;  // at most this many bands at once; 0: DefaultThreads()
   // Working storage of the stages, kept so that repeated runs at one size allocate nothing.
   // Only the level table carries from one run into the next, kept with what it was built
   // from: one state for many brushes with one setting builds it once.
-  EngineScratch Scratch;
+  EngineScratch scratch;
 };
 
 // The whole pipeline. origGeneration: see "Ramps" above.

@@ -76,12 +76,12 @@ void RampRows(ProfileIndexMap& rampH, ColumnSpan* spans, const BrushPlane& origA
 void RampStrip(ProfileIndexMap& rampV, const BrushPlane& origA, int32_t maxY, int32_t x0,
                int32_t width, BandScratch& scratch) {
   const size_t rows = static_cast<size_t>(maxY) + 1;
-  scratch.Lengths.resize(rows * kStrip);
-  scratch.RunStart.resize(kStrip);
-  scratch.RunStep.resize(kStrip);
-  uint32_t* lengths = scratch.Lengths.data();
-  int32_t* start = scratch.RunStart.data();
-  float* step = scratch.RunStep.data();
+  scratch.lengths.resize(rows * kStrip);
+  scratch.runStart.resize(kStrip);
+  scratch.runStep.resize(kStrip);
+  uint32_t* lengths = scratch.lengths.data();
+  int32_t* start = scratch.runStart.data();
+  float* step = scratch.runStep.data();
   auto lengthsOf = [&](int32_t y) { return lengths + static_cast<size_t>(y) * kStrip; };
 
   // Bottom-up: the length of the rest of the column run from each entry down.
@@ -140,29 +140,29 @@ void DoTransparencyMap(EngineState& state, int32_t brushWidth, int32_t brushHeig
   if (maxX < 0 || maxY < 0) {
     state.RampH.Reset(-1, -1);
     state.RampV.Reset(-1, -1);
-    state.OrigSpans.clear();
-    state.RampsFrom = {};
+    state.origSpans.clear();
+    state.rampsFrom = {};
     return;
   }
   const RampSource source{origGeneration, origA.Data().data(), maxX, maxY};
-  if (origGeneration != 0 && state.RampsFrom == source) return;
-  state.RampsFrom = {};  // until both ramps are whole again
+  if (origGeneration != 0 && state.rampsFrom == source) return;
+  state.rampsFrom = {};  // until both ramps are whole again
   // Every entry in the area is written below, so storage of the right size is reused as it is.
   for (ProfileIndexMap* ramp : {&state.RampH, &state.RampV}) {
     if (ramp->MaxX() != maxX || ramp->MaxY() != maxY) ramp->Reset(maxX, maxY);
   }
-  state.OrigSpans.resize(static_cast<size_t>(maxY) + 1);
+  state.origSpans.resize(static_cast<size_t>(maxY) + 1);
   const int32_t strips = (maxX + kStrip) / kStrip;
   const int32_t bands = BandCount(state, std::max(maxY + 1, strips));
   RunBands(state, bands, [&](int32_t band, BandScratch& scratch) {
-    RampRows(state.RampH, state.OrigSpans.data(), origA, maxX, PartStart(maxY + 1, bands, band),
+    RampRows(state.RampH, state.origSpans.data(), origA, maxX, PartStart(maxY + 1, bands, band),
              PartStart(maxY + 1, bands, band + 1));
     for (int32_t s = PartStart(strips, bands, band); s < PartStart(strips, bands, band + 1); ++s) {
       const int32_t x0 = s * kStrip;
       RampStrip(state.RampV, origA, maxY, x0, std::min(kStrip, maxX + 1 - x0), scratch);
     }
   });
-  state.RampsFrom = source;
+  state.rampsFrom = source;
 }
 
 }  // namespace bt

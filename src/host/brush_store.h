@@ -23,7 +23,7 @@ struct BrushStore {
   int32_t BrushHeight = 0;
   BrushPlane BrushR, BrushG, BrushB, BrushA;
   BrushPlane OrigR, OrigG, OrigB, OrigA;
-  uint64_t Generation = 0;  // moved by every fetch that replaces the planes (engine.h, "Ramps")
+  uint64_t generation = 0;  // moved by every fetch that replaces the planes (engine.h, "Ramps")
 };
 
 // A plane received, checked: a two-dimensional array of unsigned bytes with both lower

@@ -54,7 +54,7 @@ void FetchBrush(BrushStore& store) {
   store.OrigG = std::move(planes[5]);
   store.OrigB = std::move(planes[6]);
   store.OrigA = std::move(planes[7]);
-  ++store.Generation;
+  ++store.generation;
 }
 
 bool StartPlugin(BrushStore& store, const std::function<DispatchPtr()>& obtainWindow) {

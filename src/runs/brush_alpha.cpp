@@ -84,7 +84,7 @@ BrushAlphaRuns::BrushAlphaRuns(Picture image, int32_t engineThreads)
     : origA_(AlphaPlaneOf(image)),
       brushA_(image.width - 1, image.height - 1),
       result_(std::move(image)) {
-  state_.Threads = engineThreads;
+  state_.threads = engineThreads;
 }
 
 const Picture& BrushAlphaRuns::Run(const BrushAlphaSettings& settings) {
@@ -108,7 +108,7 @@ void ApplyBrushAlphaToFile(BrushFile& file, const BrushAlphaSettings& settings,
                            const std::optional<std::string_view>& name, int32_t engineThreads,
                            const BrushProgress& progress) {
   EngineState state;
-  state.Threads = engineThreads;
+  state.threads = engineThreads;
   for (size_t i = 0; i < file.brushes.size(); ++i) {
     GimpBrush& brush = file.brushes[i];
     StoreBrushPicture(brush, ApplyBrushAlphaIn(state, BrushPicture(brush), settings));

@@ -13,10 +13,10 @@ class Counter : public DispatchObject {
  public:
   Counter() {
     AddProperty(
-        "Value", [this](std::span<const Variant>) { return Variant::Int32(value_); },
-        [this](std::span<const Variant>, const Variant& v) { value_ = ToInt32(v); });
+        "Value", [this](std::span<const Variant>) { return Variant::Int32(value); },
+        [this](std::span<const Variant>, const Variant& v) { value = ToInt32(v); });
     AddMethod("Add", [this](std::span<const Variant> a) {
-      value_ += ToInt32(a[0]);
+      value += ToInt32(a[0]);
       return Variant();
     });
     AddProperty(
@@ -24,7 +24,7 @@ class Counter : public DispatchObject {
         nullptr, 0x68030005);
     AddInterface(Guid::FromString("{33AD4ED9-6699-11CF-B70C-00AA0060D393}"));
   }
-  int32_t value_ = 0;
+  int32_t value = 0;
 };
 
 TEST(Dispatch, MembersAreFoundWithoutRegardToCase) {

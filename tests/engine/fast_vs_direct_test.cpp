@@ -191,7 +191,7 @@ TEST(EngineFastMatchesDirect, EveryStageOnRandomBrushes) {
     for (int32_t threads : kThreadCounts) {
       SCOPED_TRACE(testing::Message() << threads << " threads");
       EngineState fast;
-      fast.Threads = threads;
+      fast.threads = threads;
       fast.CenterX = direct.CenterX;
       fast.CenterY = direct.CenterY;
       GenerateGrad_H(fast, levels);
@@ -233,7 +233,7 @@ TEST(EngineFastMatchesDirect, WholePipelineReusingOneStateAndItsRamps) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     std::mt19937 rng(7);
     EngineState fast;
-    fast.Threads = threads;
+    fast.threads = threads;
     BrushPlane origA;
     uint64_t generation = 0;
     for (int trial = 0; trial < 60; ++trial) {
@@ -268,7 +268,7 @@ TEST(EngineFastMatchesDirect, OperationsOneByOneLeaveWhatTheDirectFormsLeave) {
   for (int32_t threads : kThreadCounts) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     EngineState fast;
-    fast.Threads = threads;
+    fast.threads = threads;
     reference::State direct;
     BrushPlane origA = RandomBrush(rng, 37, 22, Shape::Blobs);
     uint64_t generation = 1;
@@ -330,7 +330,7 @@ TEST(EngineFastMatchesDirect, KeptRampsFollowTheAreaAndThePlaneWithinOneGenerati
   const BrushPlane first = RandomBrush(rng, 30, 20, Shape::Blobs);
   const BrushPlane second = RandomBrush(rng, 30, 20, Shape::Noise);
   EngineState fast;
-  fast.Threads = 3;
+  fast.threads = 3;
   const struct {
     const BrushPlane* plane;
     int32_t width, height;
@@ -380,7 +380,7 @@ TEST(EngineFastMatchesDirect, PipelineSkipsOnlyWhatTheMaskClears) {
                      << c.right << " " << c.top << " " << c.bottom << ", radius " << radius << ", "
                      << threads << " threads");
         EngineState fast;
-        fast.Threads = threads;
+        fast.threads = threads;
         BrushPlane brushA(c.maxX, c.maxY, 6);
         DoTransparency(fast, inputs, c.maxX, c.maxY, origA, brushA, 1);
         ASSERT_EQ(FirstDifference(brushA, brushDirect), "");
@@ -417,7 +417,7 @@ TEST(EngineThreads, InputsAreReadOnTheCallersThreadInTheDirectOrder) {
       RecordingInputs fastInputs(40, 200, radius);
       RecordingInputs directInputs(40, 200, radius);
       EngineState fast;
-      fast.Threads = threads;
+      fast.threads = threads;
       reference::State direct;
       BrushPlane brushA(origA.MaxX(), origA.MaxY());
       BrushPlane brushDirect = brushA;

@@ -115,8 +115,8 @@ TEST(EngineProfile, EachPassWritesExactly256TimesAndCoversEveryEntry) {
       std::array<float, 256> profile;
       profile.fill(-1.0f);
       const reference::ProfileWrites writes = reference::BuildProfile(profile, k, el, cl);
-      EXPECT_EQ(writes.Rising, 256) << k;
-      EXPECT_EQ(writes.Falling, 256) << k;
+      EXPECT_EQ(writes.rising, 256) << k;
+      EXPECT_EQ(writes.falling, 256) << k;
       for (int i = 0; i < 256; ++i) ASSERT_NE(profile[i], -1.0f) << "k " << k << " index " << i;
       std::array<float, 256> shipped;
       shipped.fill(-1.0f);

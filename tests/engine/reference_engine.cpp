@@ -22,7 +22,7 @@ ProfileWrites BuildProfile(std::array<float, 256>& p, float k, int32_t el, int32
     const int32_t i = Nearest((static_cast<double>(k) * d) * 255.0);
     assert(i >= 0 && i <= 255);
     p[i] = v;
-    ++writes.Rising;
+    ++writes.rising;
     d = static_cast<float>(static_cast<double>(d) + s);
   }
   float e = 1.0f;
@@ -31,7 +31,7 @@ ProfileWrites BuildProfile(std::array<float, 256>& p, float k, int32_t el, int32
     const int32_t i = Nearest(255.0 - ((1.0 - k) * static_cast<double>(e)) * 255.0);
     assert(i >= 0 && i <= 255);
     p[i] = v;
-    ++writes.Falling;
+    ++writes.falling;
     e = static_cast<float>(static_cast<double>(e) - s);
   }
   return writes;

@@ -28,8 +28,8 @@ struct State {
 
 // How many writes each pass of a profile made.
 struct ProfileWrites {
-  int32_t Rising = 0;
-  int32_t Falling = 0;
+  int32_t rising = 0;
+  int32_t falling = 0;
 };
 ProfileWrites BuildProfile(std::array<float, 256>& profile, float k, int32_t edgeLevel,
                            int32_t centerLevel);

@@ -292,7 +292,7 @@ int32_t Form1::SoftnessRadius() {
 void Form1::DoTransparency() {
   ++pipelineRuns_;
   ::bt::DoTransparency(state_, *this, store_.BrushWidth, store_.BrushHeight, store_.OrigA,
-                       store_.BrushA, store_.Generation);
+                       store_.BrushA, store_.generation);
 }
 
 void Form1::DoFinalMap() {
@@ -306,7 +306,7 @@ void Form1::BlurMap() {
 }
 void Form1::DoTransparencyMap() {
   ::bt::DoTransparencyMap(state_, store_.BrushWidth, store_.BrushHeight, store_.OrigA,
-                          store_.Generation);
+                          store_.generation);
 }
 void Form1::GenerateGrad_H() {
   ::bt::GenerateGrad_H(state_, *this);

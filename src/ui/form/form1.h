@@ -84,7 +84,7 @@ class Form1 : public Window, public EngineInputs, public std::enable_shared_from
 
   const EngineState& State() const { return state_; }
   // At most this many engine threads (0: the default count), for benchmarks and tests.
-  void SetEngineThreads(int32_t threads) { state_.Threads = threads; }
+  void SetEngineThreads(int32_t threads) { state_.threads = threads; }
   // How often the pipeline and the preview ran, for tests that count recomputes.
   int PipelineRuns() const { return pipelineRuns_; }
   int PreviewRuns() const { return previewRuns_; }
