@@ -15,7 +15,7 @@ inline int32_t BandCount(const EngineState& state, int32_t items) {
 }
 
 // Runs body(band, scratch) for band 0 .. bands - 1, at once, each with its own scratch; a
-// band takes its share of the work with PartStart. The scratch array grows here, on the
+// band takes its share of the work with BandStart. The scratch array grows here, on the
 // caller's thread.
 template <typename Body>
 void RunBands(EngineState& state, int32_t bands, Body&& body) {
@@ -29,8 +29,8 @@ template <typename Body>
 void ForRowsInBands(EngineState& state, int32_t maxY, Body&& body) {
   const int32_t bands = BandCount(state, maxY + 1);
   RunBands(state, bands, [&](int32_t band, BandScratch&) {
-    const int32_t end = PartStart(maxY + 1, bands, band + 1);
-    for (int32_t y = PartStart(maxY + 1, bands, band); y < end; ++y) body(y);
+    const int32_t end = BandStart(maxY + 1, bands, band + 1);
+    for (int32_t y = BandStart(maxY + 1, bands, band); y < end; ++y) body(y);
   });
 }
 

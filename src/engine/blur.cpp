@@ -201,8 +201,8 @@ struct BandRows {
 };
 BandRows RowsOfBand(int32_t maxY, int32_t bands, int32_t band, int64_t radius) {
   const int32_t reach = static_cast<int32_t>(std::min<int64_t>(radius, maxY + 1));
-  const int32_t first = PartStart(maxY + 1, bands, band);
-  const int32_t end = PartStart(maxY + 1, bands, band + 1);
+  const int32_t first = BandStart(maxY + 1, bands, band);
+  const int32_t end = BandStart(maxY + 1, bands, band + 1);
   return {std::max(first - reach, 0), first, end, std::min(end + reach, maxY + 1)};
 }
 

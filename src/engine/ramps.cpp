@@ -155,9 +155,9 @@ void DoTransparencyMap(EngineState& state, int32_t brushWidth, int32_t brushHeig
   const int32_t strips = (maxX + kStrip) / kStrip;
   const int32_t bands = BandCount(state, std::max(maxY + 1, strips));
   RunBands(state, bands, [&](int32_t band, BandScratch& scratch) {
-    RampRows(state.RampH, state.origSpans.data(), origA, maxX, PartStart(maxY + 1, bands, band),
-             PartStart(maxY + 1, bands, band + 1));
-    for (int32_t s = PartStart(strips, bands, band); s < PartStart(strips, bands, band + 1); ++s) {
+    RampRows(state.RampH, state.origSpans.data(), origA, maxX, BandStart(maxY + 1, bands, band),
+             BandStart(maxY + 1, bands, band + 1));
+    for (int32_t s = BandStart(strips, bands, band); s < BandStart(strips, bands, band + 1); ++s) {
       const int32_t x0 = s * kStrip;
       RampStrip(state.RampV, origA, maxY, x0, std::min(kStrip, maxX + 1 - x0), scratch);
     }

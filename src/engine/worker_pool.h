@@ -36,10 +36,10 @@ int32_t ThreadsFor(int32_t requested);
 // once every task has ended.
 void RunTasks(int32_t threads, int32_t count, const std::function<void(int32_t)>& task);
 
-// The start of part `part` when `total` items are cut into `parts` nearly equal
-// parts (the earlier parts one longer when they do not divide).
-inline int32_t PartStart(int32_t total, int32_t parts, int32_t part) {
-  return static_cast<int32_t>(static_cast<int64_t>(total) * part / parts);
+// The start of band `band` when `total` items are cut into `bands` nearly equal bands (the
+// later bands one longer when they do not divide).
+inline int32_t BandStart(int32_t total, int32_t bands, int32_t band) {
+  return static_cast<int32_t>(static_cast<int64_t>(total) * band / bands);
 }
 
 }  // namespace bt

@@ -88,32 +88,32 @@ Rect VScrollBar::ThumbRect() const {
   return Rect{0, KnobStartOf(Value()), Bounds().width, ThumbLength()};
 }
 
-VScrollBar::Part VScrollBar::PartAt(int32_t x, int32_t y) const {
-  if (x < 0 || x >= Bounds().width || y < 0 || y >= Bounds().height) return Part::kNone;
+VScrollBar::Zone VScrollBar::ZoneAt(int32_t x, int32_t y) const {
+  if (x < 0 || x >= Bounds().width || y < 0 || y >= Bounds().height) return Zone::kNone;
   const Rect track = TrackRect();
-  if (y < track.y) return Part::kUpArrow;
-  if (y >= track.y + track.height) return Part::kDownArrow;
+  if (y < track.y) return Zone::kUpArrow;
+  if (y >= track.y + track.height) return Zone::kDownArrow;
   const Rect thumb = ThumbRect();
-  if (thumb.height == 0) return Part::kNone;
-  if (y < thumb.y) return Part::kPageUp;
-  if (y >= thumb.y + thumb.height) return Part::kPageDown;
-  return Part::kThumb;
+  if (thumb.height == 0) return Zone::kNone;
+  if (y < thumb.y) return Zone::kPageUp;
+  if (y >= thumb.y + thumb.height) return Zone::kPageDown;
+  return Zone::kThumb;
 }
 
-void VScrollBar::StepPart() {
-  if (!overPart_) return;
+void VScrollBar::StepZone() {
+  if (!overZone_) return;
   const Rect thumb = ThumbRect();
-  switch (part_) {
-    case Part::kUpArrow:
+  switch (zone_) {
+    case Zone::kUpArrow:
       Step(-smallChange_);
       break;
-    case Part::kDownArrow:
+    case Zone::kDownArrow:
       Step(smallChange_);
       break;
-    case Part::kPageUp:
+    case Zone::kPageUp:
       if (pointerY_ < thumb.y) Step(-largeChange_);
       break;
-    case Part::kPageDown:
+    case Zone::kPageDown:
       if (pointerY_ >= thumb.y + thumb.height) Step(largeChange_);
       break;
     default:
@@ -122,39 +122,39 @@ void VScrollBar::StepPart() {
 }
 
 void VScrollBar::OnMouseDown(int16_t button, int16_t, int32_t x, int32_t y) {
-  if (button != kLeftButton || part_ != Part::kNone) return;
-  part_ = PartAt(x, y);
-  if (part_ == Part::kNone) return;
-  overPart_ = true;
+  if (button != kLeftButton || zone_ != Zone::kNone) return;
+  zone_ = ZoneAt(x, y);
+  if (zone_ == Zone::kNone) return;
+  overZone_ = true;
   pointerY_ = y;
   tickStarted_ = false;
-  if (part_ == Part::kThumb) BeginDrag(y);
+  if (zone_ == Zone::kThumb) BeginDrag(y);
   Invalidate();
-  StepPart();
+  StepZone();
 }
 
 void VScrollBar::OnMouseMove(int16_t, int16_t, int32_t x, int32_t y) {
-  if (part_ == Part::kNone) return;
+  if (zone_ == Zone::kNone) return;
   pointerY_ = y;
-  if (part_ == Part::kThumb) {
+  if (zone_ == Zone::kThumb) {
     DragTo(y);
     return;
   }
-  const Part under = PartAt(x, y);
-  const bool paging = part_ == Part::kPageUp || part_ == Part::kPageDown;
+  const Zone under = ZoneAt(x, y);
+  const bool paging = zone_ == Zone::kPageUp || zone_ == Zone::kPageDown;
   // Paging goes on anywhere over the track, since the thumb moves under the pointer.
   const bool over =
-      paging ? (under == Part::kPageUp || under == Part::kPageDown || under == Part::kThumb)
-             : under == part_;
-  if (over != overPart_) {
-    overPart_ = over;
+      paging ? (under == Zone::kPageUp || under == Zone::kPageDown || under == Zone::kThumb)
+             : under == zone_;
+  if (over != overZone_) {
+    overZone_ = over;
     Invalidate();
   }
 }
 
 void VScrollBar::OnMouseUp(int16_t button, int16_t, int32_t, int32_t) {
-  if (button != kLeftButton || part_ == Part::kNone) return;
-  part_ = Part::kNone;
+  if (button != kLeftButton || zone_ == Zone::kNone) return;
+  zone_ = Zone::kNone;
   Invalidate();
   EndDrag();
 }
@@ -169,7 +169,7 @@ void VScrollBar::OnTick(uint64_t nowMs) {
   }
   if (nowMs < nextRepeatMs_) return;
   nextRepeatMs_ = nowMs + kRepeatMs;
-  StepPart();
+  StepZone();
 }
 
 void VScrollBar::OnFocusChanged() {
@@ -221,9 +221,9 @@ void VScrollBar::Render(Canvas& frame, TextRenderer&) {
   const Rect track = TrackRect(), thumb = ThumbRect();
   FillTrack(c, track, false);
   if (thumb.height > 0) {
-    if (part_ == Part::kPageUp && overPart_)
+    if (zone_ == Zone::kPageUp && overZone_)
       FillTrack(c, Rect{0, track.y, b.width, thumb.y - track.y}, true);
-    if (part_ == Part::kPageDown && overPart_)
+    if (zone_ == Zone::kPageDown && overZone_)
       FillTrack(
           c,
           Rect{0, thumb.y + thumb.height, b.width, track.y + track.height - thumb.y - thumb.height},
@@ -235,7 +235,7 @@ void VScrollBar::Render(Canvas& frame, TextRenderer&) {
   const int32_t a = ArrowSize();
   for (bool up : {true, false}) {
     const Rect r{0, up ? 0 : b.height - a, b.width, a};
-    const bool held = overPart_ && part_ == (up ? Part::kUpArrow : Part::kDownArrow);
+    const bool held = overZone_ && zone_ == (up ? Zone::kUpArrow : Zone::kDownArrow);
     c.FillRect(r, kFaceGrey);
     if (held)
       c.FrameRect(r, kEdgeGrey);

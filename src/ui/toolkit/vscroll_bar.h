@@ -5,7 +5,7 @@
 //
 // Input: an arrow moves by SmallChange, the track above or below the thumb by LargeChange;
 // holding either repeats, 350 ms after the press and then every 50 ms (measured by Tick, from
-// the first tick after the press), while the pointer stays on that part (paging stops when
+// the first tick after the press), while the pointer stays on that zone (paging stops when
 // the thumb reaches the pointer). The thumb is SliderBase's knob: dragging it raises
 // onScroll, the release onChange. Keys when focused: Up/Down small change, PageUp/PageDown
 // large, Home/End Min/Max. The wheel moves by SmallChange per notch (away from the user: up).
@@ -37,7 +37,7 @@ class VScrollBar : public SliderBase {
   void OnMouseMove(int16_t buttons, int16_t shift, int32_t x, int32_t y) override;
   void OnMouseWheel(int32_t notches, int16_t shift) override;
   void OnKeyDown(Key key, int16_t shift) override;
-  bool WantsTimer() const override { return part_ != Part::kNone && part_ != Part::kThumb; }
+  bool WantsTimer() const override { return zone_ != Zone::kNone && zone_ != Zone::kThumb; }
   void OnTick(uint64_t nowMs) override;
   bool WantsBlink() const override { return Focused(); }
   void OnBlink() override;
@@ -46,20 +46,20 @@ class VScrollBar : public SliderBase {
   bool ThumbInverted() const { return Focused() && blinkOn_; }
 
  private:
-  enum class Part { kNone, kUpArrow, kDownArrow, kPageUp, kPageDown, kThumb };
+  enum class Zone { kNone, kUpArrow, kDownArrow, kPageUp, kPageDown, kThumb };
   int32_t TrackStart() const override { return TrackRect().y; }
   int32_t Travel() const override { return TrackRect().height - ThumbLength(); }
   int32_t ArrowSize() const;
   Rect TrackRect() const;       // local pixels between the arrows
   Rect ThumbRect() const;       // local pixels
   int32_t ThumbLength() const;  // 0: no thumb
-  Part PartAt(int32_t x, int32_t y) const;
+  Zone ZoneAt(int32_t x, int32_t y) const;
   void Step(int32_t delta);  // towards Max when positive
-  void StepPart();           // the action of the pressed part, once
+  void StepZone();           // the action of the pressed zone, once
 
   int32_t smallChange_ = 1, largeChange_ = 1;
-  Part part_ = Part::kNone;  // the part held down
-  bool overPart_ = false;    // the pointer is still on the held part
+  Zone zone_ = Zone::kNone;  // the zone held down
+  bool overZone_ = false;    // the pointer is still on the held zone
   int32_t pointerY_ = 0;
   uint64_t nextRepeatMs_ = 0;
   bool tickStarted_ = false;
