@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds every configuration once and runs every test suite and check: the Linux build and its
-# packages, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# Windows build under Wine and its package; beside them clang-tidy (tools/lint.sh), the format
-# check (tools/format.sh --check) and the clang build of the whole tree with its fuzz targets
-# run once over their corpora (tools/check-fuzz.sh). Every suite runs even when an earlier one
+# packages, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows
+# build under Wine and its package, then the GIMP 3 suites in a Debian 13 root; beside them
+# clang-tidy (tools/lint.sh), the format check (tools/format.sh --check) and the clang build of
+# the whole tree with its fuzz targets run once over their corpora (tools/check-fuzz.sh). Every suite runs even when an earlier one
 # failed; the exit status says whether all passed. BT_JOBS sets the parallel jobs (default:
 # every core).
 set -euo pipefail
@@ -66,6 +66,16 @@ bash tools/check-packages.sh linux || failed+=(linux-packages)
 run_preset linux-asan || failed+=(linux-asan)
 BT_JOBS=$jobs bash tools/test-windows.sh || failed+=(windows-i686)
 bash tools/check-packages.sh windows || failed+=(windows-package)
+# GIMP 3 in the Debian 13 root the project makes (tools/debian-root.sh). Where no root can be
+# made here (no root rights, no debootstrap) it is skipped with a message; CI sets
+# BT_REQUIRE_GIMP3=1, so there it must run.
+gimp3=0
+BT_JOBS=$jobs bash tools/test-gimp3.sh || gimp3=$?
+case $gimp3 in
+  0) ;;
+  77) echo "gimp3: skipped (no Debian 13 root can be made here)" ;;
+  *) failed+=(gimp3) ;;
+esac
 finish_checks
 run_e2e linux-release || failed+=(linux-release-e2e)
 run_e2e linux-asan || failed+=(linux-asan-e2e)
