@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 TEST(FileNames, ResolvedPathsFollowLinksOfFoldersAndFiles) {
   ScratchFolder dir;
   fs::create_directories(dir.File("real/sub"));
-  fs::create_directory_symlink("real", dir.File("alias"));
+  std::error_code ec;
+  fs::create_directory_symlink("real", dir.File("alias"), ec);
+  if (ec) GTEST_SKIP() << "skipping: no symbolic links here (" << ec.message() << ")";
   fs::create_symlink("sub/f.png", dir.File("real/link.png"));
   fs::create_symlink("loop2", dir.File("loop1"));
   fs::create_symlink("loop1", dir.File("loop2"));

@@ -214,9 +214,6 @@ TEST(GimpLayers, HalfAndUint32AlphaAreExact) {
 TEST(GimpLayers, ALayerAtTheLimitStaysWithinItsMemoryBudget) {
   BT_SKIP_WITHOUT_GIMP();
   if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "skipping: needs GNU time";
-#ifdef BT_SANITIZED
-  GTEST_SKIP() << "skipping: memory is measured in the build without sanitizers";
-#endif
   const auto root = std::filesystem::path(BT_GIMP_TEST_ROOT) / "memory-wrapper";
   std::filesystem::create_directories(root / "brush-transparency");
   const std::string peaks = (root / "peaks.txt").string();
