@@ -1,5 +1,7 @@
 #include "gimp/plugin_texts.h"
 
+#include <filesystem>
+
 #include "engine/picture.h"
 #include "formats/brush_alpha.h"
 
@@ -23,6 +25,12 @@ std::string SettingsHelp() {
 }
 
 }  // namespace
+
+std::string HelpFolder() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : (self.parent_path() / "help").string();
+}
 
 ProcedureTexts LayerProcedureTexts() {
   return {"Give a layer an opacity that follows its own shape, as a brush tip",
@@ -64,6 +72,15 @@ SettingsArgumentTexts SettingsArguments() {
                            Number(d.softness)}};
 }
 
+std::string OtherImageMessage() {
+  return "Brush Transparency: the drawable is not one of the image's.";
+}
+
+std::string DrawableCountMessage(size_t count) {
+  return "Brush Transparency works on one layer at a time; " +
+         (count == 0 ? std::string("none is") : std::to_string(count) + " are") + " selected.";
+}
+
 std::string NotALayerMessage() {
   return "Brush Transparency works on a layer, not on a channel, a mask or a layer group.";
 }
@@ -89,6 +106,10 @@ std::string LayerTooLargeMessage(int64_t width, int64_t height) {
   return "The layer is " + Number(width) + " x " + Number(height) +
          " pixels; Brush Transparency works on layers of at most " +
          Number(static_cast<int64_t>(kMaxPicturePixels / (uint64_t{1024} * 1024))) + " megapixels.";
+}
+
+std::string UnknownFormatMessage(const std::string& format) {
+  return "Brush Transparency cannot write layers in the format " + format + ".";
 }
 
 }  // namespace bt

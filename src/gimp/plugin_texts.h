@@ -3,6 +3,7 @@
 // blurbs and help, the arguments, and the messages of a refusal. One copy for every GIMP the
 // plug-in is built for.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,8 @@ inline constexpr char kTitle[] = "Brush Transparency";
 // The plug-in's help pages, registered with GIMP's help system under this domain; each
 // procedure's help ID is its name.
 inline constexpr char kHelpDomain[] = "brush-transparency";
+// The folder of those pages: help/ beside the running program; empty when its path is unknown.
+std::string HelpFolder();
 
 struct ProcedureTexts {
   std::string blurb;
@@ -38,11 +41,15 @@ struct SettingsArgumentTexts {
 SettingsArgumentTexts SettingsArguments();
 
 // Why a layer cannot be worked on.
+std::string OtherImageMessage();
+// count: how many drawables a run was given, other than one.
+std::string DrawableCountMessage(size_t count);
 std::string NotALayerMessage();
 std::string IndexedLayerMessage();
 // inGroup: the lock is on a layer group that holds the layer.
 std::string LockedPixelsMessage(bool inGroup);
 std::string LockedAlphaMessage(bool inGroup);
 std::string LayerTooLargeMessage(int64_t width, int64_t height);
+std::string UnknownFormatMessage(const std::string& format);
 
 }  // namespace bt
