@@ -110,15 +110,11 @@ void Walk(const fs::path& folder, std::vector<fs::path>& open, std::vector<Brush
   open.pop_back();
 }
 
-bool SamePixels(const GimpBrush& a, const GimpBrush& b) {
-  return a.width == b.width && a.height == b.height && a.bytes == b.bytes && a.pixels == b.pixels;
-}
-
 bool SameBrushes(const BrushFile& a, const BrushFile& b) {
   return a.kind == b.kind && a.paramsLine == b.paramsLine &&
          std::equal(a.brushes.begin(), a.brushes.end(), b.brushes.begin(), b.brushes.end(),
                     [](const GimpBrush& x, const GimpBrush& y) {
-                      return SamePixels(x, y) && x.spacing == y.spacing;
+                      return SameBrushPixels(x, y) && x.spacing == y.spacing;
                     });
 }
 
@@ -199,7 +195,7 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
       BrushFile file =
           ReadBrushFile(ReadPictureFile(candidate.path), *BrushFileKindOf(candidate.path));
       loaded.push_back(candidate.path);
-      if (SamePixels(file.brushes.at(0), shown))
+      if (SameBrushPixels(file.brushes.at(0), shown))
         matches.push_back({candidate.path, std::move(file)});
     } catch (const AutomationError&) {
       // unreadable: GIMP has not loaded it either
@@ -225,6 +221,10 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
     }
   }
   return std::move(matches.front());
+}
+
+bool SameBrushPixels(const GimpBrush& a, const GimpBrush& b) {
+  return a.width == b.width && a.height == b.height && a.bytes == b.bytes && a.pixels == b.pixels;
 }
 
 std::string BrushFileName(const std::string& folder, const std::string& name, BrushFileKind kind) {

@@ -65,6 +65,9 @@ struct FoundBrush {
 std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
                                         const std::string& name, const GimpBrush& shown);
 
+// Whether two brushes have the same size, bytes a pixel and pixels.
+bool SameBrushPixels(const GimpBrush& a, const GimpBrush& b);
+
 // folder/NAME.gbr or .gih for a brush named `name`, a file name GIMP loads: any '/' of the
 // name becomes '-', and a leading '.' (which would hide the file) becomes '_'.
 std::string BrushFileName(const std::string& folder, const std::string& name, BrushFileKind kind);
