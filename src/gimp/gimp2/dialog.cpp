@@ -32,19 +32,16 @@ struct WidgetDestroy {
 using DialogOwner = std::unique_ptr<GtkWidget, WidgetDestroy>;
 
 struct DialogState {
-  DialogState(Picture picture, int32_t threads) : runs(std::move(picture), threads) {}
-  BrushAlphaRuns runs;  // the engine kept ready: a change costs one run, not a new set-up
-  std::optional<BrushAlphaSettings> computed;  // what runs holds the result of
-  std::string failure;                         // why a run failed, for after the dialog
+  DialogState(Picture picture, int32_t threads)
+      : preview(std::move(picture), kPreviewBox, threads) {}
+  PreviewRuns preview;  // the engine kept ready: a change costs one run, not a new set-up
+  std::string failure;  // why a run failed, for after the dialog
   GtkAdjustment* edge = nullptr;
   GtkAdjustment* center = nullptr;
   GtkAdjustment* softness = nullptr;
   GtkAdjustment* centerX = nullptr;
   GtkAdjustment* centerY = nullptr;
   GtkWidget* area = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint32_t> pixels;
   SurfaceOwner surface{nullptr, cairo_surface_destroy};
   guint idle = 0;
 };
@@ -65,20 +62,18 @@ BrushAlphaSettings Shown(const DialogState& state) {
 
 // One engine run for the settings as they are now, drawn into the preview.
 void Recompute(DialogState& state) {
-  const BrushAlphaSettings settings = Shown(state);
-  const Picture& result = state.runs.Run(settings);
-  state.computed = settings;
   guchar light = 0, dark = 0;
   gimp_checks_get_shades(gimp_check_type(), &light, &dark);
-  const Checks checks{4 << static_cast<int>(gimp_check_size()), light, dark};
-  PreviewImage(result, state.width, state.height, checks, state.pixels);
+  const Checks checks{4 << static_cast<int>(gimp_check_size()), light * 0x010101u,
+                      dark * 0x010101u};
+  const std::vector<uint32_t>& pixels = state.preview.Show(Shown(state), checks);
+  const int32_t width = state.preview.Width();
   cairo_surface_t* surface = state.surface.get();
   cairo_surface_flush(surface);
   unsigned char* data8 = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  for (int32_t y = 0; y < state.height; ++y) {
-    std::copy_n(&state.pixels[static_cast<size_t>(y) * static_cast<size_t>(state.width)],
-                state.width,
+  for (int32_t y = 0; y < state.preview.Height(); ++y) {
+    std::copy_n(&pixels[static_cast<size_t>(y) * static_cast<size_t>(width)], width,
                 reinterpret_cast<uint32_t*>(data8 + static_cast<ptrdiff_t>(y) * stride));
   }
   cairo_surface_mark_dirty(surface);
@@ -110,8 +105,10 @@ gboolean Expose(GtkWidget* widget, GdkEventExpose*, gpointer data) {
   cairo_set_source_surface(cr, state->surface.get(), 0, 0);
   cairo_paint(cr);
   // The centre point: a cross in a ring, drawn twice so that it shows on any colour.
-  const double x = gtk_adjustment_get_value(state->centerX) * (state->width - 1) + 0.5;
-  const double y = gtk_adjustment_get_value(state->centerY) * (state->height - 1) + 0.5;
+  const double x =
+      PreviewRuns::MarkerAt(gtk_adjustment_get_value(state->centerX), state->preview.Width());
+  const double y =
+      PreviewRuns::MarkerAt(gtk_adjustment_get_value(state->centerY), state->preview.Height());
   for (int pass = 0; pass < 2; ++pass) {
     cairo_set_line_width(cr, pass == 0 ? 3.0 : 1.0);
     cairo_set_source_rgb(cr, pass, pass, pass);
@@ -128,11 +125,8 @@ gboolean Expose(GtkWidget* widget, GdkEventExpose*, gpointer data) {
 }
 
 void MoveCenter(DialogState* state, double x, double y) {
-  const auto fraction = [](double at, int32_t size) {
-    return size > 1 ? std::clamp(at / (size - 1), 0.0, 1.0) : 0.5;
-  };
-  gtk_adjustment_set_value(state->centerX, fraction(x, state->width));
-  gtk_adjustment_set_value(state->centerY, fraction(y, state->height));
+  gtk_adjustment_set_value(state->centerX, PreviewRuns::CenterAt(x, state->preview.Width()));
+  gtk_adjustment_set_value(state->centerY, PreviewRuns::CenterAt(y, state->preview.Height()));
   gtk_widget_queue_draw(state->area);  // the marker follows at once, the preview when computed
 }
 
@@ -184,12 +178,9 @@ GtkAdjustment* LevelRow(GtkTable* table, int row, const char* label, int32_t val
 std::optional<DialogChoice> RunDialog(const std::string& title, const std::string& helpId,
                                       Picture picture, const BrushAlphaSettings& start,
                                       int32_t threads) {
-  int32_t width = 0, height = 0;
-  PreviewSize(picture, kPreviewBox, width, height);
   DialogState state(std::move(picture), threads);
-  state.width = width;
-  state.height = height;
-  state.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.width, state.height));
+  state.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.preview.Width(),
+                                                 state.preview.Height()));
 
   const DialogOwner owner(gimp_dialog_new(title.c_str(), "brush-transparency", nullptr,
                                           GtkDialogFlags(0), gimp_standard_help_func,
@@ -210,7 +201,7 @@ std::optional<DialogChoice> RunDialog(const std::string& title, const std::strin
   gtk_container_add(GTK_CONTAINER(align), frame);
   gtk_box_pack_start(GTK_BOX(main), align, FALSE, FALSE, 0);
   state.area = gtk_drawing_area_new();
-  gtk_widget_set_size_request(state.area, state.width, state.height);
+  gtk_widget_set_size_request(state.area, state.preview.Width(), state.preview.Height());
   gtk_widget_add_events(
       state.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON1_MOTION_MASK | GDK_POINTER_MOTION_HINT_MASK);
   gtk_widget_set_tooltip_text(state.area, "Drag to move the centre point");
@@ -265,8 +256,7 @@ std::optional<DialogChoice> RunDialog(const std::string& title, const std::strin
   if (!state.failure.empty()) throw std::runtime_error(state.failure);
   if (response != GTK_RESPONSE_OK) return std::nullopt;
   const BrushAlphaSettings chosen = Shown(state);
-  if (state.computed != chosen) state.runs.Run(chosen);  // a change the preview had not shown
-  return DialogChoice{chosen, std::move(state.runs).TakeResult()};
+  return DialogChoice{chosen, std::move(state.preview).Result(chosen)};
 }
 
 }  // namespace bt
