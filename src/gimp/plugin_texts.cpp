@@ -64,12 +64,15 @@ ProcedureTexts BrushProcedureTexts() {
 SettingsArgumentTexts SettingsArguments() {
   const BrushAlphaSettings d;
   const std::string level = "0 (clear) to " + Number(kMaxLevel) + " (opaque), default ";
-  return {{"edge-level", "Opacity at the border of the shape, " + level + Number(d.edgeLevel)},
-          {"center-level", "Opacity at the centre point, " + level + Number(d.centerLevel)},
-          {"center-x", "Centre point, a fraction of the width (0 to 1, default 0.5)"},
-          {"center-y", "Centre point, a fraction of the height (0 to 1, default 0.5)"},
-          {"softness", "Softness radius in pixels, 0 to " + Number(kMaxSoftness) + ", default " +
-                           Number(d.softness)}};
+  return {{"edge-level", "_Edge level",
+           "Opacity at the border of the shape, " + level + Number(d.edgeLevel)},
+          {"center-level", "Ce_ntre level",
+           "Opacity at the centre point, " + level + Number(d.centerLevel)},
+          {"center-x", "Centre _X", "Centre point, a fraction of the width (0 to 1, default 0.5)"},
+          {"center-y", "Centre _Y", "Centre point, a fraction of the height (0 to 1, default 0.5)"},
+          {"softness", "_Softness",
+           "Softness radius in pixels, 0 to " + Number(kMaxSoftness) + ", default " +
+               Number(d.softness)}};
 }
 
 std::string OtherImageMessage() {

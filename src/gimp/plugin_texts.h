@@ -30,15 +30,24 @@ struct ProcedureTexts {
 ProcedureTexts LayerProcedureTexts();
 ProcedureTexts BrushProcedureTexts();
 
-// The settings' arguments, in their order after those that say what to work on.
+// The settings' arguments, in their order after those that say what to work on: the name
+// scripts give, the dialog's label (its mnemonic marked with '_') and the description.
 struct ArgumentText {
   const char* name;
+  const char* label;
   std::string description;
 };
 struct SettingsArgumentTexts {
   ArgumentText edgeLevel, centerLevel, centerX, centerY, softness;
 };
 SettingsArgumentTexts SettingsArguments();
+
+// The dialog's presets for each level.
+struct LevelPreset {
+  const char* label;
+  int32_t level;
+};
+inline constexpr LevelPreset kLevelPresets[] = {{"Opaque", 255}, {"Half", 127}, {"Clear", 0}};
 
 // Why a layer cannot be worked on.
 std::string OtherImageMessage();

@@ -4,15 +4,16 @@
 #include <libgimp/gimpui.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gimp/plugin_texts.h"
 #include "gimp/preview_image.h"
 
 namespace bt {
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int32_t kPreviewBox = 256;
 constexpr gint kResponseReset = 1;
-constexpr std::array<int32_t, 3> kPresetLevels = {255, 127, 0};  // opaque, half, clear
-constexpr std::array<const char*, 3> kPresetLabels = {"Opaque", "Half", "Clear"};
 
 using SurfaceOwner = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -159,11 +158,11 @@ GtkAdjustment* LevelRow(GtkTable* table, int row, const char* label, int32_t val
   GtkAdjustment* adjustment = GTK_ADJUSTMENT(gimp_scale_entry_new(
       table, 0, row, label, 200, 0, value, 0, kMaxLevel, 1, 16, 0, TRUE, 0, 0, tooltip, nullptr));
   GtkWidget* box = gtk_hbox_new(TRUE, 4);
-  for (size_t i = 0; i < kPresetLevels.size(); ++i) {
-    GtkWidget* button = gtk_button_new_with_label(kPresetLabels[i]);
+  for (const LevelPreset& preset : kLevelPresets) {
+    GtkWidget* button = gtk_button_new_with_label(preset.label);
     gtk_widget_set_tooltip_text(
-        button, (std::string("Set the level to ") + std::to_string(kPresetLevels[i])).c_str());
-    presets.push_back({adjustment, kPresetLevels[i]});
+        button, (std::string("Set the level to ") + std::to_string(preset.level)).c_str());
+    presets.push_back({adjustment, preset.level});
     g_signal_connect(button, "clicked", G_CALLBACK(PresetClicked), &presets.back());
     gtk_box_pack_start(GTK_BOX(box), button, TRUE, TRUE, 0);
     gtk_widget_show(button);
@@ -212,23 +211,25 @@ std::optional<DialogChoice> RunDialog(const std::string& title, const std::strin
   gtk_table_set_row_spacings(GTK_TABLE(table), 4);
   gtk_box_pack_start(GTK_BOX(main), table, TRUE, TRUE, 0);
   std::vector<Preset> presets;
-  presets.reserve(2 * kPresetLevels.size());  // the buttons keep pointers into it
-  state.edge = LevelRow(GTK_TABLE(table), 0, "_Edge level:", start.edgeLevel,
+  presets.reserve(2 * std::size(kLevelPresets));  // the buttons keep pointers into it
+  const SettingsArgumentTexts texts = SettingsArguments();
+  const auto label = [](const ArgumentText& text) { return std::string(text.label) + ":"; };
+  state.edge = LevelRow(GTK_TABLE(table), 0, label(texts.edgeLevel).c_str(), start.edgeLevel,
                         "Opacity at the border of the shape (255 opaque)", presets);
-  state.center = LevelRow(GTK_TABLE(table), 2, "Ce_ntre level:", start.centerLevel,
+  state.center = LevelRow(GTK_TABLE(table), 2, label(texts.centerLevel).c_str(), start.centerLevel,
                           "Opacity at the centre point (255 opaque)", presets);
   state.softness = GTK_ADJUSTMENT(gimp_scale_entry_new(
-      GTK_TABLE(table), 0, 4, "_Softness:", 200, 0, start.softness, 0, kMaxSoftness, 1, 1, 0, TRUE,
-      0, 0, "Softness radius in pixels", nullptr));
-  const auto fraction = [&](int row, const char* label, double value) {
+      GTK_TABLE(table), 0, 4, label(texts.softness).c_str(), 200, 0, start.softness, 0,
+      kMaxSoftness, 1, 1, 0, TRUE, 0, 0, "Softness radius in pixels", nullptr));
+  const auto fraction = [&](int row, const std::string& text, double value) {
     GtkAdjustment* adjustment = GTK_ADJUSTMENT(gtk_adjustment_new(value, 0.0, 1.0, 0.01, 0.1, 0));
     GtkWidget* spin = gtk_spin_button_new(adjustment, 0.01, 3);
     gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(spin), TRUE);
-    gimp_table_attach_aligned(GTK_TABLE(table), 0, row, label, 0.0, 0.5, spin, 1, FALSE);
+    gimp_table_attach_aligned(GTK_TABLE(table), 0, row, text.c_str(), 0.0, 0.5, spin, 1, FALSE);
     return adjustment;
   };
-  state.centerX = fraction(5, "Centre _X:", start.centerX);
-  state.centerY = fraction(6, "Centre _Y:", start.centerY);
+  state.centerX = fraction(5, label(texts.centerX), start.centerX);
+  state.centerY = fraction(6, label(texts.centerY), start.centerY);
 
   for (GtkAdjustment* a :
        {state.edge, state.center, state.softness, state.centerX, state.centerY}) {
