@@ -188,7 +188,8 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
                                         const std::string& name, const GimpBrush& shown) {
   const std::optional<std::string> base = DuplicateOf(name);
   std::vector<FoundBrush> matches;
-  std::vector<std::string> loaded;  // the files of the name that GIMP can have loaded
+  std::vector<std::string> loaded;   // the files of the name that GIMP can have loaded
+  std::vector<std::string> damaged;  // those of the name that do not parse
   for (const BrushOnPath& candidate : files) {
     if (candidate.name != name && (!base || candidate.name != *base)) continue;
     try {
@@ -198,10 +199,18 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
       if (SameBrushPixels(file.brushes.at(0), shown))
         matches.push_back({candidate.path, std::move(file)});
     } catch (const AutomationError&) {
-      // unreadable: GIMP has not loaded it either
+      damaged.push_back(candidate.path);  // unreadable: GIMP has not loaded it either
     } catch (const BrushFormatError&) {
-      // damaged: likewise
+      damaged.push_back(candidate.path);  // likewise
     }
+  }
+  if (loaded.empty() && !damaged.empty()) {
+    // GIMP shows a brush of the name that no file of it holds now: the file was damaged or
+    // replaced since GIMP loaded it. Its brush as shown would be all of a pipe's brushes
+    // that could be written.
+    throw BrushFormatError("GIMP's brush " + Quoted(name) + " comes from " + PathList(damaged) +
+                           ", which cannot be read as a brush now (was it changed since GIMP "
+                           "loaded it? Refresh the brushes); nothing was written");
   }
   if (loaded.empty()) return std::nullopt;
   if (matches.empty()) {

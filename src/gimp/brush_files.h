@@ -61,7 +61,8 @@ struct FoundBrush {
 // "NAME #N". Nothing when no file has either name (the brush did not come from a .gbr or
 // .gih). Files that do not parse are passed over: GIMP did not load them either. Throws
 // BrushFormatError, with the message for the user, when files of the name exist but none
-// holds those pixels, or when several do and differ in their later brushes.
+// holds those pixels, when several do and differ in their later brushes, or when every file
+// of the name fails to parse (GIMP, which shows the brush, loaded it before it was damaged).
 std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
                                         const std::string& name, const GimpBrush& shown);
 
