@@ -75,6 +75,11 @@ SettingsArgumentTexts SettingsArguments() {
                Number(d.softness)}};
 }
 
+std::string RunModeMessage(const std::string& procedure, int32_t mode) {
+  return procedure + ": run-mode is " + Number(mode) +
+         "; it is RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) or RUN-WITH-LAST-VALS (2)";
+}
+
 std::string OtherImageMessage() {
   return "Brush Transparency: the drawable is not one of the image's.";
 }

@@ -49,6 +49,9 @@ struct LevelPreset {
 };
 inline constexpr LevelPreset kLevelPresets[] = {{"Opaque", 255}, {"Half", 127}, {"Clear", 0}};
 
+// A run mode other than GIMP's three.
+std::string RunModeMessage(const std::string& procedure, int32_t mode);
+
 // Why a layer cannot be worked on.
 std::string OtherImageMessage();
 // count: how many drawables a run was given, other than one.

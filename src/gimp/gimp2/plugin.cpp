@@ -157,9 +157,7 @@ void Run(const gchar* name, gint paramCount, const GimpParam* params, gint* retu
   const gint32 mode = paramCount > 0 ? params[0].data.d_int32 : -1;
   if (mode != GIMP_RUN_INTERACTIVE && mode != GIMP_RUN_NONINTERACTIVE &&
       mode != GIMP_RUN_WITH_LAST_VALS) {
-    fail(GIMP_PDB_CALLING_ERROR,
-         procedure + ": run-mode is " + std::to_string(mode) +
-             "; it is RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) or RUN-WITH-LAST-VALS (2)");
+    fail(GIMP_PDB_CALLING_ERROR, RunModeMessage(procedure, mode));
     return;
   }
   if (mode == GIMP_RUN_NONINTERACTIVE ? paramCount != all : paramCount < target) {
