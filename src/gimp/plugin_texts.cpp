@@ -61,7 +61,7 @@ ProcedureTexts BrushProcedureTexts() {
               "back)."};
 }
 
-SettingsArgumentTexts SettingsArguments() {
+SettingsArgumentTexts SettingsArguments(DialogButtons buttons) {
   const BrushAlphaSettings d;
   const std::string level = "0 (clear) to " + Number(kMaxLevel) + " (opaque), default ";
   return {{"edge-level", "_Edge level",
@@ -70,7 +70,7 @@ SettingsArgumentTexts SettingsArguments() {
            "Opacity at the centre point, " + level + Number(d.centerLevel)},
           {"center-x", "Centre _X", "Centre point, a fraction of the width (0 to 1, default 0.5)"},
           {"center-y", "Centre _Y", "Centre point, a fraction of the height (0 to 1, default 0.5)"},
-          {"softness", "_Softness",
+          {"softness", buttons == DialogButtons::kWithSettings ? "So_ftness" : "_Softness",
            "Softness radius in pixels, 0 to " + Number(kMaxSoftness) + ", default " +
                Number(d.softness)}};
 }

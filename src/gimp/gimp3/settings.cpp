@@ -5,7 +5,7 @@
 namespace bt {
 
 void AddSettingsArguments(GimpProcedure* procedure) {
-  const SettingsArgumentTexts texts = SettingsArguments();
+  const SettingsArgumentTexts texts = SettingsArguments(DialogButtons::kWithSettings);
   const BrushAlphaSettings d;
   const auto level = [&](const ArgumentText& text, int32_t value) {
     gimp_procedure_add_int_argument(procedure, text.name, text.label, text.description.c_str(), 0,
