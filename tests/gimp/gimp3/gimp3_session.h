@@ -72,6 +72,8 @@ class Gimp3Session {
   // The profile of the last run (the next run's until then), and its brushes folder.
   std::filesystem::path Profile() const { return root_ / ("profile" + std::to_string(runs_)); }
   std::filesystem::path UserBrushes() const { return Profile() / "brushes"; }
+  // The runs' HOME (home), XDG_CONFIG_HOME (config) and XDG_DATA_HOME (data).
+  std::filesystem::path Folder(const std::string& name) const { return root_ / name; }
   // A folder for the test's own input and output files, kept from run to run.
   std::string File(const std::string& name) const { return (root_ / "files" / name).string(); }
 
