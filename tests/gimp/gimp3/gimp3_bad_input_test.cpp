@@ -110,6 +110,15 @@ TEST(Gimp3BadInput, RefusalsAreOneMessageEachAndChangeNothing) {
               "(ok (gimp-image-insert-layer img d 0 0)) "
               "(sel (gimp-image-select-rectangle img CHANNEL-OP-REPLACE 10 9 4 3))",
               Layer("img", "(vector d)")),
+      // Also from the menu, where GIMP keeps the values of a run that succeeds: no dialog
+      // for nothing to change, and still no undo step.
+      Refused("missed-from-menu",
+              "(img (car (gimp-image-new 16 12 RGB))) "
+              "(d (car (gimp-layer-new img \"tip\" 8 8 RGBA-IMAGE 100 LAYER-MODE-NORMAL))) "
+              "(ok (gimp-image-insert-layer img d 0 0)) "
+              "(sel (gimp-image-select-rectangle img CHANNEL-OP-REPLACE 10 9 4 3))",
+              "(plug-in-brush-transparency #:run-mode RUN-INTERACTIVE #:image img #:drawables "
+              "(vector d))"),
       RefusedBrush("missing", Brush("(car (gimp-brush-get-by-name \"No such brush\"))")),
       RefusedBrush("deleted",
                    "(let ((b (car (gimp-brush-new \"Doomed\")))) "
@@ -140,6 +149,7 @@ TEST(Gimp3BadInput, RefusalsAreOneMessageEachAndChangeNothing) {
       {"other-image", "the drawable is not one of the image's"},
       {"huge", "The layer is 8193 x 8193 pixels"},
       {"missed", ""},
+      {"missed-from-menu", ""},
       {"missing", "invalid resource ID", false},
       {"deleted", "invalid resource ID", false},
       {"damaged", "\"Broken Pipe\" comes from", false},
