@@ -44,7 +44,7 @@ struct LayerFacts {
 // Why the drawable cannot be worked on, in the order GIMP users meet the reasons, or nothing.
 std::optional<std::string> LayerRefusal(const LayerFacts& facts);
 
-enum class AlphaType { kU8, kU16, kU32, kHalf, kFloat, kDouble };
+enum class AlphaType : uint8_t { kU8, kU16, kU32, kHalf, kFloat, kDouble };
 
 // The type of babl's name ("u8", "u16", "u32", "half", "float", "double"), or nothing.
 std::optional<AlphaType> AlphaTypeNamed(std::string_view babl);

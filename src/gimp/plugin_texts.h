@@ -43,7 +43,7 @@ struct SettingsArgumentTexts {
 // The labels' mnemonics leave those of the dialog's own buttons free: GIMP 3's procedure
 // dialogs have Load Saved Settings (Alt+L) and Save Settings (Alt+S) as well as Help, Reset,
 // Cancel and OK, so there Softness is on Alt+F rather than Alt+S.
-enum class DialogButtons { kHelpResetCancelOk, kWithSettings };
+enum class DialogButtons : uint8_t { kHelpResetCancelOk, kWithSettings };
 SettingsArgumentTexts SettingsArguments(DialogButtons buttons = DialogButtons::kHelpResetCancelOk);
 
 // The dialog's presets for each level.

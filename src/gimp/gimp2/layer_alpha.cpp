@@ -3,6 +3,9 @@
 #include <libgimp/gimp.h>
 
 #include <memory>
+#include <stdexcept>
+
+#include "gimp/plugin_texts.h"
 
 namespace bt {
 namespace {
@@ -71,14 +74,16 @@ void WriteLayerAlpha(int32_t image, int32_t drawable, const Picture& result,
   if (!gimp_drawable_has_alpha(drawable)) gimp_layer_add_alpha(drawable);
   const Babl* format = gimp_drawable_get_format(drawable);
   const int components = babl_format_get_n_components(format);
-  const AlphaType type =
-      *AlphaTypeNamed(babl_get_name(babl_format_get_type(format, components - 1)));
+  const std::optional<AlphaType> type =
+      AlphaTypeNamed(babl_get_name(babl_format_get_type(format, components - 1)));
+  // LayerRefusal checked the type, which adding alpha keeps.
+  if (!type) throw std::runtime_error(UnknownFormatMessage(babl_format_get_encoding(format)));
   const BufferOwner source(gimp_drawable_get_buffer(drawable), g_object_unref);
   const BufferOwner shadow(gimp_drawable_get_shadow_buffer(drawable), g_object_unref);
   GeglBuffer* into = shadow.get();
   const int32_t width = result.width;
   WriteLayerAlpha(
-      result, type, static_cast<size_t>(babl_format_get_bytes_per_pixel(format)),
+      result, *type, static_cast<size_t>(babl_format_get_bytes_per_pixel(format)),
       Reader(source.get(), width, format),
       [=](int32_t top, int32_t rows, const uint8_t* pixels) {
         const GeglRectangle r = {0, top, width, rows};

@@ -1,6 +1,9 @@
 #include "gimp/gimp3/layer_alpha.h"
 
 #include <memory>
+#include <stdexcept>
+
+#include "gimp/plugin_texts.h"
 
 namespace bt {
 namespace {
@@ -75,14 +78,16 @@ void WriteLayerAlpha(GimpImage* image, GimpDrawable* drawable, const Picture& re
   if (!gimp_drawable_has_alpha(drawable)) gimp_layer_add_alpha(GIMP_LAYER(drawable));
   const Babl* format = gimp_drawable_get_format(drawable);
   const int components = babl_format_get_n_components(format);
-  const AlphaType type =
-      *AlphaTypeNamed(babl_get_name(babl_format_get_type(format, components - 1)));
+  const std::optional<AlphaType> type =
+      AlphaTypeNamed(babl_get_name(babl_format_get_type(format, components - 1)));
+  // LayerRefusal checked the type, which adding alpha keeps.
+  if (!type) throw std::runtime_error(UnknownFormatMessage(babl_format_get_encoding(format)));
   const BufferOwner source(gimp_drawable_get_buffer(drawable), g_object_unref);
   const BufferOwner shadow(gimp_drawable_get_shadow_buffer(drawable), g_object_unref);
   GeglBuffer* into = shadow.get();
   const int32_t width = result.width;
   WriteLayerAlpha(
-      result, type, static_cast<size_t>(babl_format_get_bytes_per_pixel(format)),
+      result, *type, static_cast<size_t>(babl_format_get_bytes_per_pixel(format)),
       Reader(source.get(), width, format),
       [=](int32_t top, int32_t rows, const uint8_t* pixels) {
         const GeglRectangle r = {0, top, width, rows};

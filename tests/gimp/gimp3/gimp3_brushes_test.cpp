@@ -158,6 +158,7 @@ TEST(Gimp3Brushes, NewBrushesEqualBrushAlphaAndBecomeActive) {
       {abrBrush, abrAsGbr, {40, 250, "0.5", "0.5", 2}},
   };
   std::vector<std::string> batch;
+  batch.reserve(runs.size());
   for (size_t i = 0; i < runs.size(); ++i) {
     batch.push_back(BrushRun(std::to_string(i), runs[i].brush, runs[i].settings));
   }

@@ -178,14 +178,14 @@ class Gimp3Menus : public testing::Test {
     WritePngSamples(tip_, Disc(240, 200));
     const int port = FreePort();
     ASSERT_NE(port, 0);
-    server_.emplace(port);
+    server_ = ScriptFuServer(port);
     log_ = gimp_.NextRun();
     gimpProcess_.emplace(gimp_.Command(
         {"(plug-in-script-fu-server #:run-mode RUN-NONINTERACTIVE #:ip \"127.0.0.1\" #:port " +
          std::to_string(port) + " #:logfile " + Scheme(gimp_.File("script-fu-server.log")) + ")"},
         300, log_, std::getenv("DISPLAY"), {tip_}));
     for (const auto until = Clock::now() + 120s;
-         !server_->Send("(gimp-version)") && Clock::now() < until;) {
+         !server_.Send("(gimp-version)") && Clock::now() < until;) {
       std::this_thread::sleep_for(250ms);
     }
     window_ = WindowNamed("\\[tip\\]", 120);
@@ -194,7 +194,7 @@ class Gimp3Menus : public testing::Test {
     CommandOutput("xdotool windowmove " + window_ + " 0 0 windowsize " + window_ +
                   " $(xdotool "
                   "getdisplaygeometry)");
-    image_ = server_->Ask("(vector-ref (car (gimp-get-images)) 0)");
+    image_ = server_.Ask("(vector-ref (car (gimp-get-images)) 0)");
     ASSERT_FALSE(image_.empty()) << "the Script-Fu server did not answer; log: " << log_;
   }
 
@@ -274,8 +274,8 @@ class Gimp3Menus : public testing::Test {
 
   LayerState Layer(const std::string& name) const {
     const std::string path = gimp_.File(name + ".tif");
-    server_->Ask("(file-tiff-export #:run-mode RUN-NONINTERACTIVE #:image " + image_ + " #:file " +
-                 Scheme(path) + " #:compression \"none\")");
+    server_.Ask("(file-tiff-export #:run-mode RUN-NONINTERACTIVE #:image " + image_ + " #:file " +
+                Scheme(path) + " #:compression \"none\")");
     const TiffSamples layer = ReadTiffSamples(path);
     const PngSamples picture = ReadPngSamples(tip_);
     LayerState state;
@@ -317,7 +317,7 @@ class Gimp3Menus : public testing::Test {
   }
 
   std::string ActiveBrush() const {
-    return server_->Ask("(car (gimp-resource-get-name (car (gimp-context-get-brush))))");
+    return server_.Ask("(car (gimp-resource-get-name (car (gimp-context-get-brush))))");
   }
 
   Gimp3Session gimp_;
@@ -327,9 +327,9 @@ class Gimp3Menus : public testing::Test {
   fs::path log_;
   std::optional<Started> windowManager_;
   std::optional<Started> gimpProcess_;
-  std::optional<ScriptFuServer> server_;
-  std::string window_;  // GIMP's window with the picture in it
-  std::string image_;   // the picture's image ID
+  ScriptFuServer server_{0};  // its port once GIMP is started
+  std::string window_;        // GIMP's window with the picture in it
+  std::string image_;         // the picture's image ID
 };
 
 TEST_F(Gimp3Menus, LayerMenuRepeatReshowAndBrushesEntryEqualBrushAlpha) {
@@ -401,7 +401,7 @@ TEST_F(Gimp3Menus, LayerMenuRepeatReshowAndBrushesEntryEqualBrushAlpha) {
   Keys(window_, "ctrl+z");
   EXPECT_EQ(LayerChangedFrom(first, "undo-2").alpha, original.alpha) << "two undos";
   // Clean again: the two runs were the only changes.
-  EXPECT_EQ(server_->Ask("(car (gimp-image-is-dirty " + image_ + "))"), "0");
+  EXPECT_EQ(server_.Ask("(car (gimp-image-is-dirty " + image_ + "))"), "0");
 
   // Filters > Re-show: the dialog with the values chosen; OK at once repeats the first run.
   Keys(window_, "shift+ctrl+f");
@@ -426,10 +426,10 @@ TEST_F(Gimp3Menus, LayerMenuRepeatReshowAndBrushesEntryEqualBrushAlpha) {
       "(gimp-brushes-get-list \"\")))) (i 0)) (cond ((null? brushes) -1) "
       "((string=? (car (gimp-resource-get-name (car brushes))) name) i) "
       "(else (loop (cdr brushes) (+ i 1))))))";
-  const int target = std::stoi(server_->Ask("(" + place + " " + Scheme(kStockBrush) + ")"));
+  const int target = std::stoi(server_.Ask("(" + place + " " + Scheme(kStockBrush) + ")"));
   ASSERT_GE(target, 0) << kStockBrush << " is not among GIMP's brushes";
   const auto active = [&] {
-    return std::stoi(server_->Ask(
+    return std::stoi(server_.Ask(
         "(" + place + " (car (gimp-resource-get-name (car (gimp-context-get-brush)))))"));
   };
   // The grid's columns: Right stops at the end of a row.
@@ -480,7 +480,7 @@ TEST_F(Gimp3Menus, LayerMenuRepeatReshowAndBrushesEntryEqualBrushAlpha) {
   // A script's run with last values on another brush: the settings chosen in the dialog, no
   // dialog (the call would not return), that brush and not the one of the dialog's run.
   const std::string other = "Charcoal 02";
-  server_->Ask(
+  server_.Ask(
       "(plug-in-brush-transparency-brush #:run-mode RUN-WITH-LAST-VALS #:brush (car "
       "(gimp-brush-get-by-name " +
       Scheme(other) + ")))");

@@ -52,7 +52,7 @@ inline TiffSamples ReadTiffSamples(const std::string& path) {
     // One value or a list of them: in the entry when it fits in 4 bytes, else where it points.
     const size_t size = type == 3 ? 2 : 4;
     const size_t at = count * size <= 4 ? e + 8 : u32(e + 8);
-    const auto value = [&](uint32_t k) { return size == 2 ? u16(at + 2 * k) : u32(at + 4 * k); };
+    const auto value = [&](size_t k) { return size == 2 ? u16(at + 2 * k) : u32(at + 4 * k); };
     switch (tag) {
       case 256:
         t.width = static_cast<int32_t>(value(0));
