@@ -25,15 +25,16 @@ namespace bt {
 
 inline constexpr char kBatchOk[] = "batch command executed successfully";
 
-// Why GIMP 3 tests cannot run here, or empty. BT_GIMP3_PLUG_IN_DIR in the environment names
-// another plug-in folder to test (an installed package's).
-inline std::string PlugInFolder() {
-  if (const char* other = std::getenv("BT_GIMP3_PLUG_IN_DIR")) return other;
-  return BT_GIMP3_PLUG_IN_DIR;
+// Whether the tests take the plug-in that GIMP finds in its own plug-in folder, where a
+// package installs it (BT_GIMP3_INSTALLED=1 in the environment), rather than this build's.
+inline bool TestsInstalledPlugIn() {
+  const char* installed = std::getenv("BT_GIMP3_INSTALLED");
+  return installed && std::string(installed) == "1";
 }
 
+// Why GIMP 3 tests cannot run here, or empty.
 inline std::string Gimp3Missing() {
-  if (PlugInFolder().empty()) {
+  if (!TestsInstalledPlugIn() && std::string(BT_GIMP3_PLUG_IN_DIR).empty()) {
     return "the plug-in was not built (no gimp-3.0 >= 3.0 / gimpui-3.0 development files)";
   }
   if (FindProgram("gimp-console-3.0").empty()) return "gimp-console-3.0 is not installed";
@@ -84,8 +85,8 @@ class Gimp3Session {
                       const std::filesystem::path& log, const std::string& display = "",
                       const std::vector<std::string>& options = {}) const {
     const std::filesystem::path gimprc = root_ / ("gimprc" + std::to_string(runs_));
-    std::ofstream(gimprc) << "(plug-in-path \"${gimp_plug_in_dir}/plug-ins:" << PlugInFolder()
-                          << "\")\n"
+    std::ofstream(gimprc) << "(plug-in-path \"${gimp_plug_in_dir}/plug-ins"
+                          << (TestsInstalledPlugIn() ? "" : ":" BT_GIMP3_PLUG_IN_DIR) << "\")\n"
                           << gimprc_;
     std::string cmd = "env -i PATH=" + ShellQuoted(std::getenv("PATH") ? std::getenv("PATH") : "") +
                       " LC_ALL=C.UTF-8 HOME=" + ShellQuoted((root_ / "home").string()) +
