@@ -172,9 +172,9 @@ TEST(LayerBands, ReadOnceAndAlphaWrittenBackRowForRow) {
       kWidth, kHeight,
       [&](int32_t top, int32_t rows, uint8_t* rgba) {
         rowsRead += rows;
-        for (int32_t i = 0; i < rows * kWidth; ++i) {
-          const size_t p = static_cast<size_t>(top * kWidth + i);
-          const uint8_t grey = original[p * 4 + 1], a = original[p * 4 + 3];
+        const size_t first = static_cast<size_t>(top) * kWidth;
+        for (size_t i = 0; i < static_cast<size_t>(rows) * kWidth; ++i) {
+          const uint8_t grey = original[(first + i) * 4 + 1], a = original[(first + i) * 4 + 3];
           const uint8_t out[4] = {grey, grey, grey, a};
           std::memcpy(rgba + i * 4, out, 4);
         }
