@@ -228,7 +228,7 @@ class Gimp3Menus : public testing::Test {
 
   // A screenshot of the whole screen; its path, for the messages of checks.
   std::string Shot(const std::string& name) const {
-    const std::string path = gimp_.File(name + ".png");
+    std::string path = gimp_.File(name + ".png");
     CommandOutput("import -window root " + ShellQuoted(path));
     std::cout << "screenshot " << path << "\n";
     return path;
