@@ -3,7 +3,8 @@
 #              brush-alpha_<version>_<arch>.deb         the command-line tool
 #              brush-transparency_<version>_<arch>.deb  the window, on the desktop menu (when
 #                                                       BT_WINDOW_PROGRAM builds it)
-#              gimp-brush-transparency_<version>_<arch>.deb  the GIMP plug-in, once it is built
+#              gimp-brush-transparency_<version>_<arch>.deb  the GIMP 2.10 plug-in, once it is built
+#              gimp3-brush-transparency_<version>_<arch>.deb the GIMP 3 plug-in, once it is built
 #            and brush-transparency-<version>-linux-<arch>.tar.gz with all of them for any prefix
 #   Windows: brush-transparency-<version>-win32.zip (the three programs, README.txt,
 #            LICENSE.txt, CHANGELOG.txt)
@@ -96,6 +97,17 @@ brush's own shape, with a preview, from GIMP's menus.")
   set(CPACK_DEBIAN_GIMP-BRUSH-TRANSPARENCY_PACKAGE_DEPENDS gimp)
   add_dependencies(bt_packaged gimp-brush-transparency)
 endif()
+if(TARGET gimp3-brush-transparency)
+  # The same for GIMP 3, whose plug-ins live in a folder of their own.
+  list(APPEND CPACK_COMPONENTS_ALL gimp3-brush-transparency)
+  set(CPACK_COMPONENT_GIMP3-BRUSH-TRANSPARENCY_DESCRIPTION
+      "GIMP 3 plug-in: brush transparency that follows the brush's shape
+This plug-in gives GIMP's brushes, and layers used as brush tips, a new
+alpha channel that follows their own shape, with a preview, from GIMP's
+menus and from scripts.")
+  set(CPACK_DEBIAN_GIMP3-BRUSH-TRANSPARENCY_PACKAGE_DEPENDS "gimp (>= 3.0)")
+  add_dependencies(bt_packaged gimp3-brush-transparency)
+endif()
 
 # Each package's /usr/share/doc/PACKAGE: the licence in Debian's machine-readable form, and
 # the changelog, which lintian reads as that of a native package.
@@ -130,9 +142,9 @@ foreach(package IN LISTS CPACK_COMPONENTS_ALL)
     VERBATIM)
   add_custom_target(${package}_changelog ALL DEPENDS ${changelog}.gz)
   add_dependencies(bt_packaged ${package}_changelog)
-  # The GIMP plug-in's files come only with its own package (see src/apps).
+  # A GIMP plug-in's files come only with its own package (see src/apps).
   set(only_by_component)
-  if(package STREQUAL "gimp-brush-transparency")
+  if(package MATCHES "^gimp3?-brush-transparency$")
     set(only_by_component EXCLUDE_FROM_ALL)
   endif()
   install(FILES ${copyright} ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}

@@ -110,15 +110,11 @@ void Walk(const fs::path& folder, std::vector<fs::path>& open, std::vector<Brush
   open.pop_back();
 }
 
-bool SamePixels(const GimpBrush& a, const GimpBrush& b) {
-  return a.width == b.width && a.height == b.height && a.bytes == b.bytes && a.pixels == b.pixels;
-}
-
 bool SameBrushes(const BrushFile& a, const BrushFile& b) {
   return a.kind == b.kind && a.paramsLine == b.paramsLine &&
          std::equal(a.brushes.begin(), a.brushes.end(), b.brushes.begin(), b.brushes.end(),
                     [](const GimpBrush& x, const GimpBrush& y) {
-                      return SamePixels(x, y) && x.spacing == y.spacing;
+                      return SameBrushPixels(x, y) && x.spacing == y.spacing;
                     });
 }
 
@@ -192,20 +188,29 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
                                         const std::string& name, const GimpBrush& shown) {
   const std::optional<std::string> base = DuplicateOf(name);
   std::vector<FoundBrush> matches;
-  std::vector<std::string> loaded;  // the files of the name that GIMP can have loaded
+  std::vector<std::string> loaded;   // the files of the name that GIMP can have loaded
+  std::vector<std::string> damaged;  // those of the name that do not parse
   for (const BrushOnPath& candidate : files) {
     if (candidate.name != name && (!base || candidate.name != *base)) continue;
     try {
       BrushFile file =
           ReadBrushFile(ReadPictureFile(candidate.path), BrushFileKindOf(candidate.path));
       loaded.push_back(candidate.path);
-      if (SamePixels(file.brushes.at(0), shown))
+      if (SameBrushPixels(file.brushes.at(0), shown))
         matches.push_back({candidate.path, std::move(file)});
     } catch (const AutomationError&) {
-      // unreadable: GIMP has not loaded it either
+      damaged.push_back(candidate.path);  // unreadable: GIMP has not loaded it either
     } catch (const BrushFormatError&) {
-      // damaged: likewise
+      damaged.push_back(candidate.path);  // likewise
     }
+  }
+  if (loaded.empty() && !damaged.empty()) {
+    // GIMP shows a brush of the name that no file of it holds now: the file was damaged or
+    // replaced since GIMP loaded it. Its brush as shown would be all of a pipe's brushes
+    // that could be written.
+    throw BrushFormatError("GIMP's brush " + Quoted(name) + " comes from " + PathList(damaged) +
+                           ", which cannot be read as a brush now (was it changed since GIMP "
+                           "loaded it? Refresh the brushes); nothing was written");
   }
   if (loaded.empty()) return std::nullopt;
   if (matches.empty()) {
@@ -225,6 +230,10 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
     }
   }
   return std::move(matches.front());
+}
+
+bool SameBrushPixels(const GimpBrush& a, const GimpBrush& b) {
+  return a.width == b.width && a.height == b.height && a.bytes == b.bytes && a.pixels == b.pixels;
 }
 
 std::string BrushFileName(const std::string& folder, const std::string& name, BrushFileKind kind) {

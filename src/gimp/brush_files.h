@@ -61,9 +61,13 @@ struct FoundBrush {
 // "NAME #N". Nothing when no file has either name (the brush did not come from a .gbr or
 // .gih). Files that do not parse are passed over: GIMP did not load them either. Throws
 // BrushFormatError, with the message for the user, when files of the name exist but none
-// holds those pixels, or when several do and differ in their later brushes.
+// holds those pixels, when several do and differ in their later brushes, or when every file
+// of the name fails to parse (GIMP, which shows the brush, loaded it before it was damaged).
 std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
                                         const std::string& name, const GimpBrush& shown);
+
+// Whether two brushes have the same size, bytes a pixel and pixels.
+bool SameBrushPixels(const GimpBrush& a, const GimpBrush& b);
 
 // folder/NAME.gbr or .gih for a brush named `name`, a file name GIMP loads: any '/' of the
 // name becomes '-', and a leading '.' (which would hide the file) becomes '_'.

@@ -1,5 +1,7 @@
 #include "gimp/plugin_texts.h"
 
+#include <filesystem>
+
 #include "engine/picture.h"
 #include "runs/brush_alpha.h"
 
@@ -23,6 +25,12 @@ std::string SettingsHelp() {
 }
 
 }  // namespace
+
+std::string HelpFolder() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : (self.parent_path() / "help").string();
+}
 
 ProcedureTexts LayerProcedureTexts() {
   return {"Give a layer an opacity that follows its own shape, as a brush tip",
@@ -53,15 +61,32 @@ ProcedureTexts BrushProcedureTexts() {
               "back)."};
 }
 
-SettingsArgumentTexts SettingsArguments() {
+SettingsArgumentTexts SettingsArguments(DialogButtons buttons) {
   const BrushAlphaSettings d;
   const std::string level = "0 (clear) to " + Number(kMaxLevel) + " (opaque), default ";
-  return {{"edge-level", "Opacity at the border of the shape, " + level + Number(d.edgeLevel)},
-          {"center-level", "Opacity at the centre point, " + level + Number(d.centerLevel)},
-          {"center-x", "Centre point, a fraction of the width (0 to 1, default 0.5)"},
-          {"center-y", "Centre point, a fraction of the height (0 to 1, default 0.5)"},
-          {"softness", "Softness radius in pixels, 0 to " + Number(kMaxSoftness) + ", default " +
-                           Number(d.softness)}};
+  return {{"edge-level", "_Edge level",
+           "Opacity at the border of the shape, " + level + Number(d.edgeLevel)},
+          {"center-level", "Ce_ntre level",
+           "Opacity at the centre point, " + level + Number(d.centerLevel)},
+          {"center-x", "Centre _X", "Centre point, a fraction of the width (0 to 1, default 0.5)"},
+          {"center-y", "Centre _Y", "Centre point, a fraction of the height (0 to 1, default 0.5)"},
+          {"softness", buttons == DialogButtons::kWithSettings ? "So_ftness" : "_Softness",
+           "Softness radius in pixels, 0 to " + Number(kMaxSoftness) + ", default " +
+               Number(d.softness)}};
+}
+
+std::string RunModeMessage(const std::string& procedure, int32_t mode) {
+  return procedure + ": run-mode is " + Number(mode) +
+         "; it is RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) or RUN-WITH-LAST-VALS (2)";
+}
+
+std::string OtherImageMessage() {
+  return "Brush Transparency: the drawable is not one of the image's.";
+}
+
+std::string DrawableCountMessage(size_t count) {
+  return "Brush Transparency works on one layer at a time; " +
+         (count == 0 ? std::string("none is") : std::to_string(count) + " are") + " selected.";
 }
 
 std::string NotALayerMessage() {
@@ -89,6 +114,10 @@ std::string LayerTooLargeMessage(int64_t width, int64_t height) {
   return "The layer is " + Number(width) + " x " + Number(height) +
          " pixels; Brush Transparency works on layers of at most " +
          Number(static_cast<int64_t>(kMaxPicturePixels / (uint64_t{1024} * 1024))) + " megapixels.";
+}
+
+std::string UnknownFormatMessage(const std::string& format) {
+  return "Brush Transparency cannot write layers in the format " + format + ".";
 }
 
 }  // namespace bt

@@ -1,8 +1,18 @@
 #include "gimp/preview_image.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bt {
+namespace {
+
+int32_t PreviewSide(const Picture& picture, int32_t box, bool width) {
+  int32_t w = 0, h = 0;
+  PreviewSize(picture, box, w, h);
+  return width ? w : h;
+}
+
+}  // namespace
 
 void PreviewSize(const Picture& picture, int32_t box, int32_t& width, int32_t& height) {
   const int64_t w = std::max(picture.width, 1);
@@ -35,11 +45,38 @@ void PreviewImage(const Picture& picture, int32_t width, int32_t height, const C
       uint32_t composed = 0;
       for (int shift = 0; shift <= 16; shift += 8) {
         const uint32_t c = (p >> shift) & 0xFF;
-        composed |= ((c * a + back * (255 - a) + 127) / 255) << shift;
+        const uint32_t b = (back >> shift) & 0xFF;
+        composed |= ((c * a + b * (255 - a) + 127) / 255) << shift;
       }
       out[x] = composed;
     }
   }
+}
+
+PreviewRuns::PreviewRuns(Picture picture, int32_t box, int32_t threads)
+    : width_(PreviewSide(picture, box, true)),
+      height_(PreviewSide(picture, box, false)),
+      runs_(std::move(picture), threads) {}
+
+const std::vector<uint32_t>& PreviewRuns::Show(const BrushAlphaSettings& settings,
+                                               const Checks& checks) {
+  const Picture& result = runs_.Run(settings);
+  computed_ = settings;
+  PreviewImage(result, width_, height_, checks, pixels_);
+  return pixels_;
+}
+
+Picture PreviewRuns::Result(const BrushAlphaSettings& settings) && {
+  if (computed_ != settings) runs_.Run(settings);  // a change the preview had not shown
+  return std::move(runs_).TakeResult();
+}
+
+double PreviewRuns::CenterAt(double at, int32_t size) {
+  return size > 1 ? std::clamp(at / (size - 1), 0.0, 1.0) : 0.5;
+}
+
+double PreviewRuns::MarkerAt(double fraction, int32_t size) {
+  return fraction * (size - 1) + 0.5;
 }
 
 }  // namespace bt

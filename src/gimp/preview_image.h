@@ -1,20 +1,25 @@
 #pragma once
-// The dialog's preview picture: the engine's result shrunk to the preview's size and laid
-// over a checkerboard. No GTK here, so that its cost can be measured on its own.
+// The dialog's preview apart from its toolkit: the engine's result shrunk to the preview's
+// size and laid over a checkerboard, and the engine kept ready for the dialog's picture.
 //
-//   PreviewImage(result, 256, 180, {8, 0x99, 0x66}, pixels);   // 0x00RRGGBB, row by row
+//   PreviewRuns preview(std::move(picture), 256, threads);
+//   const std::vector<uint32_t>& shown = preview.Show(settings, checks);   // 0x00RRGGBB rows
+//   Picture result = std::move(preview).Result(settings);                  // on OK
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/picture.h"
+#include "runs/brush_alpha.h"
 
 namespace bt {
 
+// The checkerboard: the side of a check in pixels and the two colours, 0x00RRGGBB.
 struct Checks {
   int32_t size = 8;
-  uint8_t light = 0x99;
-  uint8_t dark = 0x66;
+  uint32_t light = 0x999999;
+  uint32_t dark = 0x666666;
 };
 
 // The preview's size for a picture that must fit in `box` x `box`, its shape kept.
@@ -23,5 +28,36 @@ void PreviewSize(const Picture& picture, int32_t box, int32_t& width, int32_t& h
 // Each preview pixel is the picture's pixel under its centre, composited over the checks.
 void PreviewImage(const Picture& picture, int32_t width, int32_t height, const Checks& checks,
                   std::vector<uint32_t>& pixels);
+
+// The preview's engine: BrushAlphaRuns for the picture, so that a change of the settings costs
+// one run and no new set-up, and OK takes the result the preview already shows.
+class PreviewRuns {
+ public:
+  // Throws as BrushAlphaRuns does.
+  PreviewRuns(Picture picture, int32_t box, int32_t threads);
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+
+  // One run for the settings, shown over the checks: the preview's pixels, row by row.
+  const std::vector<uint32_t>& Show(const BrushAlphaSettings& settings, const Checks& checks);
+
+  // The picture with its alpha for the settings: the last run's when it was for them, else a
+  // run of its own. The runs are over.
+  Picture Result(const BrushAlphaSettings& settings) &&;
+
+  // The centre point's fraction (0 to 1) for a point `at` pixels along a side of the preview
+  // of `size` pixels, and the place of the marker for a fraction.
+  static double CenterAt(double at, int32_t size);
+  static double MarkerAt(double fraction, int32_t size);
+
+ private:
+  // In this order: the size is taken from the picture before the runs take it over.
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  BrushAlphaRuns runs_;
+  std::optional<BrushAlphaSettings> computed_;  // what runs_ holds the result of
+  std::vector<uint32_t> pixels_;
+};
 
 }  // namespace bt

@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Tip",
                  kGreyMask,
                  "",
-                 ""},
+                 "which cannot be read as a brush now"},
         FindCase{"none_holds_the_pixels",
                  {{"a.gbr", GreyNamed("Tip", kOtherMask)}},
                  "Tip",

@@ -4,15 +4,16 @@
 #include <libgimp/gimpui.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gimp/plugin_texts.h"
 #include "gimp/preview_image.h"
 
 namespace bt {
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int32_t kPreviewBox = 256;
 constexpr gint kResponseReset = 1;
-constexpr std::array<int32_t, 3> kPresetLevels = {255, 127, 0};  // opaque, half, clear
-constexpr std::array<const char*, 3> kPresetLabels = {"Opaque", "Half", "Clear"};
 
 using SurfaceOwner = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -32,19 +31,16 @@ struct WidgetDestroy {
 using DialogOwner = std::unique_ptr<GtkWidget, WidgetDestroy>;
 
 struct DialogState {
-  DialogState(Picture picture, int32_t threads) : runs(std::move(picture), threads) {}
-  BrushAlphaRuns runs;  // the engine kept ready: a change costs one run, not a new set-up
-  std::optional<BrushAlphaSettings> computed;  // what runs holds the result of
-  std::string failure;                         // why a run failed, for after the dialog
+  DialogState(Picture picture, int32_t threads)
+      : preview(std::move(picture), kPreviewBox, threads) {}
+  PreviewRuns preview;  // the engine kept ready: a change costs one run, not a new set-up
+  std::string failure;  // why a run failed, for after the dialog
   GtkAdjustment* edge = nullptr;
   GtkAdjustment* center = nullptr;
   GtkAdjustment* softness = nullptr;
   GtkAdjustment* centerX = nullptr;
   GtkAdjustment* centerY = nullptr;
   GtkWidget* area = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint32_t> pixels;
   SurfaceOwner surface{nullptr, cairo_surface_destroy};
   guint idle = 0;
 };
@@ -65,20 +61,18 @@ BrushAlphaSettings Shown(const DialogState& state) {
 
 // One engine run for the settings as they are now, drawn into the preview.
 void Recompute(DialogState& state) {
-  const BrushAlphaSettings settings = Shown(state);
-  const Picture& result = state.runs.Run(settings);
-  state.computed = settings;
   guchar light = 0, dark = 0;
   gimp_checks_get_shades(gimp_check_type(), &light, &dark);
-  const Checks checks{4 << static_cast<int>(gimp_check_size()), light, dark};
-  PreviewImage(result, state.width, state.height, checks, state.pixels);
+  const Checks checks{4 << static_cast<int>(gimp_check_size()), light * 0x010101u,
+                      dark * 0x010101u};
+  const std::vector<uint32_t>& pixels = state.preview.Show(Shown(state), checks);
+  const int32_t width = state.preview.Width();
   cairo_surface_t* surface = state.surface.get();
   cairo_surface_flush(surface);
   unsigned char* data8 = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  for (int32_t y = 0; y < state.height; ++y) {
-    std::copy_n(&state.pixels[static_cast<size_t>(y) * static_cast<size_t>(state.width)],
-                state.width,
+  for (int32_t y = 0; y < state.preview.Height(); ++y) {
+    std::copy_n(&pixels[static_cast<size_t>(y) * static_cast<size_t>(width)], width,
                 reinterpret_cast<uint32_t*>(data8 + static_cast<ptrdiff_t>(y) * stride));
   }
   cairo_surface_mark_dirty(surface);
@@ -110,8 +104,10 @@ gboolean Expose(GtkWidget* widget, GdkEventExpose*, gpointer data) {
   cairo_set_source_surface(cr, state->surface.get(), 0, 0);
   cairo_paint(cr);
   // The centre point: a cross in a ring, drawn twice so that it shows on any colour.
-  const double x = gtk_adjustment_get_value(state->centerX) * (state->width - 1) + 0.5;
-  const double y = gtk_adjustment_get_value(state->centerY) * (state->height - 1) + 0.5;
+  const double x =
+      PreviewRuns::MarkerAt(gtk_adjustment_get_value(state->centerX), state->preview.Width());
+  const double y =
+      PreviewRuns::MarkerAt(gtk_adjustment_get_value(state->centerY), state->preview.Height());
   for (int pass = 0; pass < 2; ++pass) {
     cairo_set_line_width(cr, pass == 0 ? 3.0 : 1.0);
     cairo_set_source_rgb(cr, pass, pass, pass);
@@ -128,11 +124,8 @@ gboolean Expose(GtkWidget* widget, GdkEventExpose*, gpointer data) {
 }
 
 void MoveCenter(DialogState* state, double x, double y) {
-  const auto fraction = [](double at, int32_t size) {
-    return size > 1 ? std::clamp(at / (size - 1), 0.0, 1.0) : 0.5;
-  };
-  gtk_adjustment_set_value(state->centerX, fraction(x, state->width));
-  gtk_adjustment_set_value(state->centerY, fraction(y, state->height));
+  gtk_adjustment_set_value(state->centerX, PreviewRuns::CenterAt(x, state->preview.Width()));
+  gtk_adjustment_set_value(state->centerY, PreviewRuns::CenterAt(y, state->preview.Height()));
   gtk_widget_queue_draw(state->area);  // the marker follows at once, the preview when computed
 }
 
@@ -165,11 +158,11 @@ GtkAdjustment* LevelRow(GtkTable* table, int row, const char* label, int32_t val
   GtkAdjustment* adjustment = GTK_ADJUSTMENT(gimp_scale_entry_new(
       table, 0, row, label, 200, 0, value, 0, kMaxLevel, 1, 16, 0, TRUE, 0, 0, tooltip, nullptr));
   GtkWidget* box = gtk_hbox_new(TRUE, 4);
-  for (size_t i = 0; i < kPresetLevels.size(); ++i) {
-    GtkWidget* button = gtk_button_new_with_label(kPresetLabels[i]);
+  for (const LevelPreset& preset : kLevelPresets) {
+    GtkWidget* button = gtk_button_new_with_label(preset.label);
     gtk_widget_set_tooltip_text(
-        button, (std::string("Set the level to ") + std::to_string(kPresetLevels[i])).c_str());
-    presets.push_back({adjustment, kPresetLevels[i]});
+        button, (std::string("Set the level to ") + std::to_string(preset.level)).c_str());
+    presets.push_back({adjustment, preset.level});
     g_signal_connect(button, "clicked", G_CALLBACK(PresetClicked), &presets.back());
     gtk_box_pack_start(GTK_BOX(box), button, TRUE, TRUE, 0);
     gtk_widget_show(button);
@@ -184,12 +177,9 @@ GtkAdjustment* LevelRow(GtkTable* table, int row, const char* label, int32_t val
 std::optional<DialogChoice> RunDialog(const std::string& title, const std::string& helpId,
                                       Picture picture, const BrushAlphaSettings& start,
                                       int32_t threads) {
-  int32_t width = 0, height = 0;
-  PreviewSize(picture, kPreviewBox, width, height);
   DialogState state(std::move(picture), threads);
-  state.width = width;
-  state.height = height;
-  state.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.width, state.height));
+  state.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, state.preview.Width(),
+                                                 state.preview.Height()));
 
   const DialogOwner owner(gimp_dialog_new(title.c_str(), "brush-transparency", nullptr,
                                           GtkDialogFlags(0), gimp_standard_help_func,
@@ -210,7 +200,7 @@ std::optional<DialogChoice> RunDialog(const std::string& title, const std::strin
   gtk_container_add(GTK_CONTAINER(align), frame);
   gtk_box_pack_start(GTK_BOX(main), align, FALSE, FALSE, 0);
   state.area = gtk_drawing_area_new();
-  gtk_widget_set_size_request(state.area, state.width, state.height);
+  gtk_widget_set_size_request(state.area, state.preview.Width(), state.preview.Height());
   gtk_widget_add_events(
       state.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON1_MOTION_MASK | GDK_POINTER_MOTION_HINT_MASK);
   gtk_widget_set_tooltip_text(state.area, "Drag to move the centre point");
@@ -221,23 +211,25 @@ std::optional<DialogChoice> RunDialog(const std::string& title, const std::strin
   gtk_table_set_row_spacings(GTK_TABLE(table), 4);
   gtk_box_pack_start(GTK_BOX(main), table, TRUE, TRUE, 0);
   std::vector<Preset> presets;
-  presets.reserve(2 * kPresetLevels.size());  // the buttons keep pointers into it
-  state.edge = LevelRow(GTK_TABLE(table), 0, "_Edge level:", start.edgeLevel,
+  presets.reserve(2 * std::size(kLevelPresets));  // the buttons keep pointers into it
+  const SettingsArgumentTexts texts = SettingsArguments();
+  const auto label = [](const ArgumentText& text) { return std::string(text.label) + ":"; };
+  state.edge = LevelRow(GTK_TABLE(table), 0, label(texts.edgeLevel).c_str(), start.edgeLevel,
                         "Opacity at the border of the shape (255 opaque)", presets);
-  state.center = LevelRow(GTK_TABLE(table), 2, "Ce_ntre level:", start.centerLevel,
+  state.center = LevelRow(GTK_TABLE(table), 2, label(texts.centerLevel).c_str(), start.centerLevel,
                           "Opacity at the centre point (255 opaque)", presets);
   state.softness = GTK_ADJUSTMENT(gimp_scale_entry_new(
-      GTK_TABLE(table), 0, 4, "_Softness:", 200, 0, start.softness, 0, kMaxSoftness, 1, 1, 0, TRUE,
-      0, 0, "Softness radius in pixels", nullptr));
-  const auto fraction = [&](int row, const char* label, double value) {
+      GTK_TABLE(table), 0, 4, label(texts.softness).c_str(), 200, 0, start.softness, 0,
+      kMaxSoftness, 1, 1, 0, TRUE, 0, 0, "Softness radius in pixels", nullptr));
+  const auto fraction = [&](int row, const std::string& text, double value) {
     GtkAdjustment* adjustment = GTK_ADJUSTMENT(gtk_adjustment_new(value, 0.0, 1.0, 0.01, 0.1, 0));
     GtkWidget* spin = gtk_spin_button_new(adjustment, 0.01, 3);
     gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(spin), TRUE);
-    gimp_table_attach_aligned(GTK_TABLE(table), 0, row, label, 0.0, 0.5, spin, 1, FALSE);
+    gimp_table_attach_aligned(GTK_TABLE(table), 0, row, text.c_str(), 0.0, 0.5, spin, 1, FALSE);
     return adjustment;
   };
-  state.centerX = fraction(5, "Centre _X:", start.centerX);
-  state.centerY = fraction(6, "Centre _Y:", start.centerY);
+  state.centerX = fraction(5, label(texts.centerX), start.centerX);
+  state.centerY = fraction(6, label(texts.centerY), start.centerY);
 
   for (GtkAdjustment* a :
        {state.edge, state.center, state.softness, state.centerX, state.centerY}) {
@@ -265,8 +257,7 @@ std::optional<DialogChoice> RunDialog(const std::string& title, const std::strin
   if (!state.failure.empty()) throw std::runtime_error(state.failure);
   if (response != GTK_RESPONSE_OK) return std::nullopt;
   const BrushAlphaSettings chosen = Shown(state);
-  if (state.computed != chosen) state.runs.Run(chosen);  // a change the preview had not shown
-  return DialogChoice{chosen, std::move(state.runs).TakeResult()};
+  return DialogChoice{chosen, std::move(state.preview).Result(chosen)};
 }
 
 }  // namespace bt

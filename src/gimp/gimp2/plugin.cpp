@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -75,10 +74,8 @@ int32_t GimpThreads() {
 
 // The folder of this program's help pages, as a file: URI.
 std::string HelpUri() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  gchar* uri = g_filename_to_uri((self.parent_path() / "help").c_str(), nullptr, nullptr);
+  const std::string folder = HelpFolder();
+  gchar* uri = folder.empty() ? nullptr : g_filename_to_uri(folder.c_str(), nullptr, nullptr);
   std::string text = uri ? uri : "";
   g_free(uri);
   return text;
@@ -160,9 +157,7 @@ void Run(const gchar* name, gint paramCount, const GimpParam* params, gint* retu
   const gint32 mode = paramCount > 0 ? params[0].data.d_int32 : -1;
   if (mode != GIMP_RUN_INTERACTIVE && mode != GIMP_RUN_NONINTERACTIVE &&
       mode != GIMP_RUN_WITH_LAST_VALS) {
-    fail(GIMP_PDB_CALLING_ERROR,
-         procedure + ": run-mode is " + std::to_string(mode) +
-             "; it is RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) or RUN-WITH-LAST-VALS (2)");
+    fail(GIMP_PDB_CALLING_ERROR, RunModeMessage(procedure, mode));
     return;
   }
   if (mode == GIMP_RUN_NONINTERACTIVE ? paramCount != all : paramCount < target) {
@@ -208,12 +203,12 @@ void Run(const gchar* name, gint paramCount, const GimpParam* params, gint* retu
         gimp_progress_init(kTitle);
       } else {
         gimp_progress_init(kTitle);
-        Picture picture = ReadLayerPicture(drawable, [](double f) { ShowProgress(f * 0.2); });
+        Picture picture = ReadLayerPicture(drawable, Part(ShowProgress, kReading));
         result = ApplyBrushAlpha(std::move(picture), settings, threads);
       }
-      const double from = mode == GIMP_RUN_INTERACTIVE ? 0.0 : 0.4;
-      WriteLayerAlpha(image, drawable, result,
-                      [from](double f) { ShowProgress(from + (1.0 - from) * f); });
+      WriteLayerAlpha(
+          image, drawable, result,
+          Part(ShowProgress, mode == GIMP_RUN_INTERACTIVE ? kWritingAfterDialog : kWriting));
       if (mode != GIMP_RUN_NONINTERACTIVE) gimp_displays_flush();
     } else {
       const std::string brushName = params[1].data.d_string ? params[1].data.d_string : "";

@@ -17,45 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "gimp/gimp_test_tools.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
 
 inline constexpr char kBatchOk[] = "batch command executed successfully";
 inline constexpr char kBatchFailed[] = "batch command experienced an execution error";
-
-inline std::string ShellQuoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// A Script-Fu string literal.
-inline std::string Scheme(const std::string& s) {
-  std::string q = "\"";
-  for (char c : s) q += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
-  return q + "\"";
-}
-
-inline int CountOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-// The program on PATH, or empty.
-inline std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string rest = path ? path : "/usr/bin:/bin";
-  for (size_t start = 0; start <= rest.size();) {
-    const size_t end = std::min(rest.find(':', start), rest.size());
-    const std::filesystem::path candidate =
-        std::filesystem::path(rest.substr(start, end - start)) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  return {};
-}
 
 // Why GIMP tests cannot run here, or empty.
 inline std::string GimpMissing() {
@@ -161,11 +129,6 @@ inline void RunBrushAlpha(const std::string& options, const std::string& in,
   const std::string cmd =
       ShellQuoted(BRUSH_ALPHA_EXE) + " " + options + " " + ShellQuoted(in) + " " + ShellQuoted(out);
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
-// Script-Fu that prints a line to the log: "BT label value".
-inline std::string Say(const std::string& label, const std::string& schemeValue) {
-  return "(gimp-message (string-append \"BT " + label + " \" " + schemeValue + "))";
 }
 
 }  // namespace bt
