@@ -70,7 +70,7 @@ struct FakeGimp {
               for (const auto& e : fs::directory_iterator(folder)) {
                 const std::string path = e.path().string();
                 const BrushFile file =
-                    ReadBrushFile(ReadWholeFile(path, 1 << 20).bytes, *BrushFileKindOf(path));
+                    ReadBrushFile(ReadWholeFile(path, 1 << 20).bytes, BrushFileKindOf(path));
                 const std::string name = file.kind == BrushFileKind::kGih
                                              ? file.nameLine.substr(0, file.nameLine.size() - 1)
                                              : std::string(file.brushes[0].Name());
