@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine/picture.h"
-#include "runs/brush_alpha.h"
 #include "formats/gimp_brush.h"
+#include "runs/brush_alpha.h"
 
 namespace bt {
 
