@@ -2,9 +2,7 @@
 
 #include <libgimp/gimp.h>
 
-#include <memory>
-#include <stdexcept>
-
+#include "gimp/gegl_bands.h"
 #include "gimp/plugin_texts.h"
 
 namespace bt {
@@ -21,16 +19,6 @@ class UndoGroup {
  private:
   int32_t image_;
 };
-
-using BufferOwner = std::unique_ptr<GeglBuffer, void (*)(gpointer)>;
-
-// Rows of a buffer in a format, the whole width.
-ReadRows Reader(GeglBuffer* buffer, int32_t width, const Babl* format) {
-  return [=](int32_t top, int32_t rows, uint8_t* pixels) {
-    const GeglRectangle r = {0, top, width, rows};
-    gegl_buffer_get(buffer, &r, 1.0, format, pixels, GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
-  };
-}
 
 }  // namespace
 
@@ -62,9 +50,9 @@ bool SelectionTouches(int32_t drawable) {
 
 Picture ReadLayerPicture(int32_t drawable, const LayerProgress& progress) {
   const int32_t width = gimp_drawable_width(drawable);
-  const BufferOwner buffer(gimp_drawable_get_buffer(drawable), g_object_unref);
+  const GeglBufferOwner buffer(gimp_drawable_get_buffer(drawable), g_object_unref);
   return ReadLayerPicture(width, gimp_drawable_height(drawable),
-                          Reader(buffer.get(), width, babl_format("R'G'B'A u8")), progress);
+                          GeglRows(buffer.get(), width, babl_format("R'G'B'A u8")), progress);
 }
 
 void WriteLayerAlpha(int32_t image, int32_t drawable, const Picture& result,
@@ -73,24 +61,9 @@ void WriteLayerAlpha(int32_t image, int32_t drawable, const Picture& result,
   // The 8-bit read of a layer without alpha is opaque, as the alpha channel added here.
   if (!gimp_drawable_has_alpha(drawable)) gimp_layer_add_alpha(drawable);
   const Babl* format = gimp_drawable_get_format(drawable);
-  const int components = babl_format_get_n_components(format);
-  const std::optional<AlphaType> type =
-      AlphaTypeNamed(babl_get_name(babl_format_get_type(format, components - 1)));
-  // LayerRefusal checked the type, which adding alpha keeps.
-  if (!type) throw std::runtime_error(UnknownFormatMessage(babl_format_get_encoding(format)));
-  const BufferOwner source(gimp_drawable_get_buffer(drawable), g_object_unref);
-  const BufferOwner shadow(gimp_drawable_get_shadow_buffer(drawable), g_object_unref);
-  GeglBuffer* into = shadow.get();
-  const int32_t width = result.width;
-  WriteLayerAlpha(
-      result, *type, static_cast<size_t>(babl_format_get_bytes_per_pixel(format)),
-      Reader(source.get(), width, format),
-      [=](int32_t top, int32_t rows, const uint8_t* pixels) {
-        const GeglRectangle r = {0, top, width, rows};
-        gegl_buffer_set(into, &r, 0, format, pixels, GEGL_AUTO_ROWSTRIDE);
-      },
-      progress);
-  gegl_buffer_flush(shadow.get());
+  const GeglBufferOwner source(gimp_drawable_get_buffer(drawable), g_object_unref);
+  const GeglBufferOwner shadow(gimp_drawable_get_shadow_buffer(drawable), g_object_unref);
+  WriteGeglAlpha(result, format, source.get(), shadow.get(), progress);
   gimp_drawable_merge_shadow(drawable, TRUE);
   gimp_drawable_update(drawable, 0, 0, result.width, result.height);
 }

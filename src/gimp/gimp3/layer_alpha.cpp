@@ -1,8 +1,6 @@
 #include "gimp/gimp3/layer_alpha.h"
 
-#include <memory>
-#include <stdexcept>
-
+#include "gimp/gegl_bands.h"
 #include "gimp/plugin_texts.h"
 
 namespace bt {
@@ -19,16 +17,6 @@ class UndoGroup {
  private:
   GimpImage* image_;
 };
-
-using BufferOwner = std::unique_ptr<GeglBuffer, void (*)(gpointer)>;
-
-// Rows of a buffer in a format, the whole width.
-ReadRows Reader(GeglBuffer* buffer, int32_t width, const Babl* format) {
-  return [=](int32_t top, int32_t rows, uint8_t* pixels) {
-    const GeglRectangle r = {0, top, width, rows};
-    gegl_buffer_get(buffer, &r, 1.0, format, pixels, GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
-  };
-}
 
 }  // namespace
 
@@ -63,12 +51,12 @@ bool SelectionTouches(GimpDrawable* drawable) {
 
 Picture ReadLayerPicture(GimpDrawable* drawable, const LayerProgress& progress) {
   const int32_t width = gimp_drawable_get_width(drawable);
-  const BufferOwner buffer(gimp_drawable_get_buffer(drawable), g_object_unref);
+  const GeglBufferOwner buffer(gimp_drawable_get_buffer(drawable), g_object_unref);
   // In the image's own space: the colour is only shown, and the alpha is the same in any.
   const Babl* rgba = babl_format_with_space(
       "R'G'B'A u8", babl_format_get_space(gimp_drawable_get_format(drawable)));
   return ReadLayerPicture(width, gimp_drawable_get_height(drawable),
-                          Reader(buffer.get(), width, rgba), progress);
+                          GeglRows(buffer.get(), width, rgba), progress);
 }
 
 void WriteLayerAlpha(GimpImage* image, GimpDrawable* drawable, const Picture& result,
@@ -77,24 +65,9 @@ void WriteLayerAlpha(GimpImage* image, GimpDrawable* drawable, const Picture& re
   // The 8-bit read of a layer without alpha is opaque, as the alpha channel added here.
   if (!gimp_drawable_has_alpha(drawable)) gimp_layer_add_alpha(GIMP_LAYER(drawable));
   const Babl* format = gimp_drawable_get_format(drawable);
-  const int components = babl_format_get_n_components(format);
-  const std::optional<AlphaType> type =
-      AlphaTypeNamed(babl_get_name(babl_format_get_type(format, components - 1)));
-  // LayerRefusal checked the type, which adding alpha keeps.
-  if (!type) throw std::runtime_error(UnknownFormatMessage(babl_format_get_encoding(format)));
-  const BufferOwner source(gimp_drawable_get_buffer(drawable), g_object_unref);
-  const BufferOwner shadow(gimp_drawable_get_shadow_buffer(drawable), g_object_unref);
-  GeglBuffer* into = shadow.get();
-  const int32_t width = result.width;
-  WriteLayerAlpha(
-      result, *type, static_cast<size_t>(babl_format_get_bytes_per_pixel(format)),
-      Reader(source.get(), width, format),
-      [=](int32_t top, int32_t rows, const uint8_t* pixels) {
-        const GeglRectangle r = {0, top, width, rows};
-        gegl_buffer_set(into, &r, 0, format, pixels, GEGL_AUTO_ROWSTRIDE);
-      },
-      progress);
-  gegl_buffer_flush(shadow.get());
+  const GeglBufferOwner source(gimp_drawable_get_buffer(drawable), g_object_unref);
+  const GeglBufferOwner shadow(gimp_drawable_get_shadow_buffer(drawable), g_object_unref);
+  WriteGeglAlpha(result, format, source.get(), shadow.get(), progress);
   gimp_drawable_merge_shadow(drawable, TRUE);
   gimp_drawable_update(drawable, 0, 0, result.width, result.height);
 }
