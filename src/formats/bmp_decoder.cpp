@@ -1,5 +1,6 @@
 #include "formats/bmp_decoder.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "formats/picture_file.h"
@@ -128,6 +129,8 @@ class Decoder {
       if (at > b_.size() || b_.size() - at < n) Refuse("the file ends before the picture does");
     };
     for (size_t at = l_.pixelsAt;;) {
+      // Every row ended with its end of line: some writers leave out the end of picture.
+      if (y >= l_.height && b_.size() - std::min(at, b_.size()) < 2) return;
       need(at, 2);
       const uint32_t count = b_[at], code = b_[at + 1];
       at += 2;

@@ -210,6 +210,7 @@ TEST(BmpDecoder, RefusesWhatOnlyDecodingShowsIsDamaged) {
       {"RLE8 index past the palette", Rle(8, 4, 2, 3, {2, 3, 0, 1}), "a colour index of 3"},
       {"RLE4 index past the palette", Rle(4, 4, 2, 6, {2, 0x16, 0, 1}), "a colour index of 6"},
       {"RLE without its end", Rle(8, 4, 2, 3, {4, 1, 0, 0, 4, 2}), "the file ends before"},
+      {"RLE stopping after its first row", Rle(8, 4, 2, 3, {4, 1, 0, 0}), "the file ends before"},
       {"RLE cut in an absolute run", Rle(8, 4, 2, 3, {0, 4, 1, 1}), "the file ends before"},
       {"RLE cut in a delta", Rle(8, 4, 2, 3, {0, 2, 1}), "the file ends before"},
       {"RLE run past its row", Rle(8, 4, 2, 3, {5, 1, 0, 1}), "pixels past the picture"},

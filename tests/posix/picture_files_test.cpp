@@ -265,6 +265,18 @@ TEST(PictureIo, AcceptsWhatIsCompleteThoughNotTidy) {
   }
 }
 
+TEST(PictureIo, ReadsValidFilesAsOtherReadersDo) {
+  ScratchFolder dir;
+  for (const test::TakenPicture& c : test::PicturesOtherReadersTake()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.bytes.size(), 2u) << "fixture missing";
+    Write(dir.File(c.name), c.bytes);
+    const int distance = test::ColourDistance(FilePictureLoader().Load(dir.File(c.name)), c.pixels);
+    EXPECT_GE(distance, 0) << "another size or alpha";
+    EXPECT_LE(distance, c.tolerance);
+  }
+}
+
 // --- Files that are refused ---
 
 struct BadFile {
@@ -283,6 +295,7 @@ TEST(PictureIo, RefusesDamagedTruncatedAndOversizedFilesWithoutAllocatingForThem
   badTextCrc[text.textCrcAt] ^= 0x01;
   Bytes badImageCrc = png;
   badImageCrc[png.size() - 12 - 1] ^= 0x01;  // the last byte of IDAT's CRC
+  const Bytes rle = test::CorpusPicture("bmp-rle8-every-row-no-end-code.bmp");
 
   std::vector<BadFile> cases = {
       {"empty.png", {}, "the file is empty"},
@@ -321,6 +334,9 @@ TEST(PictureIo, RefusesDamagedTruncatedAndOversizedFilesWithoutAllocatingForThem
       {"far-frame.gif", GifWithFrame(0, 0x8000, 0xFF80, 0xFF), "65408 x 33023 pixels"},
       {"huge.jpg", HugeJpeg(), "65000 x 64000 pixels"},
       {"huge.bmp", HugeBmp(), "100000 x 100000 pixels"},
+      // Run-length coded data that stops before its last row ends.
+      {"rle8-cut-before-its-last-row.bmp", Cut(rle, rle.size() - 4),
+       "BMP: the file ends before the picture does"},
   };
   for (test::RefusedPicture& c : test::PicturesTheRulesRefuse())
     cases.push_back({c.name, std::move(c.bytes), c.reason});

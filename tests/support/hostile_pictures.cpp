@@ -1,5 +1,7 @@
 #include "support/hostile_pictures.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -108,6 +110,29 @@ std::vector<TakenPicture> PicturesTheRulesTake() {
        GreyJpeg(10, true, Restarts(10, {0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD0})),
        Picture{80, 8, std::vector<uint32_t>(640, 0xFF808080u)}},
   };
+}
+
+std::vector<TakenPicture> PicturesOtherReadersTake() {
+  const uint32_t top = 0xFF73074Au, bottom = 0xFFAA0C96u;
+  return {
+      // Every row ends with its end of line, and no end of picture follows.
+      {"bmp-rle8-every-row-no-end-code.bmp", CorpusPicture("bmp-rle8-every-row-no-end-code.bmp"),
+       Picture{4, 2, {top, top, top, top, bottom, bottom, bottom, bottom}}},
+  };
+}
+
+int ColourDistance(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return -1;
+  int farthest = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    if (a.pixels[i] >> 24 != b.pixels[i] >> 24) return -1;
+    for (int shift : {16, 8, 0}) {
+      const int d = static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
+                    static_cast<int>((b.pixels[i] >> shift) & 0xFF);
+      farthest = std::max(farthest, std::abs(d));
+    }
+  }
+  return farthest;
 }
 
 }  // namespace bt::test

@@ -6,6 +6,7 @@
 //
 //   for (const RefusedPicture& c : PicturesTheRulesRefuse()) ...  // each refused with c.reason
 //   for (const TakenPicture& c : PicturesTheRulesTake()) ...      // each decodes to c.pixels
+//   for (const TakenPicture& c : PicturesOtherReadersTake()) ...  // as other readers read it
 
 #include <cstdint>
 #include <string>
@@ -29,8 +30,16 @@ struct TakenPicture {
   std::string name;
   std::vector<uint8_t> bytes;
   Picture pixels;
+  int tolerance = 0;  // how far a colour channel may be from c.pixels's (alpha is exact)
 };
 
 std::vector<TakenPicture> PicturesTheRulesTake();
+
+// Valid pictures that were once refused or misread, each with the pixels other readers give.
+std::vector<TakenPicture> PicturesOtherReadersTake();
+
+// The farthest any colour channel of one picture is from the other's; -1 when their sizes or
+// any alpha differ.
+int ColourDistance(const Picture& a, const Picture& b);
 
 }  // namespace bt::test

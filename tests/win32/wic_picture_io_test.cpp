@@ -152,10 +152,23 @@ TEST(WicPictureIo, GoodPicturesOfEachFormatDecodeExactly) {
   }
 }
 
+TEST(WicPictureIo, ReadsValidFilesAsOtherReadersDo) {
+  ComApartment apartment;
+  for (const test::TakenPicture& c : test::PicturesOtherReadersTake()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.bytes.size(), 2u) << "fixture missing";
+    const TempFile file(c.name.c_str(), c.bytes);
+    const int distance = test::ColourDistance(WicPictureLoader().Load(file.path), c.pixels);
+    EXPECT_GE(distance, 0) << "another size or alpha";
+    EXPECT_LE(distance, c.tolerance);
+  }
+}
+
 TEST(WicPictureIo, RefusesDamagedTruncatedAndOversizedFiles) {
   ComApartment apartment;
   const Bytes png = EncodePng(Gradient()), jpeg = Read("tests/data/pictures/rgb3x2.jpg");
   const Bytes gif = Read("tests/data/pictures/rows4x9-interlaced.gif");
+  const Bytes rle = test::CorpusPicture("bmp-rle8-every-row-no-end-code.bmp");
   struct Case {
     std::string name;
     Bytes bytes;
@@ -180,6 +193,8 @@ TEST(WicPictureIo, RefusesDamagedTruncatedAndOversizedFiles) {
       {"huge.bmp", test::HugeBmp(), "100000 x 100000 pixels"},
       {"bmp-rle8-at-32-bits.bmp", test::CorpusPicture("bmp-rle8-at-32-bits.bmp"),
        "BMP: compression 1 at 32 bits"},
+      // Run-length coded data that stops before its last row ends.
+      {"rle8-cut-before-its-last-row.bmp", Cut(rle, rle.size() - 4), "the decoder refused it"},
       {"text.png", Bytes{'n', 'o', 'p', 'e'}, "not a BMP, GIF, JPEG or PNG picture"},
       {"empty.png", Bytes{}, "the file is empty"},
   };
