@@ -203,8 +203,6 @@ bool JpegReadPixels(JpegDecoder* d, Picture* picture) {
     std::snprintf(d->message, sizeof d->message, "unexpected output layout");
     return false;
   }
-  // Adobe's CMYK pictures store the inks inverted.
-  const bool inverted = channels == 4 && info->saw_Adobe_marker;
   JSAMPARRAY row = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
                                               width * static_cast<JDIMENSION>(channels), 1);
   while (info->output_scanline < info->output_height) {
@@ -220,10 +218,11 @@ bool JpegReadPixels(JpegDecoder* d, Picture* picture) {
       if (channels == 3) {
         out[x] = Argb(0xFF, in[0], in[1], in[2]);
       } else {
-        // How much light each ink lets through.
-        const auto clear = [&](int i) -> uint32_t { return inverted ? in[i] : 255u - in[i]; };
-        const uint32_t k = clear(3);
-        out[x] = Argb(0xFF, clear(0) * k / 255, clear(1) * k / 255, clear(2) * k / 255);
+        // Each byte is how much light its ink lets through: four-component JPEGs hold their
+        // inks inverted, as Adobe's writers store them. A file without Adobe's marker is read
+        // so too, as djpeg and other readers read it.
+        const uint32_t k = in[3];
+        out[x] = Argb(0xFF, in[0] * k / 255, in[1] * k / 255, in[2] * k / 255);
       }
     }
   }

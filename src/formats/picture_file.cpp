@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <optional>
 
@@ -270,6 +271,8 @@ PictureLayout JpegLayout(const std::string& path, const Bytes& b, bool headOnly)
       layout.components = count;
       progressive = marker == 0xC2;
     }
+    if (marker == 0xEE && length >= 14 && std::memcmp(b.data() + at + 2, "Adobe", 5) == 0)
+      layout.adobeMarker = true;
     const size_t header = at;
     at += length;
     if (marker != 0xDA) continue;
@@ -606,6 +609,14 @@ BmpLayout ReadBmpLayout(const std::string& path, const Bytes& bytes) {
   if (PictureFormatOf(path, bytes) != PictureFormat::kBmp)
     ThrowInvalidPicture(path, "not a BMP picture");
   return ReadBmp(path, bytes, false);
+}
+
+void AddAdobeMarker(Bytes& bytes, const PictureLayout& layout) {
+  if (layout.format != PictureFormat::kJpeg || layout.components != 4 || layout.adobeMarker) return;
+  // "Adobe", version 100, no flags, transform 0.
+  const uint8_t marker[kAdobeMarkerBytes] = {0xFF, 0xEE, 0,   14, 'A', 'd', 'o', 'b',
+                                             'e',  0,    100, 0,  0,   0,   0,   0};
+  bytes.insert(bytes.begin() + 2, std::begin(marker), std::end(marker));
 }
 
 void KeepPngPixelChunks(Bytes& png, size_t end) {

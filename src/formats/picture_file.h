@@ -51,6 +51,10 @@ struct PictureLayout {
   uint64_t frameLeft = 0, frameTop = 0, frameWidth = 0, frameHeight = 0;
   // A JPEG's components (1 grey, 3 colour, 4 CMYK or YCCK); 0 for the other formats.
   uint32_t components = 0;
+  // A JPEG with Adobe's APP14 marker. Four components hold their inks inverted, as Adobe's
+  // writers store them, whether the marker is there or not (as djpeg and other readers take
+  // them).
+  bool adobeMarker = false;
   // How many of the bytes make the picture: through IEND or EOI, through the end of a GIF's
   // first frame (a decoder may want a trailer after it), the whole of a BMP.
   size_t end = 0;
@@ -80,6 +84,14 @@ PictureLayout ReadPictureLayout(const std::string& path, const std::vector<uint8
 // the other formats.
 void CheckWholeFrameJpegDecoder(const std::string& path, const PictureLayout& layout,
                                 uint64_t fileBytes);
+
+// The bytes that AddAdobeMarker adds.
+inline constexpr size_t kAdobeMarkerBytes = 16;
+
+// For a decoder that reads a four-component JPEG's inks inverted only when Adobe's marker says
+// so (WIC's): puts a marker of no colour transform (CMYK) after the start of the picture of a
+// JPEG that ReadPictureLayout found without one. Nothing for any other file.
+void AddAdobeMarker(std::vector<uint8_t>& bytes, const PictureLayout& layout);
 
 // How a BMP's pixels are stored. Taken: 1, 4, 8, 16, 24 and 32 bits of uncompressed rows; bit
 // fields (compression 3, or 6 with an alpha mask) at 16 and 32 bits; RLE8 at 8 bits and RLE4

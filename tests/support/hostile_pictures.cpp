@@ -47,6 +47,24 @@ Bytes PngWithAncillaryChunks() {
   return png;
 }
 
+// A binary PPM (P6, maxval 255) as opaque pixels.
+Picture ReadPpm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int32_t width = 0, height = 0, maxval = 0;
+  in >> magic >> width >> height >> maxval;
+  in.get();  // the one blank after the header
+  Picture p{width, height, {}};
+  if (magic != "P6" || maxval != 255 || width < 1 || height < 1) return p;
+  for (int32_t i = 0; i < width * height; ++i) {
+    uint8_t rgb[3] = {};
+    in.read(reinterpret_cast<char*>(rgb), 3);
+    p.pixels.push_back(0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]);
+  }
+  if (!in) p.pixels.clear();
+  return p;
+}
+
 }  // namespace
 
 Bytes CorpusPicture(const std::string& name) {
@@ -113,8 +131,16 @@ std::vector<TakenPicture> PicturesTheRulesTake() {
 }
 
 std::vector<TakenPicture> PicturesOtherReadersTake() {
+  const Bytes cmyk = CorpusPicture("jpeg-cmyk-without-adobe-marker.jpg");
+  // "Adobe", version 100, no flags, transform 0 (CMYK), after the start of the picture.
+  const Bytes adobe = {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 0};
+  // djpeg's pixels: it rounds c * k / 255 to the nearest, the decoders here take the floor.
+  const Picture djpeg = ReadPpm("tests/data/pictures/jpeg-cmyk-without-adobe-marker.djpeg.ppm");
   const uint32_t top = 0xFF73074Au, bottom = 0xFFAA0C96u;
   return {
+      // CMYK without Adobe's marker reads as the same file with it.
+      {"jpeg-cmyk-without-adobe-marker.jpg", cmyk, djpeg, 1},
+      {"jpeg-cmyk-with-adobe-marker.jpg", Inserted(cmyk, 2, adobe), djpeg, 1},
       // Every row ends with its end of line, and no end of picture follows.
       {"bmp-rle8-every-row-no-end-code.bmp", CorpusPicture("bmp-rle8-every-row-no-end-code.bmp"),
        Picture{4, 2, {top, top, top, top, bottom, bottom, bottom, bottom}}},

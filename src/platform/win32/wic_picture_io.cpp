@@ -66,9 +66,10 @@ Bytes ReadRegularFile(const std::string& path, std::optional<size_t> head) {
                                   std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
   }
   const auto count = static_cast<size_t>(head ? std::min<uint64_t>(fileSize, *head) : fileSize);
-  // Room for the trailer a GIF may be given (below) without a second copy of the file.
+  // Room for what the decoder may be given beside the file (below: a GIF's trailer, a JPEG's
+  // Adobe marker) without a second copy of it.
   Bytes bytes;
-  bytes.reserve(count + 1);
+  bytes.reserve(count + kAdobeMarkerBytes);
   bytes.resize(count);
   size_t got = 0;
   while (got < bytes.size()) {
@@ -105,12 +106,14 @@ Picture Decode(const std::string& path) {
   // The decoder sees the picture and nothing after it: a GIF's later frames, which some
   // decoders allocate for up front, are cut off behind a trailer, and a PNG keeps only the
   // chunks of its pixels (a compressed text chunk can unpack to hundreds of megabytes),
-  // moved together in place.
+  // moved together in place. WIC reads a CMYK JPEG's inks inverted only when Adobe's marker
+  // says so, and every such JPEG is read so.
   if (layout.format == PictureFormat::kPng) {
     KeepPngPixelChunks(bytes, layout.end);
   } else {
     bytes.resize(layout.end);
     if (layout.format == PictureFormat::kGif) bytes.push_back(0x3B);
+    AddAdobeMarker(bytes, layout);
   }
 
   const auto refuse = [&](HRESULT hr) {
