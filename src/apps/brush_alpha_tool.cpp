@@ -104,6 +104,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
       return std::nullopt;
     }
     LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
+    CheckBrushSave(job.output, loaded.origin, loaded.picture);  // before the engine runs
     if (name) {
       // A picture becomes a .gbr of this name instead of the output file's.
       loaded.origin.kind = BrushFileKind::kGbr;

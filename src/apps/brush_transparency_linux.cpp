@@ -63,7 +63,7 @@ std::string ConfigureBrush(const bt::BrushTransparencyOptions& options, bt::Stan
   }
   // A save that cannot be made is refused now, not at the first change.
   try {
-    if (!options.save.empty()) bt::CheckBrushSave(options.save, origin);
+    if (!options.save.empty()) bt::CheckBrushSave(options.save, origin, host.BrushImage());
   } catch (const bt::AutomationError& e) {
     return "cannot save the brush as " + bt::Quoted(options.save) + ": " + e.Description();
   }

@@ -283,7 +283,7 @@ int Serve(const bt::StandinOptions& options) {
     host->SetBrush(loaded.picture);
     origin = std::move(loaded.origin);
   }
-  if (!options.save.empty()) bt::CheckBrushSave(options.save, origin);
+  if (!options.save.empty()) bt::CheckBrushSave(options.save, origin, host->BrushImage());
   host->SetWallpaper(options.wallpaper);
   if (options.loseBrush) host->LoseBrushAfterHandOver();
   host->onMessage = [&](const std::string& text) {

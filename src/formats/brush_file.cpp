@@ -75,8 +75,14 @@ LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
   return loaded;
 }
 
-void CheckBrushSave(const std::string& path, const BrushOrigin& origin) {
+void CheckBrushSave(const std::string& path, const BrushOrigin& origin, const Picture& brush) {
   const BrushFileKind target = BrushFileKindOf(path);
+  if (target == BrushFileKind::kPicture && (brush.width > static_cast<int64_t>(kMaxPngSide) ||
+                                            brush.height > static_cast<int64_t>(kMaxPngSide))) {
+    ThrowUnusable(Quoted(path) + ": a PNG picture is at most " + std::to_string(kMaxPngSide) +
+                  " pixels a side, not " + std::to_string(brush.width) + " x " +
+                  std::to_string(brush.height));
+  }
   if (target == BrushFileKind::kVbr) {
     ThrowUnusable(Quoted(path) + ": a .vbr is not a bitmap brush and cannot be written");
   }
@@ -87,7 +93,7 @@ void CheckBrushSave(const std::string& path, const BrushOrigin& origin) {
 
 void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture& brush,
                const BrushFileIo& io, const WriteCheck& check) {
-  CheckBrushSave(path, origin);
+  CheckBrushSave(path, origin, brush);
   const BrushFileKind target = BrushFileKindOf(path);
   if (target == BrushFileKind::kPicture) {
     io.savePicture(path, brush, check);

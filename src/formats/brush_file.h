@@ -4,7 +4,7 @@
 //
 //   LoadedBrush b = LoadBrush("pipe.gih", 2, io);            // the pipe's third brush
 //   host.SetBrush(b.picture);
-//   CheckBrushSave("out.gih", b.origin);                      // before the first change
+//   CheckBrushSave("out.gih", b.origin, b.picture);           // before the first change
 //   SaveBrush("out.gih", b.origin, host.BrushImage(), io);    // the pipe with cell 2 replaced
 //
 // A save writes the format its name gives. A .gbr or .gih keeps the name, spacing and kind
@@ -71,8 +71,9 @@ struct LoadedBrush {
 // cell: which brush of a .gih (default 0); refused for any other file.
 LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell, const BrushFileIo& io);
 
-// Throws error 5 when a save under this name cannot be made from a brush of this origin.
-void CheckBrushSave(const std::string& path, const BrushOrigin& origin);
+// Throws error 5 when a save under this name cannot be made from this brush and its origin:
+// a .vbr, a .gih from a brush that came from no .gih, a PNG with a side over kMaxPngSide.
+void CheckBrushSave(const std::string& path, const BrushOrigin& origin, const Picture& brush);
 // The brush image saved under path in the format its name gives.
 void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture& brush,
                const BrushFileIo& io, const WriteCheck& check = {});

@@ -38,9 +38,6 @@ uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 // libpng reports errors by longjmp, so each step that can fail runs in a function that holds
 // no object with a destructor; the owners live in the caller.
 
-// Each side is bounded too: libpng's row buffers take up to 8 bytes a pixel of one row.
-constexpr uint32_t kMaxPngSide = uint32_t{1} << 24;
-
 struct PngSource {
   const uint8_t* data;
   size_t size;
@@ -447,6 +444,8 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
   if (w.png) w.info = png_create_info_struct(w.png);
   if (!w.info) throw std::bad_alloc();
   png_set_write_fn(w.png, &sink, PngWrite, PngFlush);
+  // libpng writes no side over 1000000 unless told: what the reader takes is written.
+  png_set_user_limits(w.png, kMaxPngSide, kMaxPngSide);
   if (!PngWriteRgba(w.png, w.info, &picture, &rgba)) {
     if (sink.outOfMemory) throw std::bad_alloc();
     throw AutomationError::WithDetail(kErrInvalidCall, std::string("PNG: ") + sink.error);

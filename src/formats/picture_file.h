@@ -32,6 +32,10 @@ namespace bt {
 // of the four formats, and small enough to hold in memory whole.
 inline constexpr uint64_t kMaxPictureFileBytes = uint64_t{256} * 1024 * 1024;
 
+// The longest side of a PNG that is read, and so of one that is written: libpng's row buffers
+// take up to 8 bytes a pixel of one row.
+inline constexpr uint32_t kMaxPngSide = uint32_t{1} << 24;
+
 // Real progressive JPEGs have about ten scans; each scan passes over the whole picture.
 inline constexpr int kMaxJpegScans = 64;
 

@@ -30,6 +30,7 @@
 #include "formats/brush_fixtures.h"
 #include "formats/gimp_brush.h"
 #include "formats/picture_codecs.h"
+#include "formats/picture_file.h"
 #include "platform/posix/picture_files.h"
 #include "platform/posix/read_file.h"
 #include "platform/posix/safe_file.h"
@@ -612,6 +613,55 @@ TEST(AppsEndToEnd, PngAlphaIsTheEnginesPlaneAndColoursStay) {
     EXPECT_EQ(AlphaRows(out), EngineAlpha(in, c.settings));
     ExpectColoursUnchanged(in, out);
   }
+}
+
+// libpng writes no side over 1000000 unless told; a picture read from BMP or PNG one pixel
+// wider is written all the same. A PNG holds no side over kMaxPngSide: a BMP wider than that
+// is refused before the engine runs, naming the output.
+TEST(AppsEndToEnd, APictureOneMillionAndOnePixelsWideIsWrittenAndAWiderPngRefused) {
+  ScratchFolder dir;
+  constexpr int32_t kWide = 1000001;
+  const Picture wide = RandomBrush(kWide, 1, 7);
+  std::vector<uint8_t> bgr, rgba = {0};  // the PNG row starts with its filter type
+  for (const uint32_t p : wide.pixels) {
+    bgr.insert(bgr.end(), {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8),
+                           static_cast<uint8_t>(p >> 16)});
+    rgba.insert(rgba.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                             static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)});
+  }
+  bgr.resize((bgr.size() + 3) / 4 * 4);
+  std::vector<uint8_t> png = test::PngHeader(kWide, 1);
+  test::AppendPngChunk(png, "IDAT", test::StoredZlib(rgba));
+  test::AppendPngChunk(png, "IEND", {});
+  ReplaceFile(dir.File("wide.png"), png);
+  ReplaceFile(dir.File("wide.bmp"), test::Bmp({.width = kWide, .bits = 24, .pixels = bgr}));
+  const Picture opaque = [&] {
+    Picture p = wide;
+    for (uint32_t& pixel : p.pixels) pixel |= 0xFF000000u;  // a 24-bit BMP has no alpha
+    return p;
+  }();
+  for (const auto& [input, picture] :
+       {std::pair{"wide.png", wide}, std::pair{"wide.bmp", opaque}}) {
+    SCOPED_TRACE(input);
+    const Process p = RunProgram(dir, {dir.File(input), dir.File("out.png")});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(FilePictureLoader().Load(dir.File("out.png")), ApplyBrushAlpha(picture, {}));
+  }
+
+  constexpr uint32_t kTooWide = kMaxPngSide + 1;
+  ReplaceFile(dir.File("too-wide.bmp"),
+              test::Bmp({.width = static_cast<int32_t>(kTooWide),
+                         .bits = 1,
+                         .palette = {0, 0xFFFFFF},
+                         .pixels = std::vector<uint8_t>((kTooWide + 31) / 32 * 4, 0x55)}));
+  const Process refused = RunProgram(dir, {dir.File("too-wide.bmp"), dir.File("too-wide.png")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "brush-alpha: Invalid procedure call or argument: " + Quoted(dir.File("too-wide.png")) +
+                ": a PNG picture is at most " + std::to_string(kMaxPngSide) +
+                " pixels a side, not " + std::to_string(kTooWide) + " x 1\n");
+  EXPECT_FALSE(fs::exists(dir.File("too-wide.png")));
 }
 
 TEST(AppsEndToEnd, AFolderOfMixedBrushesWritesEachInItsKindAndReportsTheVbr) {

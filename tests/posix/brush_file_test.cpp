@@ -216,7 +216,7 @@ TEST_F(BrushFileTest, OtherNamesArePicturesAndImpossibleSavesAreRefused) {
         std::pair{Path("out.vbr"), gbr.origin}}) {
     SCOPED_TRACE(path);
     try {
-      CheckBrushSave(path, origin);
+      CheckBrushSave(path, origin, gbr.picture);
       ADD_FAILURE() << "accepted";
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Number(), kErrInvalidCall);

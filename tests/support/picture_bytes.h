@@ -39,15 +39,21 @@ inline void AppendPngChunk(std::vector<uint8_t>& png, const char (&type)[5],
   AppendBe32(png, PngCrc(png.data() + typeAt, png.size() - typeAt));
 }
 
-// zlib data holding `raw` (at most 65535 bytes) as one stored block.
+// zlib data holding `raw` in stored blocks, uncompressed.
 inline std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
-  const auto n = static_cast<uint16_t>(raw.size());
-  std::vector<uint8_t> z = {0x78, 0x01, 0x01};               // the last block, stored
-  for (const uint16_t v : {n, static_cast<uint16_t>(~n)}) {  // its length, then inverted
-    z.push_back(static_cast<uint8_t>(v));
-    z.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  z.insert(z.end(), raw.begin(), raw.end());
+  std::vector<uint8_t> z = {0x78, 0x01};
+  size_t at = 0;
+  do {  // stored blocks of at most 65535 bytes; an empty raw is one empty block
+    const auto n = static_cast<uint16_t>(std::min<size_t>(raw.size() - at, 0xFFFF));
+    z.push_back(at + n == raw.size() ? 0x01 : 0x00);           // the last block sets bit 0
+    for (const uint16_t v : {n, static_cast<uint16_t>(~n)}) {  // its length, then inverted
+      z.push_back(static_cast<uint8_t>(v));
+      z.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+             raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    at += n;
+  } while (at < raw.size());
   uint32_t a = 1, b = 0;
   for (uint8_t v : raw) {
     a = (a + v) % 65521;

@@ -152,6 +152,49 @@ TEST(WicPictureIo, GoodPicturesOfEachFormatDecodeExactly) {
   }
 }
 
+// WIC's PNG codec is the system's: Wine's reads and writes no side over 1000000, its
+// libpng's default. A picture one pixel wider, from BMP or from PNG, is then refused with one
+// line naming the file.
+TEST(WicPictureIo, APictureOneMillionAndOnePixelsWideRoundTripsOrIsRefusedNamingTheFile) {
+  ComApartment apartment;
+  constexpr uint32_t kWide = 1000001;
+  const Picture wide{kWide, 1, std::vector<uint32_t>(kWide, 0xFF102030u)};
+  Bytes bgr, rgba = {0};  // the PNG row starts with its filter type
+  for (uint32_t x = 0; x < kWide; ++x) {
+    bgr.insert(bgr.end(), {0x30, 0x20, 0x10});
+    rgba.insert(rgba.end(), {0x10, 0x20, 0x30, 0xFF});
+  }
+  bgr.resize((bgr.size() + 3) / 4 * 4);
+  Bytes png = test::PngHeader(kWide, 1);
+  test::AppendPngChunk(png, "IDAT", test::StoredZlib(rgba));
+  test::AppendPngChunk(png, "IEND", {});
+  const TempFile bmpFile("bt_wic_wide.bmp", test::Bmp({.width = kWide, .bits = 24, .pixels = bgr}));
+  const TempFile pngFile("bt_wic_wide.png", png);
+  const TempFile out("bt_wic_wide_out.png");
+  const auto expectOneLineNaming = [](const AutomationError& e, const std::string& path) {
+    EXPECT_NE(e.Description().find(Quoted(path) + ": "), std::string::npos) << e.Description();
+    EXPECT_EQ(e.Description().find_first_of("\r\n"), std::string::npos) << e.Description();
+  };
+  for (const std::string& in : {bmpFile.path, pngFile.path}) {
+    SCOPED_TRACE(in);
+    Picture loaded;
+    try {
+      loaded = WicPictureLoader().Load(in);
+    } catch (const AutomationError& e) {
+      expectOneLineNaming(e, in);
+      continue;
+    }
+    EXPECT_EQ(loaded, wide);
+    try {
+      SavePng(out.path, loaded);
+      EXPECT_EQ(WicPictureLoader().Load(out.path), wide);
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), kErrInvalidCall);
+      expectOneLineNaming(e, out.path);
+    }
+  }
+}
+
 TEST(WicPictureIo, ReadsValidFilesAsOtherReadersDo) {
   ComApartment apartment;
   for (const test::TakenPicture& c : test::PicturesOtherReadersTake()) {

@@ -221,7 +221,17 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
 }
 
 void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check) {
-  ReplaceFile(path, EncodePng(picture), check);
+  std::vector<uint8_t> png;
+  try {
+    png = EncodePng(picture);
+  } catch (const AutomationError& e) {
+    // WIC's encoder may write less than a PNG holds (Wine's no side over 1000000).
+    throw AutomationError::WithDetail(
+        kErrInvalidCall, Quoted(path) + ": WIC's PNG encoder cannot write this picture of " +
+                             std::to_string(picture.width) + " x " +
+                             std::to_string(picture.height) + " pixels (" + e.Description() + ")");
+  }
+  ReplaceFile(path, png, check);
 }
 
 BrushFileIo WicBrushFileIo() {
