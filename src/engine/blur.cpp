@@ -264,7 +264,7 @@ void BlurBands(EngineState& state, int32_t bands, int32_t radius, int32_t maxX, 
 // bands write: those are copied before any band starts.
 void BlurInPlace(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
                  BrushPlane& plane) {
-  const int32_t bands = BandCount(state, maxY + 1);
+  const int32_t bands = BandCount(state, maxY + 1, Entries(maxX, maxY));
   const size_t columns = static_cast<size_t>(maxX) + 1;
   const int64_t r = std::min<int64_t>(radius, WideSums::kMaxRadius);
   if (bands > 1) {
@@ -295,7 +295,8 @@ void BlurInPlace(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
 
 // A negative radius: every window is empty, so every entry becomes 0.
 void ClearRows(EngineState& state, int32_t maxX, int32_t maxY, BrushPlane& plane) {
-  ForRowsInBands(state, maxY, [&](int32_t y) { std::fill_n(plane.Row(y), maxX + 1, uint8_t{0}); });
+  ForRowsInBands(state, maxX, maxY,
+                 [&](int32_t y) { std::fill_n(plane.Row(y), maxX + 1, uint8_t{0}); });
 }
 
 }  // namespace
@@ -317,7 +318,7 @@ void DoRespect(EngineState& state, int32_t brushWidth, int32_t brushHeight, cons
   const int32_t maxX = std::min({brushWidth, brushA.MaxX(), origA.MaxX()});
   const int32_t maxY = std::min({brushHeight, brushA.MaxY(), origA.MaxY()});
   if (maxX < 0 || maxY < 0) return;
-  ForRowsInBands(state, maxY, [&](int32_t y) {
+  ForRowsInBands(state, maxX, maxY, [&](int32_t y) {
     MaskRow(origA.Row(y), brushA.Row(y), static_cast<size_t>(maxX) + 1);
   });
 }
@@ -330,7 +331,7 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
   } else if (radius == 0) {
     // Each entry is its own window: composed and masked at once.
     const uint8_t* table = LevelTable(state);
-    ForRowsInBands(state, maxY, [&](int32_t y) {
+    ForRowsInBands(state, maxX, maxY, [&](int32_t y) {
       ComposeMaskRow(table, state.RampH.Row(y), state.RampV.Row(y), origA.Row(y), brushA.Row(y),
                      columns);
     });
@@ -343,8 +344,8 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
       ComposeRow(table, state.RampH.Row(k) + from, state.RampV.Row(k) + from, row + from,
                  static_cast<int32_t>(scratch.taken.to - from));
     };
-    BlurBands(state, BandCount(state, maxY + 1), radius, maxX, maxY, compose, &origA,
-              state.origSpans.data(), brushA);
+    BlurBands(state, BandCount(state, maxY + 1, Entries(maxX, maxY)), radius, maxX, maxY, compose,
+              &origA, state.origSpans.data(), brushA);
   }
 }
 

@@ -110,7 +110,7 @@ void DoFinalMap(EngineState& state, int32_t brushWidth, int32_t brushHeight, Bru
   if (maxX < 0 || maxY < 0) return;
 
   const uint8_t* table = LevelTable(state);
-  ForRowsInBands(state, maxY, [&](int32_t y) {
+  ForRowsInBands(state, maxX, maxY, [&](int32_t y) {
     ComposeRow(table, state.RampH.Row(y), state.RampV.Row(y), brushA.Row(y), maxX + 1);
   });
 }

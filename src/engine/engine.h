@@ -19,9 +19,11 @@
 // nothing to do (the inputs are still read, at their usual points).
 //
 // Threads: each stage cuts its rows into bands and runs them on the worker pool
-// (worker_pool.h), at most EngineState::Threads at once; every band gives exactly the bytes
-// the serial form gives, so the result does not depend on the count. The inputs are read on
-// the calling thread, before any band starts, and every stage has ended when it returns.
+// (worker_pool.h), at most EngineState::threads at once and none of fewer than
+// EngineState::bandEntries entries (a small brush runs on the caller alone); every band gives
+// exactly the bytes the serial form gives, so the result does not depend on the count. The inputs
+// are read on the calling thread, before any band starts, and every stage has ended when it
+// returns.
 //
 // Ramps: they depend only on OrigA and the area, so a caller that knows OrigA's generation
 // (a count that every fetch moves) passes it, and the ramps are rebuilt only when it, the
@@ -73,6 +75,10 @@ struct RampSource {
   bool operator==(const RampSource&) const = default;
 };
 
+// A band's least share of a plane: at about a nanosecond an entry, more work than waking a
+// worker and waiting for it.
+inline constexpr int64_t kBandEntries = int64_t{1} << 16;
+
 struct EngineState {
   int32_t EdgeLevel = 0;
   int32_t CenterLevel = 0;
@@ -89,6 +95,9 @@ struct EngineState {
   std::array<float, 256> ProfileV{};
   RampSource rampsFrom;
   int32_t threads = 0;  // at most this many bands at once; 0: DefaultThreads()
+  // The fewest entries of the plane a band is given: waking a worker costs more than a band
+  // of fewer takes, so a small brush runs on the caller alone.
+  int64_t bandEntries = kBandEntries;
   // Working storage of the stages, kept so that repeated runs at one size allocate nothing.
   // Only the level table carries from one run into the next, kept with what it was built
   // from: one state for many brushes with one setting builds it once.

@@ -153,7 +153,7 @@ void DoTransparencyMap(EngineState& state, int32_t brushWidth, int32_t brushHeig
   }
   state.origSpans.resize(static_cast<size_t>(maxY) + 1);
   const int32_t strips = (maxX + kStrip) / kStrip;
-  const int32_t bands = BandCount(state, std::max(maxY + 1, strips));
+  const int32_t bands = BandCount(state, std::max(maxY + 1, strips), Entries(maxX, maxY));
   RunBands(state, bands, [&](int32_t band, BandScratch& scratch) {
     RampRows(state.RampH, state.origSpans.data(), origA, maxX, BandStart(maxY + 1, bands, band),
              BandStart(maxY + 1, bands, band + 1));

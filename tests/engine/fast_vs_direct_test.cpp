@@ -1,9 +1,11 @@
 // The shipped stages against their direct forms on many random brushes, serial and in
-// bands on several threads.
+// bands on several threads (the bands cut however small the brush).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -192,6 +194,7 @@ TEST(EngineFastMatchesDirect, EveryStageOnRandomBrushes) {
       SCOPED_TRACE(testing::Message() << threads << " threads");
       EngineState fast;
       fast.threads = threads;
+      fast.bandEntries = 1;  // bands on the smallest brushes too
       fast.CenterX = direct.CenterX;
       fast.CenterY = direct.CenterY;
       GenerateGrad_H(fast, levels);
@@ -234,6 +237,7 @@ TEST(EngineFastMatchesDirect, WholePipelineReusingOneStateAndItsRamps) {
     std::mt19937 rng(7);
     EngineState fast;
     fast.threads = threads;
+    fast.bandEntries = 1;  // bands on the smallest brushes too
     BrushPlane origA;
     uint64_t generation = 0;
     for (int trial = 0; trial < 60; ++trial) {
@@ -269,6 +273,7 @@ TEST(EngineFastMatchesDirect, OperationsOneByOneLeaveWhatTheDirectFormsLeave) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     EngineState fast;
     fast.threads = threads;
+    fast.bandEntries = 1;  // bands on the smallest brushes too
     reference::State direct;
     BrushPlane origA = RandomBrush(rng, 37, 22, Shape::Blobs);
     uint64_t generation = 1;
@@ -331,6 +336,7 @@ TEST(EngineFastMatchesDirect, KeptRampsFollowTheAreaAndThePlaneWithinOneGenerati
   const BrushPlane second = RandomBrush(rng, 30, 20, Shape::Noise);
   EngineState fast;
   fast.threads = 3;
+  fast.bandEntries = 1;  // bands on the smallest brushes too
   const struct {
     const BrushPlane* plane;
     int32_t width, height;
@@ -381,6 +387,7 @@ TEST(EngineFastMatchesDirect, PipelineSkipsOnlyWhatTheMaskClears) {
                      << threads << " threads");
         EngineState fast;
         fast.threads = threads;
+        fast.bandEntries = 1;  // bands on the smallest brushes too
         BrushPlane brushA(c.maxX, c.maxY, 6);
         DoTransparency(fast, inputs, c.maxX, c.maxY, origA, brushA, 1);
         ASSERT_EQ(FirstDifference(brushA, brushDirect), "");
@@ -418,6 +425,7 @@ TEST(EngineThreads, InputsAreReadOnTheCallersThreadInTheDirectOrder) {
       RecordingInputs directInputs(40, 200, radius);
       EngineState fast;
       fast.threads = threads;
+      fast.bandEntries = 1;  // bands on the smallest brushes too
       reference::State direct;
       BrushPlane brushA(origA.MaxX(), origA.MaxY());
       BrushPlane brushDirect = brushA;
@@ -433,6 +441,35 @@ TEST(EngineThreads, InputsAreReadOnTheCallersThreadInTheDirectOrder) {
     }
   }
 }
+
+#if defined(__linux__)
+// Runs the pipeline on `count` brushes of side x side at the most threads, and exits with the
+// number of threads the process then has.
+[[noreturn]] void RunBrushesAndExitWithTheThreadCount(int32_t side, int32_t count) {
+  std::mt19937 rng(5);
+  const BrushPlane origA = RandomBrush(rng, side - 1, side - 1, Shape::Blobs);
+  BrushPlane brushA(side - 1, side - 1);
+  EngineState state;
+  state.threads = kMaxThreads;
+  FixedEngineInputs inputs(30, 220, 1);
+  for (int32_t i = 0; i < count; ++i)
+    DoTransparency(state, inputs, side - 1, side - 1, origA, brushA);
+  int threads = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ++threads;
+  std::_Exit(threads);
+}
+
+// In a fresh process, whose pool has no threads yet: brushes too small to share out run on
+// the caller alone, whatever the threads allowed, and a large one has them all.
+TEST(EngineThreads, SmallBrushesRunOnTheCallerAlone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunBrushesAndExitWithTheThreadCount(2, 100), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(RunBrushesAndExitWithTheThreadCount(100, 10), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(RunBrushesAndExitWithTheThreadCount(1024, 1), testing::ExitedWithCode(kMaxThreads),
+              "");
+}
+#endif
 
 }  // namespace
 }  // namespace bt
