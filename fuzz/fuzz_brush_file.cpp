@@ -1,10 +1,13 @@
 // Brush files: any bytes either read as a .gbr or .gih whose brushes hold exactly their
-// pixels within the size limit, or raise BrushFormatError. What reads is written back and
-// reads again as the same brushes, in version 2; a file of version 2 brushes only is written
-// back byte for byte, and every brush turned into a picture and back is unchanged.
+// pixels within the size limit, or raise BrushFormatError. What reads is held once: every
+// brush is a view into the file's bytes, which are the file as written. A file of version 2
+// brushes only is written back byte for byte (each version 1 brush grows by 8 bytes), the
+// written file reads again as the same file, and every brush turned into a picture and back
+// leaves the file unchanged.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "engine/picture.h"
 #include "formats/brush_picture.h"
@@ -15,24 +18,33 @@ namespace {
 void Check(std::span<const uint8_t> bytes, bt::BrushFileKind kind) {
   bt::BrushFile file;
   try {
-    file = bt::ReadBrushFile(bytes, kind);
+    file = bt::ReadBrushFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), kind);
   } catch (const bt::BrushFormatError&) {
     return;
   }
-  bool allVersion2 = true;
-  for (bt::GimpBrush& brush : file.brushes) {
+  const std::vector<uint8_t>& written = file.Bytes();
+  const uint8_t* begin = written.data();
+  const uint8_t* end = begin + written.size();
+  for (size_t i = 0; i < file.BrushCount(); ++i) {
+    const bt::GimpBrush brush = file.Brush(i);
     const uint64_t count = uint64_t{brush.width} * brush.height;
     if (count == 0 || count > bt::kMaxPicturePixels || brush.pixels.size() != count * brush.bytes)
       std::abort();
-    // The brush as a picture and back is the same brush.
-    bt::GimpBrush again = brush;
-    bt::StoreBrushPicture(again, bt::BrushPicture(brush));
-    if (again != brush) std::abort();
-    allVersion2 = allVersion2 && brush.version == 2;
-    brush.version = 2;
+    const auto* name = reinterpret_cast<const uint8_t*>(brush.nameField.data());
+    if (name < begin || name + brush.nameField.size() > brush.pixels.data() ||
+        brush.pixels.data() + brush.pixels.size() > end) {
+      std::abort();
+    }
+    // The brush as a picture and back is the same file.
+    bt::BrushFile again = file;
+    bt::StoreBrushPicture(again, i, bt::BrushPicture(brush));
+    if (again != file) std::abort();
   }
-  const std::vector<uint8_t> written = bt::WriteBrushFile(file);
-  if (allVersion2 && !std::equal(written.begin(), written.end(), bytes.begin(), bytes.end()))
+  if (written.size() < bytes.size() || (written.size() - bytes.size()) % 8 != 0 ||
+      (written.size() - bytes.size()) / 8 > file.BrushCount()) {
+    std::abort();
+  }
+  if (written.size() == bytes.size() && !std::equal(written.begin(), written.end(), bytes.begin()))
     std::abort();
   if (bt::ReadBrushFile(written, kind) != file) std::abort();
 }

@@ -13,6 +13,7 @@
 #include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
 #include "formats/picture_file.h"
 #include "runs/brush_alpha.h"
@@ -96,11 +97,11 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
       // The whole file, as the GIMP plug-in writes it.
       BrushFile file = ReadBrushFileAt(job.input, from, io.files);
       if (from == BrushFileKind::kGih && to != BrushFileKind::kGih) {
-        return Quoted(job.input) + ": a pipe of " + std::to_string(file.brushes.size()) +
+        return Quoted(job.input) + ": a pipe of " + std::to_string(file.BrushCount()) +
                " brushes is written only to a .gih, not to " + Quoted(job.output);
       }
       ApplyBrushAlphaToFile(file, settings, name, engineThreads);
-      io.files.writeFile(job.output, WriteBrushFile(file), stillPlanned);
+      io.files.writeFile(job.output, file.Bytes(), stillPlanned);
       return std::nullopt;
     }
     LoadedBrush loaded = LoadBrush(job.input, std::nullopt, io.files);
@@ -108,7 +109,7 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
     if (name) {
       // A picture becomes a .gbr of this name instead of the output file's.
       loaded.origin.kind = BrushFileKind::kGbr;
-      loaded.origin.file.brushes = {GimpBrush{}};
+      loaded.origin.file = RgbaGbrNamed("");
       SetBrushFileName(loaded.origin.file, *name);
     }
     SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),

@@ -33,9 +33,9 @@ BrushFileKind BrushFileKindOf(const std::string& path) {
 }
 
 BrushFile ReadBrushFileAt(const std::string& path, BrushFileKind kind, const BrushFileIo& io) {
-  const std::vector<uint8_t> bytes = io.readFile(path);
+  std::vector<uint8_t> bytes = io.readFile(path);
   try {
-    return ReadBrushFile(bytes, kind);
+    return ReadBrushFile(std::move(bytes), kind);
   } catch (const BrushFormatError& e) {
     ThrowInvalidPicture(path, e.what());
   } catch (const std::bad_alloc&) {
@@ -64,14 +64,14 @@ LoadedBrush LoadBrush(const std::string& path, std::optional<uint32_t> cell,
   }
   origin.file = ReadBrushFileAt(path, origin.kind, io);
   origin.cell = cell.value_or(0);
-  const size_t count = origin.file.brushes.size();
+  const size_t count = origin.file.BrushCount();
   if (origin.cell >= count) {
     throw AutomationError::WithDetail(
         kErrSubscript, Quoted(path) + " holds " + std::to_string(count) + " brushes, cell " +
                            std::to_string(origin.cell) + " is not one of 0 to " +
                            std::to_string(count - 1));
   }
-  loaded.picture = BrushPicture(origin.file.brushes[origin.cell]);
+  loaded.picture = BrushPicture(origin.file.Brush(origin.cell));
   return loaded;
 }
 
@@ -100,24 +100,19 @@ void SaveBrush(const std::string& path, const BrushOrigin& origin, const Picture
     return;
   }
   BrushFile file;
-  if (target == BrushFileKind::kGih || origin.kind == BrushFileKind::kGbr) {
-    file = origin.file;  // the whole file as read; only the loaded brush changes
-  } else if (origin.kind == BrushFileKind::kGih) {
-    file.brushes = {origin.file.brushes[origin.cell]};
-  } else {
-    GimpBrush made;
-    made.nameField = GimpBrush::NameField(Utf8Text(Utf8Path(path).stem()));
-    file.brushes = {made};
-  }
-  const size_t cell = target == BrushFileKind::kGih ? origin.cell : 0;
-  std::vector<uint8_t> bytes;
   try {
-    StoreBrushPicture(file.brushes[cell], brush);
-    bytes = WriteBrushFile(file);
+    if (target == BrushFileKind::kGih || origin.kind == BrushFileKind::kGbr) {
+      file = origin.file;  // the whole file as read; only the loaded brush changes
+    } else if (origin.kind == BrushFileKind::kGih) {
+      file = MakeGbrFile(origin.file.Brush(origin.cell));
+    } else {
+      file = RgbaGbrNamed(Utf8Text(Utf8Path(path).stem()));
+    }
+    StoreBrushPicture(file, target == BrushFileKind::kGih ? origin.cell : 0, brush);
   } catch (const BrushFormatError& e) {
     ThrowUnusable(Quoted(path) + ": " + e.what());
   }
-  io.writeFile(path, bytes, check);
+  io.writeFile(path, file.Bytes(), check);
 }
 
 }  // namespace bt

@@ -1,5 +1,6 @@
 #include "formats/brush_picture.h"
 
+#include <array>
 #include <string>
 
 namespace bt {
@@ -28,23 +29,23 @@ Picture BrushPicture(const GimpBrush& brush) {
   return picture;
 }
 
-void StoreBrushPicture(GimpBrush& brush, const Picture& picture) {
+void StoreBrushPicture(BrushFile& file, size_t index, const Picture& picture) {
   const uint64_t count =
       picture.width < 1 || picture.height < 1
           ? 0
           : static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
-  if (brush.bytes != GimpBrush::kGrey && brush.bytes != GimpBrush::kRgba) {
-    throw BrushFormatError("a brush of " + std::to_string(brush.bytes) + " bytes per pixel");
-  }
   if (count == 0 || count > kMaxPicturePixels || picture.pixels.size() != count) {
     throw BrushFormatError("a picture of " + std::to_string(picture.width) + " x " +
                            std::to_string(picture.height) + " with " +
                            std::to_string(picture.pixels.size()) + " pixels is no brush");
   }
-  brush.width = static_cast<uint32_t>(picture.width);
-  brush.height = static_cast<uint32_t>(picture.height);
-  brush.pixels.resize(picture.pixels.size() * brush.bytes);
-  uint8_t* p = brush.pixels.data();
+  const GimpBrush brush = file.Brush(index);
+  const auto width = static_cast<uint32_t>(picture.width);
+  const auto height = static_cast<uint32_t>(picture.height);
+  const std::span<uint8_t> pixels = brush.width == width && brush.height == height
+                                        ? file.Pixels(index)
+                                        : file.Resize(index, width, height);
+  uint8_t* p = pixels.data();
   if (brush.bytes == GimpBrush::kGrey) {
     for (const uint32_t pixel : picture.pixels) *p++ = static_cast<uint8_t>(pixel >> 24);
   } else {
@@ -55,6 +56,12 @@ void StoreBrushPicture(GimpBrush& brush, const Picture& picture) {
       *p++ = static_cast<uint8_t>(pixel >> 24);
     }
   }
+}
+
+BrushFile RgbaGbrNamed(std::string_view name) {
+  const std::string field = GimpBrush::NameField(name);
+  const std::array<uint8_t, GimpBrush::kRgba> clear{};
+  return MakeGbrFile({1, 1, GimpBrush::kRgba, kDefaultBrushSpacing, field, clear});
 }
 
 }  // namespace bt

@@ -1,6 +1,7 @@
 #include "formats/gimp_brush.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "engine/picture.h"
@@ -11,34 +12,39 @@ namespace {
 constexpr uint32_t kMagic = 0x47494D50;  // "GIMP"
 constexpr uint32_t kFixedHeaderV1 = 20;  // five numbers
 constexpr uint32_t kFixedHeaderV2 = 28;  // five numbers, the magic and the spacing
+constexpr size_t kVersionGrowth = kFixedHeaderV2 - kFixedHeaderV1;
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+void PutBe32(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value >> 24);
+  p[1] = static_cast<uint8_t>(value >> 16);
+  p[2] = static_cast<uint8_t>(value >> 8);
+  p[3] = static_cast<uint8_t>(value);
+}
 
 // Reads big-endian fields from the bytes, naming each field in the error when the bytes end.
 class Reader {
  public:
-  Reader(std::span<const uint8_t> bytes, std::string where)
-      : bytes_(bytes), where_(std::move(where)) {}
+  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
   size_t Offset() const { return offset_; }
   size_t Left() const { return bytes_.size() - offset_; }
 
   uint32_t Number(const char* field) {
     if (Left() < 4) Fail("the file ends inside the header, at " + std::string(field));
-    const uint8_t* p = bytes_.data() + offset_;
     offset_ += 4;
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+    return Be32(bytes_.data() + offset_ - 4);
   }
-  std::span<const uint8_t> Take(size_t count) {
-    const std::span<const uint8_t> part = bytes_.subspan(offset_, count);
-    offset_ += count;
-    return part;
-  }
-  // A text line up to and with its '\n'.
-  std::string Line(const char* what) {
+  void Skip(size_t count) { offset_ += count; }
+  // Past a text line and its '\n'.
+  void Line(const char* what) {
     const auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(offset_);
     const auto end = std::find(begin, bytes_.end(), uint8_t{'\n'});
     if (end == bytes_.end()) Fail("the file ends inside the " + std::string(what));
-    const std::span<const uint8_t> line = Take(static_cast<size_t>(end - begin) + 1);
-    return {line.begin(), line.end()};
+    offset_ += static_cast<size_t>(end - begin) + 1;
   }
 
   [[noreturn]] void Fail(const std::string& what) const {
@@ -52,51 +58,47 @@ class Reader {
   std::string where_;
 };
 
-GimpBrush ReadBrush(Reader& in) {
-  GimpBrush brush;
+// Checks the brush at the reader's offset and goes past it: true for a version 1 brush.
+bool ReadBrush(Reader& in) {
   const uint32_t headerSize = in.Number("header_size");
-  brush.version = in.Number("version");
-  if (brush.version != 1 && brush.version != 2) {
-    in.Fail("version " + std::to_string(brush.version) + ", not 1 or 2");
+  const uint32_t version = in.Number("version");
+  if (version != 1 && version != 2) {
+    in.Fail("version " + std::to_string(version) + ", not 1 or 2");
   }
-  brush.width = in.Number("width");
-  brush.height = in.Number("height");
-  brush.bytes = in.Number("bytes");
-  if (brush.version == 2) {
+  const uint32_t width = in.Number("width");
+  const uint32_t height = in.Number("height");
+  const uint32_t bytes = in.Number("bytes");
+  if (version == 2) {
     if (in.Number("the magic") != kMagic) in.Fail("no GIMP magic");
-    brush.spacing = in.Number("spacing");
+    in.Number("spacing");
   }
-  const uint32_t fixed = brush.version == 2 ? kFixedHeaderV2 : kFixedHeaderV1;
+  const uint32_t fixed = version == 2 ? kFixedHeaderV2 : kFixedHeaderV1;
   if (headerSize < fixed) {
     in.Fail("header_size " + std::to_string(headerSize) + " is smaller than the " +
-            std::to_string(fixed) + " bytes of a version " + std::to_string(brush.version) +
-            " header");
+            std::to_string(fixed) + " bytes of a version " + std::to_string(version) + " header");
   }
   if (headerSize - fixed > in.Left()) {
     in.Fail("header_size " + std::to_string(headerSize) + " points past the end of the file");
   }
-  if (brush.width == 0 || brush.height == 0) {
-    in.Fail("a brush of " + std::to_string(brush.width) + " x " + std::to_string(brush.height) +
-            " pixels");
+  if (width == 0 || height == 0) {
+    in.Fail("a brush of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
   }
-  const uint64_t count = uint64_t{brush.width} * brush.height;
+  const uint64_t count = uint64_t{width} * height;
   if (count > kMaxPicturePixels) {
-    in.Fail("a brush of " + std::to_string(brush.width) + " x " + std::to_string(brush.height) +
+    in.Fail("a brush of " + std::to_string(width) + " x " + std::to_string(height) +
             " pixels is larger than " + std::to_string(kMaxPicturePixels) + " pixels");
   }
-  if (brush.bytes != GimpBrush::kGrey && brush.bytes != GimpBrush::kRgba) {
-    in.Fail(std::to_string(brush.bytes) + " bytes per pixel, not 1 (grey) or 4 (RGBA)");
+  if (bytes != GimpBrush::kGrey && bytes != GimpBrush::kRgba) {
+    in.Fail(std::to_string(bytes) + " bytes per pixel, not 1 (grey) or 4 (RGBA)");
   }
-  const std::span<const uint8_t> name = in.Take(headerSize - fixed);
-  brush.nameField.assign(name.begin(), name.end());
-  const uint64_t pixelBytes = count * brush.bytes;
+  in.Skip(headerSize - fixed);
+  const uint64_t pixelBytes = count * bytes;
   if (pixelBytes > in.Left()) {
     in.Fail("the file ends inside the pixels: " + std::to_string(pixelBytes) +
             " bytes are needed, " + std::to_string(in.Left()) + " are left");
   }
-  const std::span<const uint8_t> pixels = in.Take(static_cast<size_t>(pixelBytes));
-  brush.pixels.assign(pixels.begin(), pixels.end());
-  return brush;
+  in.Skip(static_cast<size_t>(pixelBytes));
+  return version == 1;
 }
 
 // The count at the start of a .gih parameter line: digits after optional blanks.
@@ -111,14 +113,164 @@ std::optional<uint64_t> PipeCount(std::string_view line) {
   return count;
 }
 
-void PutNumber(std::vector<uint8_t>& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 24));
-  out.push_back(static_cast<uint8_t>(value >> 16));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value));
+// The brushes of `bytes` that start at `starts`, those marked in `old` of version 1, made
+// version 2 in place: the bytes grow by the magic and the spacing of each, moved from the
+// back so that nothing is moved over before it has moved itself.
+void GrowVersionOne(std::vector<uint8_t>& bytes, std::vector<size_t>& starts,
+                    const std::vector<bool>& old, size_t& end) {
+  const size_t grown = static_cast<size_t>(std::count(old.begin(), old.end(), true));
+  if (grown == 0) return;
+  const size_t size = bytes.size();
+  bytes.resize(size + grown * kVersionGrowth);
+  uint8_t* b = bytes.data();
+  size_t shift = grown * kVersionGrowth;  // how far everything after brush i moves
+  std::memmove(b + end + shift, b + end, size - end);
+  size_t brushEnd = end;
+  for (size_t i = starts.size(); i-- > 0;) {
+    const size_t at = starts[i];
+    if (!old[i]) {
+      std::memmove(b + at + shift, b + at, brushEnd - at);
+    } else {
+      uint8_t fields[kFixedHeaderV1];
+      std::memcpy(fields, b + at, kFixedHeaderV1);
+      shift -= kVersionGrowth;
+      // The name and the pixels, then the header before them.
+      std::memmove(b + at + shift + kFixedHeaderV2, b + at + kFixedHeaderV1,
+                   brushEnd - at - kFixedHeaderV1);
+      uint8_t* header = b + at + shift;
+      PutBe32(header, Be32(fields) + static_cast<uint32_t>(kVersionGrowth));
+      PutBe32(header + 4, 2);
+      std::memcpy(header + 8, fields + 8, 12);  // width, height, bytes
+      PutBe32(header + 20, kMagic);
+      PutBe32(header + 24, kDefaultBrushSpacing);
+    }
+    brushEnd = at;
+    starts[i] = at + shift;
+  }
+  end += grown * kVersionGrowth;
 }
 
-void WriteBrush(std::vector<uint8_t>& out, const GimpBrush& brush) {
+}  // namespace
+
+std::string_view GimpBrush::Name() const {
+  return nameField.substr(0, nameField.find('\0'));
+}
+
+std::string GimpBrush::NameField(std::string_view name) {
+  std::string field(name.substr(0, name.find('\0')));
+  field.push_back('\0');
+  return field;
+}
+
+bool GimpBrush::operator==(const GimpBrush& other) const {
+  return width == other.width && height == other.height && bytes == other.bytes &&
+         spacing == other.spacing && nameField == other.nameField &&
+         std::equal(pixels.begin(), pixels.end(), other.pixels.begin(), other.pixels.end());
+}
+
+GimpBrush BrushFile::Brush(size_t index) const {
+  const uint8_t* h = bytes_.data() + starts_.at(index);
+  GimpBrush brush;
+  const uint32_t headerSize = Be32(h);
+  brush.width = Be32(h + 8);
+  brush.height = Be32(h + 12);
+  brush.bytes = Be32(h + 16);
+  brush.spacing = Be32(h + 24);
+  brush.nameField = std::string_view(reinterpret_cast<const char*>(h) + kFixedHeaderV2,
+                                     headerSize - kFixedHeaderV2);
+  brush.pixels = {h + headerSize, size_t{brush.width} * brush.height * brush.bytes};
+  return brush;
+}
+
+std::span<uint8_t> BrushFile::Pixels(size_t index) {
+  const GimpBrush brush = Brush(index);
+  return {bytes_.data() + (brush.pixels.data() - bytes_.data()), brush.pixels.size()};
+}
+
+std::span<uint8_t> BrushFile::Resize(size_t index, uint32_t width, uint32_t height) {
+  const uint64_t count = uint64_t{width} * height;
+  if (count == 0 || count > kMaxPicturePixels) {
+    throw BrushFormatError("a brush of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels");
+  }
+  const GimpBrush brush = Brush(index);
+  const size_t at = static_cast<size_t>(brush.pixels.data() - bytes_.data());
+  const size_t size = static_cast<size_t>(count) * brush.bytes;
+  std::memset(Splice(at, brush.pixels.size(), size), 0, size);
+  uint8_t* header = bytes_.data() + starts_[index];
+  PutBe32(header + 8, width);
+  PutBe32(header + 12, height);
+  return Pixels(index);
+}
+
+std::string_view BrushFile::NameLine() const {
+  if (kind_ != BrushFileKind::kGih) return {};
+  return {reinterpret_cast<const char*>(bytes_.data()), paramsAt_};
+}
+
+std::string_view BrushFile::ParamsLine() const {
+  if (kind_ != BrushFileKind::kGih) return {};
+  return {reinterpret_cast<const char*>(bytes_.data()) + paramsAt_, starts_.front() - paramsAt_};
+}
+
+std::span<const uint8_t> BrushFile::Trailing() const {
+  return std::span<const uint8_t>(bytes_).subspan(end_);
+}
+
+uint8_t* BrushFile::Splice(size_t at, size_t count, size_t size) {
+  const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
+  if (size <= count) {
+    bytes_.erase(first + static_cast<std::ptrdiff_t>(size),
+                 first + static_cast<std::ptrdiff_t>(count));
+  } else {
+    bytes_.insert(first + static_cast<std::ptrdiff_t>(count), size - count, uint8_t{0});
+  }
+  const auto moved = [&](size_t offset) { return offset - count + size; };
+  for (size_t& start : starts_) {
+    if (start > at) start = moved(start);
+  }
+  end_ = moved(end_);
+  return bytes_.data() + at;
+}
+
+BrushFile ReadBrushFile(std::vector<uint8_t> bytes, BrushFileKind kind) {
+  if (!IsBitmapBrush(kind)) throw BrushFormatError("not a .gbr or .gih brush file");
+  Reader in(bytes);
+  if (bytes.empty()) in.Fail("the file is empty");
+  BrushFile file;
+  file.kind_ = kind;
+  uint64_t count = 1;
+  if (kind == BrushFileKind::kGih) {
+    in.Line("name line");
+    file.paramsAt_ = in.Offset();
+    in.Line("parameter line");
+    const std::optional<uint64_t> stated =
+        PipeCount(std::string_view(reinterpret_cast<const char*>(bytes.data()) + file.paramsAt_,
+                                   in.Offset() - file.paramsAt_));
+    if (!stated) in.Fail("the parameter line does not start with the number of brushes");
+    if (*stated == 0) in.Fail("the pipe holds no brushes");
+    count = *stated;
+  }
+  std::vector<bool> old;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (kind == BrushFileKind::kGih) {
+      if (in.Left() == 0) {
+        in.SetWhere("");
+        in.Fail("the pipe says " + std::to_string(count) + " brushes, the file holds " +
+                std::to_string(i));
+      }
+      in.SetWhere("brush " + std::to_string(i + 1) + " of " + std::to_string(count) + ": ");
+    }
+    file.starts_.push_back(in.Offset());
+    old.push_back(ReadBrush(in));
+  }
+  file.end_ = in.Offset();
+  GrowVersionOne(bytes, file.starts_, old, file.end_);
+  file.bytes_ = std::move(bytes);
+  return file;
+}
+
+BrushFile MakeGbrFile(const GimpBrush& brush) {
   const uint64_t count = uint64_t{brush.width} * brush.height;
   if (count == 0 || count > kMaxPicturePixels ||
       (brush.bytes != GimpBrush::kGrey && brush.bytes != GimpBrush::kRgba) ||
@@ -132,91 +284,39 @@ void WriteBrush(std::vector<uint8_t>& out, const GimpBrush& brush) {
     throw BrushFormatError("cannot write a brush name of " +
                            std::to_string(brush.nameField.size()) + " bytes");
   }
-  PutNumber(out, kFixedHeaderV2 + static_cast<uint32_t>(brush.nameField.size()));
-  PutNumber(out, 2);
-  PutNumber(out, brush.width);
-  PutNumber(out, brush.height);
-  PutNumber(out, brush.bytes);
-  PutNumber(out, kMagic);
-  PutNumber(out, brush.spacing);
-  out.insert(out.end(), brush.nameField.begin(), brush.nameField.end());
-  out.insert(out.end(), brush.pixels.begin(), brush.pixels.end());
-}
-
-}  // namespace
-
-std::string_view GimpBrush::Name() const {
-  const std::string_view field = nameField;
-  return field.substr(0, field.find('\0'));
-}
-
-std::string GimpBrush::NameField(std::string_view name) {
-  std::string field(name.substr(0, name.find('\0')));
-  field.push_back('\0');
-  return field;
-}
-
-BrushFile ReadBrushFile(std::span<const uint8_t> bytes, BrushFileKind kind) {
   BrushFile file;
-  file.kind = kind;
-  Reader in(bytes, "");
-  if (bytes.empty()) in.Fail("the file is empty");
-  uint64_t count = 1;
-  if (kind == BrushFileKind::kGih) {
-    file.nameLine = in.Line("name line");
-    file.paramsLine = in.Line("parameter line");
-    const std::optional<uint64_t> stated = PipeCount(file.paramsLine);
-    if (!stated) in.Fail("the parameter line does not start with the number of brushes");
-    if (*stated == 0) in.Fail("the pipe holds no brushes");
-    count = *stated;
-  }
-  for (uint64_t i = 0; i < count; ++i) {
-    if (kind == BrushFileKind::kGih) {
-      if (in.Left() == 0) {
-        in.SetWhere("");
-        in.Fail("the pipe says " + std::to_string(count) + " brushes, the file holds " +
-                std::to_string(i));
-      }
-      in.SetWhere("brush " + std::to_string(i + 1) + " of " + std::to_string(count) + ": ");
-    }
-    file.brushes.push_back(ReadBrush(in));
-  }
-  const std::span<const uint8_t> rest = in.Take(in.Left());
-  file.trailing.assign(rest.begin(), rest.end());
+  file.bytes_.resize(kFixedHeaderV2);
+  uint8_t* h = file.bytes_.data();
+  PutBe32(h, kFixedHeaderV2 + static_cast<uint32_t>(brush.nameField.size()));
+  PutBe32(h + 4, 2);
+  PutBe32(h + 8, brush.width);
+  PutBe32(h + 12, brush.height);
+  PutBe32(h + 16, brush.bytes);
+  PutBe32(h + 20, kMagic);
+  PutBe32(h + 24, brush.spacing);
+  file.bytes_.insert(file.bytes_.end(), brush.nameField.begin(), brush.nameField.end());
+  file.bytes_.insert(file.bytes_.end(), brush.pixels.begin(), brush.pixels.end());
+  file.starts_ = {0};
+  file.end_ = file.bytes_.size();
   return file;
-}
-
-std::vector<uint8_t> WriteBrushFile(const BrushFile& file) {
-  std::vector<uint8_t> out;
-  if (file.kind == BrushFileKind::kGbr) {
-    if (file.brushes.size() != 1) {
-      throw BrushFormatError("a .gbr holds one brush, not " + std::to_string(file.brushes.size()));
-    }
-  } else {
-    const std::optional<uint64_t> stated = PipeCount(file.paramsLine);
-    if (!stated || *stated != file.brushes.size() || file.nameLine.empty() ||
-        file.nameLine.back() != '\n' || file.paramsLine.back() != '\n') {
-      throw BrushFormatError("a pipe of " + std::to_string(file.brushes.size()) +
-                             " brushes whose text lines do not say so");
-    }
-    out.insert(out.end(), file.nameLine.begin(), file.nameLine.end());
-    out.insert(out.end(), file.paramsLine.begin(), file.paramsLine.end());
-  }
-  for (const GimpBrush& brush : file.brushes) WriteBrush(out, brush);
-  out.insert(out.end(), file.trailing.begin(), file.trailing.end());
-  return out;
 }
 
 void SetBrushFileName(BrushFile& file, std::string_view name) {
   if (name.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos) {
     throw BrushFormatError("a brush name holds no line break and no NUL");
   }
-  if (file.kind == BrushFileKind::kGih) {
-    const bool crlf = file.nameLine.ends_with("\r\n");
-    file.nameLine = std::string(name) + (crlf ? "\r\n" : "\n");
+  if (file.kind_ == BrushFileKind::kGih) {
+    const bool crlf = file.NameLine().ends_with("\r\n");
+    const std::string line = std::string(name) + (crlf ? "\r\n" : "\n");
+    std::memcpy(file.Splice(0, file.paramsAt_, line.size()), line.data(), line.size());
+    file.paramsAt_ = line.size();
     return;
   }
-  for (GimpBrush& brush : file.brushes) brush.nameField = GimpBrush::NameField(name);
+  if (file.starts_.empty()) return;
+  const std::string field = GimpBrush::NameField(name);
+  std::memcpy(file.Splice(kFixedHeaderV2, file.Brush(0).nameField.size(), field.size()),
+              field.data(), field.size());
+  PutBe32(file.bytes_.data(), kFixedHeaderV2 + static_cast<uint32_t>(field.size()));
 }
 
 }  // namespace bt

@@ -111,11 +111,15 @@ void Walk(const fs::path& folder, std::vector<fs::path>& open, std::vector<Brush
 }
 
 bool SameBrushes(const BrushFile& a, const BrushFile& b) {
-  return a.kind == b.kind && a.paramsLine == b.paramsLine &&
-         std::equal(a.brushes.begin(), a.brushes.end(), b.brushes.begin(), b.brushes.end(),
-                    [](const GimpBrush& x, const GimpBrush& y) {
-                      return SameBrushPixels(x, y) && x.spacing == y.spacing;
-                    });
+  if (a.Kind() != b.Kind() || a.ParamsLine() != b.ParamsLine() ||
+      a.BrushCount() != b.BrushCount()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.BrushCount(); ++i) {
+    const GimpBrush x = a.Brush(i), y = b.Brush(i);
+    if (!SameBrushPixels(x, y) || x.spacing != y.spacing) return false;
+  }
+  return true;
 }
 
 std::string PathList(const std::vector<std::string>& paths) {
@@ -196,7 +200,7 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
       BrushFile file =
           ReadBrushFile(ReadPictureFile(candidate.path), BrushFileKindOf(candidate.path));
       loaded.push_back(candidate.path);
-      if (SameBrushPixels(file.brushes.at(0), shown))
+      if (SameBrushPixels(file.Brush(0), shown))
         matches.push_back({candidate.path, std::move(file)});
     } catch (const AutomationError&) {
       damaged.push_back(candidate.path);  // unreadable: GIMP has not loaded it either
@@ -233,7 +237,8 @@ std::optional<FoundBrush> FindBrushFile(const std::vector<BrushOnPath>& files,
 }
 
 bool SameBrushPixels(const GimpBrush& a, const GimpBrush& b) {
-  return a.width == b.width && a.height == b.height && a.bytes == b.bytes && a.pixels == b.pixels;
+  return a.width == b.width && a.height == b.height && a.bytes == b.bytes &&
+         std::equal(a.pixels.begin(), a.pixels.end(), b.pixels.begin(), b.pixels.end());
 }
 
 std::string BrushFileName(const std::string& folder, const std::string& name, BrushFileKind kind) {

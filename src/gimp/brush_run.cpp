@@ -24,7 +24,7 @@ bool Inside(const fs::path& folder, const fs::path& outer) {
 
 }  // namespace
 
-GimpBrush RenderedBrush(const std::string& name, uint32_t width, uint32_t height,
+BrushFile RenderedBrush(const std::string& name, uint32_t width, uint32_t height,
                         std::span<const uint8_t> mask, std::span<const uint8_t> colour,
                         uint32_t spacing) {
   const size_t count = size_t{width} * height;
@@ -34,40 +34,41 @@ GimpBrush RenderedBrush(const std::string& name, uint32_t width, uint32_t height
         std::to_string(height) + ") with " + std::to_string(mask.size()) + " mask and " +
         std::to_string(colour.size()) + " colour bytes, a form this plug-in does not know");
   }
+  std::vector<uint8_t> pixels;
   GimpBrush brush;
   brush.width = width;
   brush.height = height;
   if (colour.empty()) {
     brush.bytes = GimpBrush::kGrey;
-    brush.pixels.assign(mask.begin(), mask.end());
+    pixels.assign(mask.begin(), mask.end());
   } else {
     brush.bytes = GimpBrush::kRgba;
-    brush.pixels.resize(count * 4);
+    pixels.resize(count * 4);
     for (size_t i = 0; i < count; ++i) {
-      std::copy_n(&colour[i * 3], 3, &brush.pixels[i * 4]);
-      brush.pixels[i * 4 + 3] = mask[i];
+      std::copy_n(&colour[i * 3], 3, &pixels[i * 4]);
+      pixels[i * 4 + 3] = mask[i];
     }
   }
   brush.spacing = spacing;
-  brush.nameField = GimpBrush::NameField(name);
-  return brush;
+  const std::string field = GimpBrush::NameField(name);
+  brush.nameField = field;
+  brush.pixels = pixels;
+  return MakeGbrFile(brush);
 }
 
-SourceBrush FindSourceBrush(const std::string& name, GimpBrush rendered, bool generated,
+SourceBrush FindSourceBrush(const std::string& name, BrushFile rendered, bool generated,
                             const std::vector<std::string>& brushPath) {
   if (!generated) {
     const std::vector<BrushOnPath> files = BrushFilesOnPath(brushPath);
-    if (std::optional<FoundBrush> found = FindBrushFile(files, name, rendered)) {
+    if (std::optional<FoundBrush> found = FindBrushFile(files, name, rendered.Brush(0))) {
       return {name, std::move(found->file)};
     }
   }
-  BrushFile file;
-  file.brushes = {std::move(rendered)};
-  return {name, std::move(file)};
+  return {name, std::move(rendered)};
 }
 
 Picture SourcePicture(const SourceBrush& source) {
-  return BrushPicture(source.file.brushes.at(0));
+  return BrushPicture(source.file.Brush(0));
 }
 
 std::string WriteTransparentBrush(const SourceBrush& source, const BrushAlphaSettings& settings,
@@ -76,7 +77,6 @@ std::string WriteTransparentBrush(const SourceBrush& source, const BrushAlphaSet
   std::string made = source.name + " (transparency)";
   BrushFile file = source.file;
   ApplyBrushAlphaToFile(file, settings, made, threads, progress);
-  const std::vector<uint8_t> bytes = WriteBrushFile(file);
 
   const fs::path folder = Utf8Path(folders.writable);
   // GIMP's own folders are not written to, even where the preference names one.
@@ -86,11 +86,11 @@ std::string WriteTransparentBrush(const SourceBrush& source, const BrushAlphaSet
   }
   std::error_code ec;
   fs::create_directories(folder, ec);
-  BrushFileWrite write(BrushFileName(folders.writable, made, file.kind), bytes);
+  BrushFileWrite write(BrushFileName(folders.writable, made, file.Kind()), file.Bytes());
   try {
     gimp.refresh();
-    const std::optional<GimpBrush> shown = gimp.shown(made);
-    if (!shown || !SameBrushPixels(*shown, file.brushes.front())) {
+    const std::optional<BrushFile> shown = gimp.shown(made);
+    if (!shown || !SameBrushPixels(shown->Brush(0), file.Brush(0))) {
       throw BrushFormatError("GIMP did not load the new brush " + Quoted(made) + " from " +
                              Quoted(write.Path()) +
                              " (is that folder on the brush path?); nothing was changed");

@@ -3,7 +3,7 @@
 // where GIMP will load it, loaded, checked and made active, or taken back. What it asks of
 // GIMP comes from the glue of each GIMP as functions.
 //
-//   GimpBrush shown = RenderedBrush("Pepper", w, h, mask, rgb, spacing);   // GIMP's pixels
+//   BrushFile shown = RenderedBrush("Pepper", w, h, mask, rgb, spacing);   // GIMP's pixels
 //   SourceBrush source = FindSourceBrush("Pepper", shown, generated, brushPath);
 //   std::string made = WriteTransparentBrush(source, settings, threads, progress,
 //                                            {writable, gimpData}, gimp);
@@ -33,15 +33,16 @@ struct SourceBrush {
 
 // A brush as GIMP gives its pixels: the mask (one byte a pixel) and, for a colour brush, the
 // colour (three bytes a pixel, R, G, B; empty for a grey brush), as a grey or an RGBA brush of
-// that name and spacing. Throws BrushFormatError when the sizes do not fit together.
-GimpBrush RenderedBrush(const std::string& name, uint32_t width, uint32_t height,
+// that name and spacing, made a .gbr. Throws BrushFormatError when the sizes do not fit
+// together.
+BrushFile RenderedBrush(const std::string& name, uint32_t width, uint32_t height,
                         std::span<const uint8_t> mask, std::span<const uint8_t> colour,
                         uint32_t spacing);
 
 // The brush GIMP shows as `name`, `rendered` being its pixels as GIMP gives them: its file on
 // the brush path, unless it is generated or no .gbr or .gih of that name is there. Throws
 // BrushFormatError as FindBrushFile does.
-SourceBrush FindSourceBrush(const std::string& name, GimpBrush rendered, bool generated,
+SourceBrush FindSourceBrush(const std::string& name, BrushFile rendered, bool generated,
                             const std::vector<std::string>& brushPath);
 
 // What the dialog shows of the brush: its first brush (cell 0 of a pipe).
@@ -52,7 +53,7 @@ struct BrushGimp {
   std::function<void()> refresh;  // reload the brushes from the brush path
   // The pixels GIMP shows for a brush of exactly that name, as RenderedBrush makes them, or
   // nothing when it has none.
-  std::function<std::optional<GimpBrush>(const std::string& name)> shown;
+  std::function<std::optional<BrushFile>(const std::string& name)> shown;
   std::function<void(const std::string& name)> activate;  // make it the active brush
 };
 

@@ -109,10 +109,10 @@ void ApplyBrushAlphaToFile(BrushFile& file, const BrushAlphaSettings& settings,
                            const BrushProgress& progress) {
   EngineState state;
   state.threads = engineThreads;
-  for (size_t i = 0; i < file.brushes.size(); ++i) {
-    GimpBrush& brush = file.brushes[i];
-    StoreBrushPicture(brush, ApplyBrushAlphaIn(state, BrushPicture(brush), settings));
-    if (progress) progress(i + 1, file.brushes.size());
+  const size_t count = file.BrushCount();
+  for (size_t i = 0; i < count; ++i) {
+    StoreBrushPicture(file, i, ApplyBrushAlphaIn(state, BrushPicture(file.Brush(i)), settings));
+    if (progress) progress(i + 1, count);
   }
   if (name) SetBrushFileName(file, *name);
 }

@@ -101,16 +101,12 @@ TEST_F(BrushAlphaFiles, EachBrushGetsThePngAlphaAndKeepsTheRest) {
           c.extension == std::string(".gih") ? BrushFileKind::kGih : BrushFileKind::kGbr;
       const BrushFile before = ReadBrushFile(c.bytes, kind);
       BrushFile expected = before;
-      for (GimpBrush& brush : expected.brushes) {
-        brush.version = 2;
-        if (before.brushes[0].version == 1) {
-          EXPECT_EQ(brush.spacing, kDefaultBrushSpacing);
-        }
-        StoreBrushPicture(brush, ThroughPng(brush, s));
+      for (size_t i = 0; i < expected.BrushCount(); ++i) {
+        StoreBrushPicture(expected, i, ThroughPng(expected.Brush(i), s));
       }
       const BrushFile out = ReadBrushFile(Read(std::string("out") + c.extension), kind);
       EXPECT_EQ(out, expected);
-      someAlphaChanged = someAlphaChanged || out.brushes != before.brushes;
+      someAlphaChanged = someAlphaChanged || out != before;
     }
   }
   EXPECT_TRUE(someAlphaChanged) << "fixtures the engine leaves alone prove nothing";
@@ -159,11 +155,11 @@ TEST_F(BrushAlphaFiles, APictureWrittenAsGbrIsAnRgbaBrushNamedAfterTheFile) {
   SavePng(dir.File("in.png"), picture);
   ASSERT_FALSE(Run(dir.File("in.png"), dir.File("Soft round.gbr")));
   const BrushFile out = ReadBrushFile(Read("Soft round.gbr"), BrushFileKind::kGbr);
-  ASSERT_EQ(out.brushes.size(), 1u);
-  EXPECT_EQ(out.brushes[0].Name(), "Soft round");
-  EXPECT_EQ(out.brushes[0].spacing, kDefaultBrushSpacing);
-  EXPECT_EQ(out.brushes[0].bytes, GimpBrush::kRgba);
-  EXPECT_EQ(BrushPicture(out.brushes[0]), ApplyBrushAlpha(picture, {}));
+  ASSERT_EQ(out.BrushCount(), 1u);
+  EXPECT_EQ(out.Brush(0).Name(), "Soft round");
+  EXPECT_EQ(out.Brush(0).spacing, kDefaultBrushSpacing);
+  EXPECT_EQ(out.Brush(0).bytes, GimpBrush::kRgba);
+  EXPECT_EQ(BrushPicture(out.Brush(0)), ApplyBrushAlpha(picture, {}));
 }
 
 // --name renames what GIMP shows and nothing else: the file is the file written without it,
@@ -191,12 +187,12 @@ TEST_F(BrushAlphaFiles, NameSetsTheBrushNameOfEachKindOfOutput) {
     BrushFile plain = ReadBrushFile(Read("plain-" + c.input), c.kind);
     const BrushFile named = ReadBrushFile(Read("named-" + c.input), c.kind);
     if (c.kind == BrushFileKind::kGih) {
-      EXPECT_EQ(named.nameLine, name + (plain.nameLine.ends_with("\r\n") ? "\r\n" : "\n"));
-      plain.nameLine = named.nameLine;  // the pipe's brushes keep their own names
+      EXPECT_EQ(named.NameLine(), name + (plain.NameLine().ends_with("\r\n") ? "\r\n" : "\n"));
     } else {
-      EXPECT_EQ(named.brushes[0].Name(), name);
-      plain.brushes[0].nameField = GimpBrush::NameField(name);
+      EXPECT_EQ(named.Brush(0).Name(), name);
     }
+    // The pipe's brushes keep their own names.
+    SetBrushFileName(plain, name);
     EXPECT_EQ(named, plain);
   }
 }
@@ -206,9 +202,9 @@ TEST_F(BrushAlphaFiles, NameNamesABrushMadeFromAPictureAndIsRefusedForAPictureOu
   SavePng(dir.File("in.png"), picture);
   ASSERT_FALSE(Run(dir.File("in.png"), dir.File("file.gbr"), {}, "Shown name"));
   const BrushFile out = ReadBrushFile(Read("file.gbr"), BrushFileKind::kGbr);
-  EXPECT_EQ(out.brushes[0].Name(), "Shown name");
-  EXPECT_EQ(out.brushes[0].spacing, kDefaultBrushSpacing);
-  EXPECT_EQ(BrushPicture(out.brushes[0]), ApplyBrushAlpha(picture, {}));
+  EXPECT_EQ(out.Brush(0).Name(), "Shown name");
+  EXPECT_EQ(out.Brush(0).spacing, kDefaultBrushSpacing);
+  EXPECT_EQ(BrushPicture(out.Brush(0)), ApplyBrushAlpha(picture, {}));
 
   const std::string gbr = Put("g.gbr", GreyGbr());
   EXPECT_EQ(Run(gbr, dir.File("g.png"), {}, "x"),

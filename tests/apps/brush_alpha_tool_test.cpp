@@ -687,7 +687,7 @@ TEST(AppsEndToEnd, AFolderOfMixedBrushesWritesEachInItsKindAndReportsTheVbr) {
         std::tuple{"e.GBR", BrushFileKind::kGbr, 1u}}) {
     const std::string text = ReadFileText(dir.File(std::string("out/") + name));
     const BrushFile file = ReadBrushFile(std::vector<uint8_t>(text.begin(), text.end()), kind);
-    EXPECT_EQ(file.brushes.size(), count) << name;
+    EXPECT_EQ(file.BrushCount(), count) << name;
   }
   EXPECT_EQ(FilePictureLoader().Load(dir.File("out/c.png")), ApplyBrushAlpha(picture, {}));
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apps/brush_alpha_tool.h"
@@ -27,14 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Alpha (or mask) bytes apart from the rest: a brush with every alpha byte set to 0.
-GimpBrush WithoutAlpha(GimpBrush brush) {
-  if (brush.bytes == GimpBrush::kGrey) {
-    brush.pixels.clear();
-  } else {
-    for (size_t i = 3; i < brush.pixels.size(); i += 4) brush.pixels[i] = 0;
-  }
-  return brush;
+// Alpha (or mask) bytes apart from the rest: a brush's pixels with every alpha byte set to 0.
+std::vector<uint8_t> WithoutAlpha(const GimpBrush& brush) {
+  if (brush.bytes == GimpBrush::kGrey) return {};
+  std::vector<uint8_t> pixels(brush.pixels.begin(), brush.pixels.end());
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
+  return pixels;
 }
 
 std::vector<uint8_t> AlphaOf(const Picture& p) {
@@ -75,17 +74,20 @@ TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
 
     const BrushFile before = ReadBrushFileAt(in, kind, io.files);
     const BrushFile after = ReadBrushFileAt(out, kind, io.files);
-    EXPECT_EQ(after.nameLine, before.nameLine);
-    EXPECT_EQ(after.paramsLine, before.paramsLine);
-    EXPECT_EQ(after.trailing, before.trailing);
-    ASSERT_EQ(after.brushes.size(), before.brushes.size());
-    if (kind == BrushFileKind::kGih) pipeCells += before.brushes.size();
-    for (size_t b = 0; b < before.brushes.size(); ++b) {
+    EXPECT_EQ(after.Bytes(), io.files.readFile(out)) << "written in version 2";
+    EXPECT_EQ(after.NameLine(), before.NameLine());
+    EXPECT_EQ(after.ParamsLine(), before.ParamsLine());
+    EXPECT_TRUE(std::ranges::equal(after.Trailing(), before.Trailing()));
+    ASSERT_EQ(after.BrushCount(), before.BrushCount());
+    if (kind == BrushFileKind::kGih) pipeCells += before.BrushCount();
+    for (size_t b = 0; b < before.BrushCount(); ++b) {
       SCOPED_TRACE("brush " + std::to_string(b));
-      GimpBrush expected = before.brushes[b];
-      EXPECT_EQ(expected.version, 2u);
-      EXPECT_EQ(WithoutAlpha(after.brushes[b]), WithoutAlpha(expected));
-      EXPECT_EQ(AlphaOf(BrushPicture(after.brushes[b])),
+      const GimpBrush expected = before.Brush(b), got = after.Brush(b);
+      EXPECT_EQ(std::tie(got.width, got.height, got.bytes, got.spacing, got.nameField),
+                std::tie(expected.width, expected.height, expected.bytes, expected.spacing,
+                         expected.nameField));
+      EXPECT_EQ(WithoutAlpha(got), WithoutAlpha(expected));
+      EXPECT_EQ(AlphaOf(BrushPicture(got)),
                 AlphaOf(ApplyBrushAlpha(BrushPicture(expected), settings)));
     }
     fs::remove(out);

@@ -28,6 +28,7 @@
 
 #include "automation/automation_error.h"
 #include "engine/engine.h"
+#include "formats/brush_fixtures.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
 #include "formats/picture_codecs.h"
@@ -286,22 +287,19 @@ TEST_F(Headless, NoBrushEndsAtOnceWithTheHostsMessage) {
   EXPECT_EQ(thin.exitCode, 0);
   EXPECT_EQ(thin.err, "No brush\n");
   // So is a GIMP brush one pixel wide.
-  GimpBrush tall;
-  tall.bytes = GimpBrush::kGrey;
-  tall.nameField = GimpBrush::NameField("tall");
-  StoreBrushPicture(tall, Picture{1, 5, std::vector<uint32_t>(5, 0xFF000000)});
   ReplaceFile((dir_ / "tall.gbr").string(),
-              WriteBrushFile({BrushFileKind::kGbr, "", "", {tall}, {}}));
+              fixtures::Gbr2(1, 5, GimpBrush::kGrey, kDefaultBrushSpacing,
+                             GimpBrush::NameField("tall"), std::vector<uint8_t>(5, 0xFF)));
   const Finished gbr = Run({"--brush", (dir_ / "tall.gbr").string()});
   EXPECT_EQ(gbr.exitCode, 0);
   EXPECT_EQ(gbr.err, "No brush\n");
 }
 
 TEST_F(Headless, BrushFilesLoadByExtensionAndImpossibleSavesAreRefusedAtTheStart) {
-  GimpBrush cell;
-  StoreBrushPicture(cell, TestBrush());
+  const std::vector<uint8_t> cell =
+      fixtures::GbrOfPicture(TestBrush(), GimpBrush::kRgba, kDefaultBrushSpacing, "");
   const std::string pipe = (dir_ / "pipe.gih").string();
-  ReplaceFile(pipe, WriteBrushFile({BrushFileKind::kGih, "P\n", "2 ncells:2\n", {cell, cell}, {}}));
+  ReplaceFile(pipe, fixtures::Gih("P\n", "2 ncells:2\n", {cell, cell}));
   SavePng((dir_ / "brush.png").string(), TestBrush());
   const std::string shot = (dir_ / "shot.png").string();
 
@@ -633,24 +631,21 @@ class LiveWindowOnAPipeCell : public LiveWindow {
   std::string BrushName() const override { return "pipe.gih"; }
   std::string SaveName() const override { return "saved.gih"; }
   std::vector<std::string> BrushOptions() const override { return {"--cell", "1"}; }
-  void WriteBrush() override { ReplaceFile(brushPath_, WriteBrushFile(Pipe())); }
+  void WriteBrush() override { ReplaceFile(brushPath_, Pipe().Bytes()); }
 
   BrushFile Pipe() const {
-    BrushFile pipe;
-    pipe.kind = BrushFileKind::kGih;
-    pipe.nameLine = "Test pipe\n";
-    pipe.paramsLine =
-        "3 ncells:3 cellwidth:48 cellheight:40 step:100 dim:1 cols:3 rows:1 "
-        "placement:constant rank0:3 sel0:incremental\n";
-    pipe.brushes.resize(3);
-    for (size_t i = 0; i < 3; ++i) {
-      GimpBrush& b = pipe.brushes[i];
-      b.nameField = GimpBrush::NameField("cell " + std::to_string(i));
-      b.spacing = 20 + static_cast<uint32_t>(i);
-      b.bytes = i == 1 ? GimpBrush::kRgba : GimpBrush::kGrey;
-      StoreBrushPicture(b, brush_);
+    std::vector<std::vector<uint8_t>> cells;
+    for (uint32_t i = 0; i < 3; ++i) {
+      cells.push_back(fixtures::GbrOfPicture(brush_, i == 1 ? GimpBrush::kRgba : GimpBrush::kGrey,
+                                             20 + i,
+                                             GimpBrush::NameField("cell " + std::to_string(i))));
     }
-    return pipe;
+    return ReadBrushFile(
+        fixtures::Gih("Test pipe\n",
+                      "3 ncells:3 cellwidth:48 cellheight:40 step:100 dim:1 "
+                      "cols:3 rows:1 placement:constant rank0:3 sel0:incremental\n",
+                      cells),
+        BrushFileKind::kGih);
   }
 };
 
@@ -673,7 +668,7 @@ TEST_F(LiveWindowOnAPipeCell, ApplySavesThePipeWithOnlyThatCellChanged) {
   for (size_t i = 0; i < applied.pixels.size(); ++i)
     applied.pixels[i] = (applied.pixels[i] & 0xFFFFFFu) | (uint32_t{alpha[i]} << 24);
   ASSERT_NE(alpha, AlphaOf(brush_));
-  StoreBrushPicture(expected.brushes[1], applied);
+  StoreBrushPicture(expected, 1, applied);
   EXPECT_EQ(*saved, expected);
 }
 

@@ -14,6 +14,7 @@
 #include "automation/conversions.h"
 #include "automation/create_object.h"
 #include "formats/brush_file.h"
+#include "formats/brush_fixtures.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
 #include "host/startup.h"
@@ -222,18 +223,19 @@ TEST_F(StandinComTest, StartUpFetchApplyAndRestoreThroughRealCom) {
 }
 
 TEST_F(StandinComTest, ABrushOfAPipeIsSavedAsThatPipeWithOnlyItsCellReplaced) {
-  BrushFile pipe{BrushFileKind::kGih, "Pipe\n", "3 ncells:3 dim:1 rank0:3 sel0:random\n", {}, {}};
+  std::vector<std::vector<uint8_t>> cells;
   for (uint32_t i = 0; i < 3; ++i) {
-    GimpBrush cell;
-    cell.bytes = i == 1 ? GimpBrush::kRgba : GimpBrush::kGrey;
-    cell.spacing = 10 + i;
-    cell.nameField = GimpBrush::NameField("cell " + std::to_string(i));
-    StoreBrushPicture(cell, i == 1 ? Brush() : Picture{2, 3, std::vector<uint32_t>(6, i << 24)});
-    pipe.brushes.push_back(cell);
+    cells.push_back(
+        fixtures::GbrOfPicture(i == 1 ? Brush() : Picture{2, 3, std::vector<uint32_t>(6, i << 24)},
+                               i == 1 ? GimpBrush::kRgba : GimpBrush::kGrey, 10 + i,
+                               GimpBrush::NameField("cell " + std::to_string(i))));
   }
+  BrushFile pipe =
+      ReadBrushFile(fixtures::Gih("Pipe\n", "3 ncells:3 dim:1 rank0:3 sel0:random\n", cells),
+                    BrushFileKind::kGih);
   const std::wstring pipePath = dir_ + L"bt_standin_pipe.gih";
   const std::wstring savedPipe = dir_ + L"bt_standin_saved.gih";
-  ReplaceFile(WideToUtf8(pipePath), WriteBrushFile(pipe));
+  ReplaceFile(WideToUtf8(pipePath), pipe.Bytes());
   DeleteFileW(savedPipe.c_str());
   Register(L"/brush \"" + pipePath + L"\" /cell 1 /save \"" + savedPipe + L"\"");
   {
@@ -247,7 +249,7 @@ TEST_F(StandinComTest, ABrushOfAPipeIsSavedAsThatPipeWithOnlyItsCellReplaced) {
   ASSERT_TRUE(PumpUntilEnded(log_));
   Picture applied = Brush();
   for (uint32_t& px : applied.pixels) px = (px & 0x00FFFFFFu) | (7u << 24);
-  StoreBrushPicture(pipe.brushes[1], applied);
+  StoreBrushPicture(pipe, 1, applied);
   EXPECT_EQ(ReadBrushFileAt(WideToUtf8(savedPipe), BrushFileKind::kGih, WicBrushFileIo()), pipe);
   DeleteFileW(pipePath.c_str());
   DeleteFileW(savedPipe.c_str());

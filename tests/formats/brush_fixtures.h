@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/picture.h"
+
 namespace bt::fixtures {
 
 using Bytes = std::vector<uint8_t>;
@@ -53,6 +55,20 @@ inline Bytes Gih(std::string_view nameLine, std::string_view paramsLine,
   Append(out, paramsLine);
   for (const Bytes& b : brushes) Append(out, b);
   return out;
+}
+
+// A version 2 brush of a picture's pixels: with one byte a pixel its alpha, with four R G B A.
+inline Bytes GbrOfPicture(const Picture& picture, uint32_t bytes, uint32_t spacing,
+                          std::string_view nameField) {
+  Bytes pixels;
+  for (const uint32_t p : picture.pixels) {
+    if (bytes == 4) {
+      for (int shift : {16, 8, 0}) pixels.push_back(static_cast<uint8_t>(p >> shift));
+    }
+    pixels.push_back(static_cast<uint8_t>(p >> 24));
+  }
+  return Gbr2(static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height), bytes,
+              spacing, nameField, pixels);
 }
 
 // A grey 3 x 2 mask, an RGBA 2 x 2 brush and a three-cell pipe of them.

@@ -27,11 +27,35 @@ void Patch(Bytes& bytes, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
+// A brush with its own name field and pixels, to compare with a file's.
+struct OwnedBrush {
+  uint32_t width, height, bytes, spacing;
+  std::string nameField;
+  Bytes pixels;
+  GimpBrush View() const { return {width, height, bytes, spacing, nameField, pixels}; }
+};
+
+std::vector<GimpBrush> BrushesOf(const BrushFile& file) {
+  std::vector<GimpBrush> brushes;
+  for (size_t i = 0; i < file.BrushCount(); ++i) brushes.push_back(file.Brush(i));
+  return brushes;
+}
+
+std::vector<GimpBrush> Views(const std::vector<OwnedBrush>& brushes) {
+  std::vector<GimpBrush> views;
+  for (const OwnedBrush& b : brushes) views.push_back(b.View());
+  return views;
+}
+
+Bytes Tail(const BrushFile& file) {
+  return {file.Trailing().begin(), file.Trailing().end()};
+}
+
 struct ReadCase {
   const char* what;
   Bytes bytes;
   BrushFileKind kind;
-  std::vector<GimpBrush> brushes;
+  std::vector<OwnedBrush> brushes;
 };
 
 TEST(GimpBrushRead, FilesGiveTheirBrushesAndWriteBackTheSameBytes) {
@@ -40,75 +64,89 @@ TEST(GimpBrushRead, FilesGiveTheirBrushesAndWriteBackTheSameBytes) {
       {"grey v2",
        GreyGbr(),
        BrushFileKind::kGbr,
-       {{2, 3, 2, GimpBrush::kGrey, 20, std::string("grey\0", 5), kGreyMask}}},
+       {{3, 2, GimpBrush::kGrey, 20, std::string("grey\0", 5), kGreyMask}}},
       {"RGBA v2",
        RgbaGbr(),
        BrushFileKind::kGbr,
-       {{2, 2, 2, GimpBrush::kRgba, 100, std::string("rgba\0", 5), kRgbaPixels}}},
+       {{2, 2, GimpBrush::kRgba, 100, std::string("rgba\0", 5), kRgbaPixels}}},
       {"non-ASCII name",
        Gbr2(1, 1, 1, 7, utf8Name + '\0', {200}),
        BrushFileKind::kGbr,
-       {{2, 1, 1, GimpBrush::kGrey, 7, utf8Name + '\0', {200}}}},
+       {{1, 1, GimpBrush::kGrey, 7, utf8Name + '\0', {200}}}},
       {"1 x N",
        Gbr2(1, 4, 1, 1, std::string("tall\0", 5), {1, 2, 3, 4}),
        BrushFileKind::kGbr,
-       {{2, 1, 4, GimpBrush::kGrey, 1, std::string("tall\0", 5), {1, 2, 3, 4}}}},
+       {{1, 4, GimpBrush::kGrey, 1, std::string("tall\0", 5), {1, 2, 3, 4}}}},
       {"N x 1",
        Gbr2(4, 1, 4, 1, std::string("w\0", 2), Bytes(16, 9)),
        BrushFileKind::kGbr,
-       {{2, 4, 1, GimpBrush::kRgba, 1, std::string("w\0", 2), Bytes(16, 9)}}},
+       {{4, 1, GimpBrush::kRgba, 1, std::string("w\0", 2), Bytes(16, 9)}}},
       {"padded name field, no name",
        Gbr2(1, 1, 1, 3, std::string("\0\0\0", 3), {5}),
        BrushFileKind::kGbr,
-       {{2, 1, 1, GimpBrush::kGrey, 3, std::string("\0\0\0", 3), {5}}}},
+       {{1, 1, GimpBrush::kGrey, 3, std::string("\0\0\0", 3), {5}}}},
       {"three-brush pipe",
        ThreeCellGih(),
        BrushFileKind::kGih,
-       {{2, 3, 2, GimpBrush::kGrey, 20, std::string("grey\0", 5), kGreyMask},
-        {2, 2, 2, GimpBrush::kRgba, 100, std::string("rgba\0", 5), kRgbaPixels},
-        {2, 1, 3, GimpBrush::kGrey, 5, std::string("c\0", 2), {7, 8, 9}}}},
+       {{3, 2, GimpBrush::kGrey, 20, std::string("grey\0", 5), kGreyMask},
+        {2, 2, GimpBrush::kRgba, 100, std::string("rgba\0", 5), kRgbaPixels},
+        {1, 3, GimpBrush::kGrey, 5, std::string("c\0", 2), {7, 8, 9}}}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     const BrushFile file = ReadBrushFile(c.bytes, c.kind);
-    EXPECT_EQ(file.brushes, c.brushes);
-    EXPECT_TRUE(file.trailing.empty());
-    EXPECT_EQ(WriteBrushFile(file), c.bytes);
+    EXPECT_EQ(file.Kind(), c.kind);
+    EXPECT_EQ(BrushesOf(file), Views(c.brushes));
+    EXPECT_TRUE(file.Trailing().empty());
+    EXPECT_EQ(file.Bytes(), c.bytes);
   }
 }
 
 TEST(GimpBrushRead, NamesAndPipeLinesAreKeptByteForByte) {
   const BrushFile pipe = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih);
-  EXPECT_EQ(pipe.nameLine, "Pipe\n");
-  EXPECT_EQ(pipe.paramsLine,
+  EXPECT_EQ(pipe.NameLine(), "Pipe\n");
+  EXPECT_EQ(pipe.ParamsLine(),
             "3 ncells:3 cellwidth:3 cellheight:2 step:100 dim:1 cols:3 rows:1 "
             "placement:constant rank0:3 sel0:incremental\n");
-  EXPECT_EQ(pipe.brushes[1].Name(), "rgba");
+  EXPECT_EQ(pipe.Brush(1).Name(), "rgba");
 
   const BrushFile crlf =
       ReadBrushFile(Gih("  Name \r\n", " 1 ncells:1\r\n", {GreyGbr()}), BrushFileKind::kGih);
-  EXPECT_EQ(crlf.nameLine, "  Name \r\n");
-  EXPECT_EQ(crlf.paramsLine, " 1 ncells:1\r\n");
+  EXPECT_EQ(crlf.NameLine(), "  Name \r\n");
+  EXPECT_EQ(crlf.ParamsLine(), " 1 ncells:1\r\n");
 
   const std::string utf8Name = "\xC3\xA9toile \xF0\x9F\x8C\x9F";
   EXPECT_EQ(
-      ReadBrushFile(Gbr2(1, 1, 1, 0, utf8Name + '\0', {1}), BrushFileKind::kGbr).brushes[0].Name(),
+      ReadBrushFile(Gbr2(1, 1, 1, 0, utf8Name + '\0', {1}), BrushFileKind::kGbr).Brush(0).Name(),
       utf8Name);
   EXPECT_EQ(GimpBrush::NameField("ab"), std::string("ab\0", 3));
 }
 
-TEST(GimpBrushRead, VersionOneIsWrittenAsVersionTwoWithTheDefaultSpacing) {
+// Each version 1 brush grows by the magic and the spacing; the rest moves along, in a pipe
+// whose brushes of either version come in any order.
+TEST(GimpBrushRead, VersionOneIsReadAsVersionTwoWithTheDefaultSpacing) {
   const std::string name("old\0", 4);
   const BrushFile file = ReadBrushFile(Gbr1(3, 2, 1, name, kGreyMask), BrushFileKind::kGbr);
-  ASSERT_EQ(file.brushes.size(), 1u);
-  EXPECT_EQ(file.brushes[0].version, 1u);
-  EXPECT_EQ(file.brushes[0].spacing, kDefaultBrushSpacing);
-  EXPECT_EQ(file.brushes[0].Name(), "old");
-  EXPECT_EQ(file.brushes[0].pixels, kGreyMask);
-  EXPECT_EQ(WriteBrushFile(file), Gbr2(3, 2, 1, kDefaultBrushSpacing, name, kGreyMask));
+  ASSERT_EQ(file.BrushCount(), 1u);
+  EXPECT_EQ(file.Brush(0), (OwnedBrush{3, 2, 1, kDefaultBrushSpacing, name, kGreyMask}.View()));
+  EXPECT_EQ(file.Bytes(), Gbr2(3, 2, 1, kDefaultBrushSpacing, name, kGreyMask));
 
-  const BrushFile rgba = ReadBrushFile(Gbr1(2, 2, 4, name, kRgbaPixels), BrushFileKind::kGbr);
-  EXPECT_EQ(rgba.brushes[0].pixels, kRgbaPixels);
+  const Bytes v1Rgba = Gbr1(2, 2, 4, std::string("o\0", 2), kRgbaPixels);
+  const Bytes v2Rgba = Gbr2(2, 2, 4, kDefaultBrushSpacing, std::string("o\0", 2), kRgbaPixels);
+  const Bytes v1Empty = Gbr1(1, 1, 1, "", {9});
+  const Bytes v2Empty = Gbr2(1, 1, 1, kDefaultBrushSpacing, "", {9});
+  for (const auto& [in, out] : {std::pair{Gih("P\n", "4\n", {v1Rgba, GreyGbr(), v1Empty, v1Rgba}),
+                                          Gih("P\n", "4\n", {v2Rgba, GreyGbr(), v2Empty, v2Rgba})},
+                                std::pair{Gih("P\n", "3\n", {GreyGbr(), v1Empty, RgbaGbr()}),
+                                          Gih("P\n", "3\n", {GreyGbr(), v2Empty, RgbaGbr()})}}) {
+    Bytes withTail = in, expected = out;
+    Append(withTail, std::string_view("tail"));
+    Append(expected, std::string_view("tail"));
+    const BrushFile pipe = ReadBrushFile(withTail, BrushFileKind::kGih);
+    EXPECT_EQ(pipe.Bytes(), expected);
+    EXPECT_EQ(pipe, ReadBrushFile(expected, BrushFileKind::kGih));
+    EXPECT_EQ(Tail(pipe), (Bytes{'t', 'a', 'i', 'l'}));
+  }
 }
 
 TEST(GimpBrushRead, BytesAfterTheLastBrushAreKept) {
@@ -117,8 +155,8 @@ TEST(GimpBrushRead, BytesAfterTheLastBrushAreKept) {
     Bytes withTail = bytes;
     Append(withTail, std::string_view("tail"));
     const BrushFile file = ReadBrushFile(withTail, kind);
-    EXPECT_EQ(file.trailing, (Bytes{'t', 'a', 'i', 'l'}));
-    EXPECT_EQ(WriteBrushFile(file), withTail);
+    EXPECT_EQ(Tail(file), (Bytes{'t', 'a', 'i', 'l'}));
+    EXPECT_EQ(file.Bytes(), withTail);
   }
 }
 
@@ -164,7 +202,7 @@ TEST(GimpBrushRead, AFileCutShortAnywhereIsRefusedSayingWhere) {
 TEST(GimpBrushRead, APipeCutShortAnywhereIsRefusedSayingWhere) {
   const Bytes pipe = ThreeCellGih();
   const BrushFile whole = ReadBrushFile(pipe, BrushFileKind::kGih);
-  const size_t firstBrush = whole.nameLine.size() + whole.paramsLine.size();
+  const size_t firstBrush = whole.NameLine().size() + whole.ParamsLine().size();
   const size_t secondBrush = firstBrush + GreyGbr().size();
   const std::vector<const char*> v2 = {"header_size", "version",   "width",  "height",
                                        "bytes",       "the magic", "spacing"};
@@ -175,7 +213,7 @@ TEST(GimpBrushRead, APipeCutShortAnywhereIsRefusedSayingWhere) {
     std::string expected;
     if (cut == 0) {
       expected = "the file is empty";
-    } else if (cut < whole.nameLine.size()) {
+    } else if (cut < whole.NameLine().size()) {
       expected = "the file ends inside the name line";
     } else if (cut < firstBrush) {
       expected = "the file ends inside the parameter line";
@@ -242,88 +280,100 @@ TEST(GimpBrushRead, DamagedHeadersAreRefused) {
   }
 }
 
-TEST(GimpBrushWrite, RefusesWhatWouldNotReadBack) {
-  GimpBrush brush = ReadBrushFile(GreyGbr(), BrushFileKind::kGbr).brushes[0];
-  GimpBrush short1 = brush;
+TEST(GimpBrushWrite, AGbrIsMadeOnlyOfABrushThatReadsBack) {
+  const OwnedBrush grey{3, 2, GimpBrush::kGrey, 20, std::string("grey\0", 5), kGreyMask};
+  EXPECT_EQ(MakeGbrFile(grey.View()).Bytes(), GreyGbr());
+  OwnedBrush short1 = grey;
   short1.pixels.pop_back();
-  GimpBrush zero = brush;
+  OwnedBrush zero = grey;
   zero.width = 0;
   zero.pixels.clear();
-  BrushFile pipe = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih);
-  BrushFile pipeMissingCell = pipe;
-  pipeMissingCell.brushes.pop_back();
-  BrushFile pipeNoLineEnd = pipe;
-  pipeNoLineEnd.nameLine = "Pipe";
-  const std::vector<BrushFile> bad = {
-      {BrushFileKind::kGbr, "", "", {short1}, {}},
-      {BrushFileKind::kGbr, "", "", {zero}, {}},
-      {BrushFileKind::kGbr, "", "", {brush, brush}, {}},
-      {BrushFileKind::kGbr, "", "", {}, {}},
-      pipeMissingCell,
-      pipeNoLineEnd,
-  };
-  for (size_t i = 0; i < bad.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_THROW(WriteBrushFile(bad[i]), BrushFormatError);
+  OwnedBrush threeBytes = grey;
+  threeBytes.bytes = 3;
+  threeBytes.pixels.resize(18);
+  OwnedBrush huge = grey;
+  huge.width = huge.height = 8193;
+  for (const OwnedBrush& bad : {short1, zero, threeBytes, huge}) {
+    EXPECT_THROW(MakeGbrFile(bad.View()), BrushFormatError) << bad.width << " " << bad.bytes;
   }
 }
 
 TEST(GimpBrushPicture, GreyIsTheAlphaOverBlackAndRgbaKeepsEveryByte) {
   const BrushFile grey = ReadBrushFile(GreyGbr(), BrushFileKind::kGbr);
-  const Picture g = BrushPicture(grey.brushes[0]);
+  const Picture g = BrushPicture(grey.Brush(0));
   EXPECT_EQ(
       g,
       (Picture{
           3, 2, {0x00000000u, 0x80000000u, 0xFF000000u, 0x40000000u, 0xFF000000u, 0x01000000u}}));
   const BrushFile rgba = ReadBrushFile(RgbaGbr(), BrushFileKind::kGbr);
-  const Picture c = BrushPicture(rgba.brushes[0]);
+  const Picture c = BrushPicture(rgba.Brush(0));
   EXPECT_EQ(c, (Picture{2, 2, {0xFF0A141Eu, 0x0028323Cu, 0x8046505Au, 0x04010203u}}));
 }
 
 TEST(GimpBrushPicture, StoringAPictureKeepsTheBrushKindAndReadsBack) {
   for (const Bytes& bytes : {GreyGbr(), RgbaGbr()}) {
-    GimpBrush brush = ReadBrushFile(bytes, BrushFileKind::kGbr).brushes[0];
-    const GimpBrush before = brush;
-    StoreBrushPicture(brush, BrushPicture(before));
-    EXPECT_EQ(brush, before);
+    BrushFile file = ReadBrushFile(bytes, BrushFileKind::kGbr);
+    StoreBrushPicture(file, 0, BrushPicture(file.Brush(0)));
+    EXPECT_EQ(file.Bytes(), bytes);
   }
   // A grey brush takes only the alpha; an RGBA one all four channels; the size follows.
-  GimpBrush grey = ReadBrushFile(GreyGbr(), BrushFileKind::kGbr).brushes[0];
-  StoreBrushPicture(grey, Picture{1, 2, {0x7F123456u, 0x01FFFFFFu}});
-  EXPECT_EQ(grey.width, 1u);
-  EXPECT_EQ(grey.height, 2u);
-  EXPECT_EQ(grey.pixels, (Bytes{0x7F, 0x01}));
-  EXPECT_EQ(grey.Name(), "grey");
-  EXPECT_EQ(grey.spacing, 20u);
-  GimpBrush rgba = ReadBrushFile(RgbaGbr(), BrushFileKind::kGbr).brushes[0];
-  StoreBrushPicture(rgba, Picture{2, 1, {0x7F123456u, 0x01FFFFFEu}});
-  EXPECT_EQ(rgba.pixels, (Bytes{0x12, 0x34, 0x56, 0x7F, 0xFF, 0xFF, 0xFE, 0x01}));
+  BrushFile grey = ReadBrushFile(GreyGbr(), BrushFileKind::kGbr);
+  StoreBrushPicture(grey, 0, Picture{1, 2, {0x7F123456u, 0x01FFFFFFu}});
+  EXPECT_EQ(grey.Bytes(), Gbr2(1, 2, 1, 20, std::string("grey\0", 5), {0x7F, 0x01}));
+  BrushFile rgba = ReadBrushFile(RgbaGbr(), BrushFileKind::kGbr);
+  StoreBrushPicture(rgba, 0, Picture{2, 1, {0x7F123456u, 0x01FFFFFEu}});
+  EXPECT_EQ(rgba.Brush(0).pixels.size(), 8u);
+  EXPECT_EQ(Bytes(rgba.Brush(0).pixels.begin(), rgba.Brush(0).pixels.end()),
+            (Bytes{0x12, 0x34, 0x56, 0x7F, 0xFF, 0xFF, 0xFE, 0x01}));
+
+  // A brush of a pipe that changes its size moves the brushes after it and the tail along.
+  Bytes tailed = ThreeCellGih();
+  Append(tailed, std::string_view("tail"));
+  for (const auto& [picture, cell] :
+       {std::pair{Picture{1, 1, {0x05000000u}}, Bytes{5}},
+        std::pair{Picture{3, 3, std::vector<uint32_t>(9, 0x06000000u)}, Bytes(9, 6)}}) {
+    BrushFile pipe = ReadBrushFile(tailed, BrushFileKind::kGih);
+    StoreBrushPicture(pipe, 0, picture);
+    Bytes expected =
+        Gih(pipe.NameLine(), pipe.ParamsLine(),
+            {Gbr2(static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height), 1,
+                  20, std::string_view("grey\0", 5), cell),
+             RgbaGbr(), Gbr2(1, 3, 1, 5, std::string_view("c\0", 2), {7, 8, 9})});
+    Append(expected, std::string_view("tail"));
+    EXPECT_EQ(pipe.Bytes(), expected);
+    EXPECT_EQ(pipe, ReadBrushFile(expected, BrushFileKind::kGih));
+  }
 
   for (const Picture& p : {Picture{}, Picture{2, 2, {1, 2, 3}}, Picture{0, 3, {}}}) {
-    EXPECT_THROW(StoreBrushPicture(grey, p), BrushFormatError);
+    EXPECT_THROW(StoreBrushPicture(grey, 0, p), BrushFormatError);
   }
-  GimpBrush twoBytes = grey;  // no such kind: nothing is written for it
-  twoBytes.bytes = 2;
-  EXPECT_THROW(StoreBrushPicture(twoBytes, Picture{1, 1, {0}}), BrushFormatError);
-  EXPECT_THROW(BrushPicture(twoBytes), BrushFormatError);
 }
 
 TEST(BrushFileNameTest, AGbrNamesItsBrushAPipeOnlyItsNameLine) {
   BrushFile gbr = ReadBrushFile(GreyGbr(), BrushFileKind::kGbr);
   SetBrushFileName(gbr, "New (transparency)");
-  EXPECT_EQ(gbr.brushes[0].nameField, std::string("New (transparency)\0", 19));
+  EXPECT_EQ(gbr.Bytes(),
+            Gbr2(3, 2, 1, 20, std::string_view("New (transparency)\0", 19), kGreyMask));
+  SetBrushFileName(gbr, "N");
+  EXPECT_EQ(gbr.Bytes(), Gbr2(3, 2, 1, 20, std::string_view("N\0", 2), kGreyMask));
 
-  BrushFile pipe = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih);
+  Bytes tailed = ThreeCellGih();
+  Append(tailed, std::string_view("tail"));
+  BrushFile pipe = ReadBrushFile(tailed, BrushFileKind::kGih);
   const BrushFile before = pipe;
-  SetBrushFileName(pipe, "New");
-  EXPECT_EQ(pipe.nameLine, "New\n");
-  pipe.nameLine = before.nameLine;
+  SetBrushFileName(pipe, "A longer name");
+  EXPECT_EQ(pipe.NameLine(), "A longer name\n");
+  EXPECT_EQ(pipe.ParamsLine(), before.ParamsLine());
+  EXPECT_EQ(BrushesOf(pipe), BrushesOf(before));
+  EXPECT_EQ(Tail(pipe), Tail(before));
+  EXPECT_EQ(pipe, ReadBrushFile(pipe.Bytes(), BrushFileKind::kGih));
+  SetBrushFileName(pipe, "Pipe");
   EXPECT_EQ(pipe, before);
 
   BrushFile crlf = ReadBrushFile(
       Gih("Old\r\n", "1 ncells:1 dim:1 rank0:1 sel0:constant\n", {GreyGbr()}), BrushFileKind::kGih);
   SetBrushFileName(crlf, "New");
-  EXPECT_EQ(crlf.nameLine, "New\r\n");
+  EXPECT_EQ(crlf.NameLine(), "New\r\n");
 
   for (const std::string& bad :
        {std::string("two\nlines"), std::string("cr\r"), std::string("nul\0x", 5)}) {

@@ -209,7 +209,8 @@ TEST_P(FindBrushFileTest, TakesTheFileWhosePixelsGimpShows) {
   }
   ASSERT_TRUE(found);
   EXPECT_EQ(found->path, dir.File(c.expectedFile));
-  EXPECT_EQ(found->file.brushes.at(0).pixels, c.shown);
+  const std::span<const uint8_t> pixels = found->file.Brush(0).pixels;
+  EXPECT_EQ(Bytes(pixels.begin(), pixels.end()), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(

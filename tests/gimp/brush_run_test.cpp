@@ -23,17 +23,22 @@ using namespace fixtures;
 namespace fs = std::filesystem;
 
 TEST(RenderedBrush, AGreyOrAnRgbaBrushOfGimpsPixels) {
-  const GimpBrush grey = RenderedBrush("Tip", 3, 2, kGreyMask, {}, 25);
+  const BrushFile greyFile = RenderedBrush("Tip", 3, 2, kGreyMask, {}, 25);
+  EXPECT_EQ(greyFile.Kind(), BrushFileKind::kGbr);
+  ASSERT_EQ(greyFile.BrushCount(), 1u);
+  const GimpBrush grey = greyFile.Brush(0);
   EXPECT_EQ(grey.bytes, GimpBrush::kGrey);
-  EXPECT_EQ(grey.pixels, kGreyMask);
+  EXPECT_EQ(Bytes(grey.pixels.begin(), grey.pixels.end()), kGreyMask);
   EXPECT_EQ(grey.spacing, 25u);
   EXPECT_EQ(grey.Name(), "Tip");
 
   const Bytes mask = {255, 0};
   const Bytes rgb = {1, 2, 3, 4, 5, 6};
-  const GimpBrush colour = RenderedBrush("Pepper", 2, 1, mask, rgb, 10);
+  const BrushFile colourFile = RenderedBrush("Pepper", 2, 1, mask, rgb, 10);
+  const GimpBrush colour = colourFile.Brush(0);
   EXPECT_EQ(colour.bytes, GimpBrush::kRgba);
-  EXPECT_EQ(colour.pixels, (Bytes{1, 2, 3, 255, 4, 5, 6, 0}));
+  EXPECT_EQ(colour.spacing, 10u);
+  EXPECT_EQ(Bytes(colour.pixels.begin(), colour.pixels.end()), (Bytes{1, 2, 3, 255, 4, 5, 6, 0}));
 
   EXPECT_THROW(RenderedBrush("Short", 3, 2, Bytes(5), {}, 25), BrushFormatError);
   EXPECT_THROW(RenderedBrush("Colour", 2, 1, mask, Bytes(4), 25), BrushFormatError);
@@ -43,17 +48,16 @@ TEST(FindSourceBrush, TheFileOnThePathElseGimpsPixels) {
   ScratchFolder dir;
   ReplaceFile(dir.File("pipe.gih"), ThreeCellGih());
   const std::vector<std::string> path = {dir.File("")};
-  const GimpBrush cell0 = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih).brushes[0];
+  const BrushFile whole = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih);
+  const BrushFile cell0 = MakeGbrFile(whole.Brush(0));
 
   const SourceBrush pipe = FindSourceBrush("Pipe", cell0, false, path);
-  EXPECT_EQ(pipe.file.kind, BrushFileKind::kGih);
-  EXPECT_EQ(pipe.file.brushes.size(), 3u);
+  EXPECT_EQ(pipe.file.Kind(), BrushFileKind::kGih);
+  EXPECT_EQ(pipe.file.BrushCount(), 3u);
   // A generated brush of the pipe's name has no file; nor has a brush from another format.
   for (const auto& [name, generated] : {std::pair{"Pipe", true}, std::pair{"From abr", false}}) {
     const SourceBrush rendered = FindSourceBrush(name, cell0, generated, path);
-    EXPECT_EQ(rendered.file.kind, BrushFileKind::kGbr) << name;
-    ASSERT_EQ(rendered.file.brushes.size(), 1u) << name;
-    EXPECT_EQ(rendered.file.brushes[0].pixels, cell0.pixels) << name;
+    EXPECT_EQ(rendered.file, cell0) << name;
   }
   EXPECT_EQ(SourcePicture(pipe).width, 3);
 }
@@ -71,13 +75,14 @@ struct FakeGimp {
                 const std::string path = e.path().string();
                 const BrushFile file =
                     ReadBrushFile(ReadWholeFile(path, 1 << 20).bytes, BrushFileKindOf(path));
-                const std::string name = file.kind == BrushFileKind::kGih
-                                             ? file.nameLine.substr(0, file.nameLine.size() - 1)
-                                             : std::string(file.brushes[0].Name());
-                brushes[name] = file.brushes[0];
+                const std::string name =
+                    file.Kind() == BrushFileKind::kGih
+                        ? std::string(file.NameLine().substr(0, file.NameLine().size() - 1))
+                        : std::string(file.Brush(0).Name());
+                brushes[name] = MakeGbrFile(file.Brush(0));
               }
             },
-            [this](const std::string& name) -> std::optional<GimpBrush> {
+            [this](const std::string& name) -> std::optional<BrushFile> {
               const auto it = brushes.find(name);
               if (it == brushes.end()) return std::nullopt;
               return it->second;
@@ -88,7 +93,7 @@ struct FakeGimp {
   std::string folder;
   bool loads;  // whether refresh() loads what is there
   int refreshes = 0;
-  std::map<std::string, GimpBrush> brushes;
+  std::map<std::string, BrushFile> brushes;
   std::string active;
 };
 
@@ -102,7 +107,7 @@ BrushAlphaSettings Soft() {
 std::vector<uint8_t> Expected(const Bytes& source, BrushFileKind kind, const std::string& name) {
   BrushFile file = ReadBrushFile(source, kind);
   ApplyBrushAlphaToFile(file, Soft(), name);
-  return WriteBrushFile(file);
+  return file.Bytes();
 }
 
 TEST(WriteTransparentBrush, WritesWhatBrushAlphaWritesAndMakesItActive) {
@@ -134,7 +139,7 @@ TEST(WriteTransparentBrush, ABrushGimpDoesNotShowIsTakenBack) {
     if (loads) {
       // GIMP shows a brush of the name whose pixels are not those written.
       functions.shown = [](const std::string&) {
-        return std::optional<GimpBrush>(ReadBrushFile(RgbaGbr(), BrushFileKind::kGbr).brushes[0]);
+        return std::optional<BrushFile>(ReadBrushFile(RgbaGbr(), BrushFileKind::kGbr));
       };
     }
     try {

@@ -146,19 +146,19 @@ TEST_F(BrushFileTest, APipeSaveReplacesOnlyTheLoadedCell) {
   ASSERT_EQ(written.count(Path("out.gih")), 1u);
 
   BrushFile expected = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih);
-  StoreBrushPicture(expected.brushes[1], changed);
-  EXPECT_EQ(written[Path("out.gih")], WriteBrushFile(expected));
+  StoreBrushPicture(expected, 1, changed);
+  EXPECT_EQ(written[Path("out.gih")], expected.Bytes());
   // The other cells' bytes, the text lines and the cell's name and spacing are the input's.
   const BrushFile out = ReadBrushFile(written[Path("out.gih")], BrushFileKind::kGih);
   const BrushFile in = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih);
-  EXPECT_EQ(out.nameLine, in.nameLine);
-  EXPECT_EQ(out.paramsLine, in.paramsLine);
-  EXPECT_EQ(out.brushes[0], in.brushes[0]);
-  EXPECT_EQ(out.brushes[2], in.brushes[2]);
-  EXPECT_EQ(out.brushes[1].nameField, in.brushes[1].nameField);
-  EXPECT_EQ(out.brushes[1].spacing, in.brushes[1].spacing);
-  EXPECT_NE(out.brushes[1].pixels, in.brushes[1].pixels);
-  EXPECT_EQ(BrushPicture(out.brushes[1]), changed);
+  EXPECT_EQ(out.NameLine(), in.NameLine());
+  EXPECT_EQ(out.ParamsLine(), in.ParamsLine());
+  EXPECT_EQ(out.Brush(0), in.Brush(0));
+  EXPECT_EQ(out.Brush(2), in.Brush(2));
+  EXPECT_EQ(out.Brush(1).nameField, in.Brush(1).nameField);
+  EXPECT_EQ(out.Brush(1).spacing, in.Brush(1).spacing);
+  EXPECT_NE(out.Brush(1), in.Brush(1));
+  EXPECT_EQ(BrushPicture(out.Brush(1)), changed);
 }
 
 TEST_F(BrushFileTest, AGbrSaveKeepsTheBrushsNameSpacingAndKind) {
@@ -169,12 +169,12 @@ TEST_F(BrushFileTest, AGbrSaveKeepsTheBrushsNameSpacingAndKind) {
     GimpBrush source;  // name, spacing and kind expected in the output
   };
   const BrushFile pipe = ReadBrushFile(ThreeCellGih(), BrushFileKind::kGih);
+  const BrushFile grey = ReadBrushFile(GreyGbr(), BrushFileKind::kGbr);
+  const BrushFile rgba = ReadBrushFile(RgbaGbr(), BrushFileKind::kGbr);
   const std::vector<Case> cases = {
-      {"grey gbr", Put("g.gbr", GreyGbr()), std::nullopt,
-       ReadBrushFile(GreyGbr(), BrushFileKind::kGbr).brushes[0]},
-      {"RGBA gbr", Put("c.gbr", RgbaGbr()), std::nullopt,
-       ReadBrushFile(RgbaGbr(), BrushFileKind::kGbr).brushes[0]},
-      {"pipe cell 2", Put("p.gih", ThreeCellGih()), 2, pipe.brushes[2]},
+      {"grey gbr", Put("g.gbr", GreyGbr()), std::nullopt, grey.Brush(0)},
+      {"RGBA gbr", Put("c.gbr", RgbaGbr()), std::nullopt, rgba.Brush(0)},
+      {"pipe cell 2", Put("p.gih", ThreeCellGih()), 2, pipe.Brush(2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,8 +182,8 @@ TEST_F(BrushFileTest, AGbrSaveKeepsTheBrushsNameSpacingAndKind) {
     const Picture changed = NewAlpha(loaded.picture);
     SaveBrush(Path("out.gbr"), loaded.origin, changed, io);
     const BrushFile out = ReadBrushFile(written[Path("out.gbr")], BrushFileKind::kGbr);
-    ASSERT_EQ(out.brushes.size(), 1u);
-    const GimpBrush& b = out.brushes[0];
+    ASSERT_EQ(out.BrushCount(), 1u);
+    const GimpBrush b = out.Brush(0);
     EXPECT_EQ(b.nameField, c.source.nameField);
     EXPECT_EQ(b.spacing, c.source.spacing);
     EXPECT_EQ(b.bytes, c.source.bytes);
@@ -198,11 +198,11 @@ TEST_F(BrushFileTest, AGbrSavedFromAPictureIsNamedAfterTheFile) {
   const std::string path = "brushes/Étoile 2.GBR";
   SaveBrush(path, loaded.origin, brush, io);
   const BrushFile out = ReadBrushFile(written[path], BrushFileKind::kGbr);
-  ASSERT_EQ(out.brushes.size(), 1u);
-  EXPECT_EQ(out.brushes[0].Name(), "Étoile 2");
-  EXPECT_EQ(out.brushes[0].spacing, kDefaultBrushSpacing);
-  EXPECT_EQ(out.brushes[0].bytes, GimpBrush::kRgba);
-  EXPECT_EQ(BrushPicture(out.brushes[0]), brush);
+  ASSERT_EQ(out.BrushCount(), 1u);
+  EXPECT_EQ(out.Brush(0).Name(), "Étoile 2");
+  EXPECT_EQ(out.Brush(0).spacing, kDefaultBrushSpacing);
+  EXPECT_EQ(out.Brush(0).bytes, GimpBrush::kRgba);
+  EXPECT_EQ(BrushPicture(out.Brush(0)), brush);
 }
 
 TEST_F(BrushFileTest, OtherNamesArePicturesAndImpossibleSavesAreRefused) {

@@ -41,7 +41,7 @@ std::string WritableBrushFolder() {
 }
 
 // The brush as GIMP holds it: its mask, and its colour when it has any.
-GimpBrush BrushPixels(const std::string& name) {
+BrushFile BrushPixels(const std::string& name) {
   gint width = 0, height = 0, maskBpp = 0, maskBytes = 0, colourBpp = 0, colourBytes = 0;
   guint8* maskData = nullptr;
   guint8* colourData = nullptr;
@@ -92,7 +92,7 @@ SourceBrush LoadSourceBrush(const std::string& name) {
 std::string WriteTransparentBrush(const SourceBrush& source, const BrushAlphaSettings& settings,
                                   int32_t threads, const BrushProgress& progress) {
   const BrushGimp gimp = {[] { gimp_brushes_refresh(); },
-                          [](const std::string& name) -> std::optional<GimpBrush> {
+                          [](const std::string& name) -> std::optional<BrushFile> {
                             if (!GimpHasBrush(name)) return std::nullopt;
                             return BrushPixels(name);
                           },

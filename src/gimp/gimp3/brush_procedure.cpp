@@ -57,7 +57,7 @@ std::vector<uint8_t> Pixels(GeglBuffer* buffer, const Babl* format) {
 
 // The brush as GIMP shows it, at its own size (smaller sizes are GIMP's scalings): the mask's
 // own bytes ("Y' u8"; "Y u8" would convert them), and the colour when it has any.
-GimpBrush BrushPixels(::GimpBrush* brush) {
+BrushFile BrushPixels(::GimpBrush* brush) {
   const std::string name = NameOf(brush);
   gint width = 0, height = 0, maskBpp = 0, colourBpp = 0;
   if (!gimp_brush_get_info(brush, &width, &height, &maskBpp, &colourBpp)) {
@@ -97,7 +97,7 @@ SourceBrush LoadSourceBrush(::GimpBrush* brush) {
 ::GimpBrush* WriteTransparentBrush(const SourceBrush& source, const BrushAlphaSettings& settings,
                                    int32_t threads, const BrushProgress& progress) {
   const BrushGimp gimp = {[] { gimp_brushes_refresh(); },
-                          [](const std::string& name) -> std::optional<GimpBrush> {
+                          [](const std::string& name) -> std::optional<BrushFile> {
                             ::GimpBrush* brush = gimp_brush_get_by_name(name.c_str());
                             if (!brush) return std::nullopt;
                             return BrushPixels(brush);

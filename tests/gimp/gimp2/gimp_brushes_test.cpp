@@ -141,7 +141,7 @@ TEST(GimpBrushes, NewBrushesEqualBrushAlphaAndBecomeActive) {
     EXPECT_EQ(Get(said, "made" + label), made);
     EXPECT_EQ(Get(said, "active" + label), made);
     // GIMP shows a pipe's first brush; a colour brush has a 1-byte mask and 3-byte colour.
-    const GimpBrush& first = file.brushes[0];
+    const GimpBrush first = file.Brush(0);
     EXPECT_EQ(Get(said, "info" + label), std::to_string(first.width) + "x" +
                                              std::to_string(first.height) + " 1+" +
                                              (first.bytes == GimpBrush::kRgba ? "3" : "0"));
@@ -185,11 +185,11 @@ TEST(GimpBrushes, AGeneratedBrushBecomesAGreyGbrOfItsMask) {
   EXPECT_EQ(Get(said, "active"), made);
   const BrushFile file =
       ReadBrushFile(Bytes((gimp.UserBrushes() / (made + ".gbr")).string()), BrushFileKind::kGbr);
-  ASSERT_EQ(file.brushes.size(), 1u);
-  EXPECT_EQ(file.brushes[0].Name(), made);
-  EXPECT_EQ(file.brushes[0].bytes, GimpBrush::kGrey);
-  EXPECT_EQ(Get(said, "source"), std::to_string(file.brushes[0].width));
-  EXPECT_EQ(Get(said, "sum"), std::to_string(PixelSum(file.brushes[0])));
+  ASSERT_EQ(file.BrushCount(), 1u);
+  EXPECT_EQ(file.Brush(0).Name(), made);
+  EXPECT_EQ(file.Brush(0).bytes, GimpBrush::kGrey);
+  EXPECT_EQ(Get(said, "source"), std::to_string(file.Brush(0).width));
+  EXPECT_EQ(Get(said, "sum"), std::to_string(PixelSum(file.Brush(0))));
 }
 
 std::vector<std::string> Listing(const std::filesystem::path& folder) {

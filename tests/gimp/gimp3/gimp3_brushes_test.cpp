@@ -178,7 +178,7 @@ TEST(Gimp3Brushes, NewBrushesEqualBrushAlphaAndBecomeActive) {
     EXPECT_EQ(Get(said, "active" + label), name);
     const BrushFile file =
         ReadBrushFile(Bytes(expected), pipe ? BrushFileKind::kGih : BrushFileKind::kGbr);
-    EXPECT_EQ(Get(said, "info" + label), InfoOf(file.brushes[0]));  // a pipe's first brush
+    EXPECT_EQ(Get(said, "info" + label), InfoOf(file.Brush(0)));  // a pipe's first brush
     // The last run of each brush is the file that stays.
     if (std::none_of(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, runs.end(),
                      [&](const Run& later) { return later.brush == r.brush; })) {
@@ -208,13 +208,13 @@ TEST(Gimp3Brushes, AGeneratedBrushBecomesAGreyGbrOfItsMask) {
   const std::string rendered = gimp.File("rendered.gbr");
   fs::copy_file(gimp.UserBrushes() / (name + ".gbr"), rendered);
   const BrushFile file = ReadBrushFile(Bytes(rendered), BrushFileKind::kGbr);
-  ASSERT_EQ(file.brushes.size(), 1u);
-  EXPECT_EQ(file.brushes[0].bytes, GimpBrush::kGrey);
-  EXPECT_EQ(file.brushes[0].Name(), name);
-  EXPECT_EQ(std::to_string(file.brushes[0].spacing), Get(Said(mask.log), "spacing"));
-  EXPECT_EQ(Get(Said(mask.log), "infomask"), InfoOf(file.brushes[0]));
+  ASSERT_EQ(file.BrushCount(), 1u);
+  EXPECT_EQ(file.Brush(0).bytes, GimpBrush::kGrey);
+  EXPECT_EQ(file.Brush(0).Name(), name);
+  EXPECT_EQ(std::to_string(file.Brush(0).spacing), Get(Said(mask.log), "spacing"));
+  EXPECT_EQ(Get(Said(mask.log), "infomask"), InfoOf(file.Brush(0)));
   // Not the plain square of a mask that was never read.
-  const std::vector<uint8_t>& pixels = file.brushes[0].pixels;
+  const std::span<const uint8_t> pixels = file.Brush(0).pixels;
   EXPECT_GT(std::count(pixels.begin(), pixels.end(), 0), 0);
   EXPECT_GT(std::count(pixels.begin(), pixels.end(), 255), 0);
   EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint8_t v) { return v > 0 && v < 255; }),
