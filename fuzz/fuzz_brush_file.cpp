@@ -3,9 +3,12 @@
 // brush is a view into the file's bytes, which are the file as written. A file of version 2
 // brushes only is written back byte for byte (each version 1 brush grows by 8 bytes), the
 // written file reads again as the same file, and every brush turned into a picture and back
-// leaves the file unchanged.
+// leaves the file unchanged. The headers alone, read a few bytes at a time, give the shape of
+// every file that reads and of none other.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,18 +19,33 @@
 namespace {
 
 void Check(std::span<const uint8_t> bytes, bt::BrushFileKind kind) {
+  const std::optional<bt::BrushFileShape> shape = bt::ReadBrushFileShape(
+      kind, bytes.size(),
+      [&](uint64_t offset, size_t size) {
+        const std::span<const uint8_t> part =
+            bytes.subspan(std::min<size_t>(offset, bytes.size()))
+                .first(
+                    std::min<size_t>(size, bytes.size() - std::min<size_t>(offset, bytes.size())));
+        return std::vector<uint8_t>(part.begin(), part.end());
+      },
+      7);
   bt::BrushFile file;
   try {
     file = bt::ReadBrushFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), kind);
   } catch (const bt::BrushFormatError&) {
+    if (shape) std::abort();
     return;
   }
+  bt::BrushFileShape read;
   const std::vector<uint8_t>& written = file.Bytes();
   const uint8_t* begin = written.data();
   const uint8_t* end = begin + written.size();
   for (size_t i = 0; i < file.BrushCount(); ++i) {
     const bt::GimpBrush brush = file.Brush(i);
     const uint64_t count = uint64_t{brush.width} * brush.height;
+    ++read.brushes;
+    read.pixels += count;
+    read.largestPixels = std::max(read.largestPixels, count);
     if (count == 0 || count > bt::kMaxPicturePixels || brush.pixels.size() != count * brush.bytes)
       std::abort();
     const auto* name = reinterpret_cast<const uint8_t*>(brush.nameField.data());
@@ -40,6 +58,7 @@ void Check(std::span<const uint8_t> bytes, bt::BrushFileKind kind) {
     bt::StoreBrushPicture(again, i, bt::BrushPicture(brush));
     if (again != file) std::abort();
   }
+  if (shape != read) std::abort();
   if (written.size() < bytes.size() || (written.size() - bytes.size()) % 8 != 0 ||
       (written.size() - bytes.size()) / 8 > file.BrushCount()) {
     std::abort();

@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    bt::BrushAlphaIo io{bt::PosixBrushFileIo(), bt::ReadPictureFileHead, stdout, stderr,
+    bt::BrushAlphaIo io{bt::PosixBrushFileIo(), bt::ReadPictureFilePart, stdout, stderr,
                         ::isatty(STDERR_FILENO) != 0};
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {

@@ -124,16 +124,24 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
   }
 }
 
-std::optional<uint64_t> PixelsAtMost(const BrushAlphaJob& job, const FileHeadReader& readHead) {
+std::optional<uint64_t> JobBytesAtMost(const BrushAlphaJob& job, const FilePartReader& readPart) {
   const std::string& path = job.input;
-  if (IsBitmapBrush(job.inputKind)) {
+  try {
+    if (!IsBitmapBrush(job.inputKind)) {
+      const std::optional<uint64_t> pixels =
+          PicturePixelsAtMost([&](size_t size) { return readPart(path, 0, size); });
+      if (!pixels) return std::nullopt;
+      return *pixels * kBatchBytesPerPixel;
+    }
     std::error_code ec;
     const uintmax_t size = fs::file_size(Utf8Path(path), ec);
     if (ec) return std::nullopt;
-    return uint64_t{size};
-  }
-  try {
-    return PicturePixelsAtMost([&](size_t size) { return readHead(path, size); });
+    const std::optional<BrushFileShape> shape = ReadBrushFileShape(
+        job.inputKind, size,
+        [&](uint64_t offset, size_t count) { return readPart(path, offset, count); });
+    if (!shape) return std::nullopt;
+    return 2 * uint64_t{size} + shape->brushes * kBatchBytesPerBrush +
+           shape->largestPixels * kBatchBytesPerPixel;
   } catch (const std::exception&) {
     return std::nullopt;  // the job itself says why the file cannot be read
   }
@@ -186,13 +194,12 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   const int32_t cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   const int32_t workers =
       std::min<int32_t>(options.jobs > 0 ? options.jobs : cores, static_cast<int32_t>(jobs.size()));
-  const uint64_t unknownWeight = kBatchMemoryBudget;  // a picture of unknown size runs alone
   RunInOrder(
       jobs.size(), workers, kBatchMemoryBudget,
       [&](size_t i) {
-        const std::optional<uint64_t> pixels = PixelsAtMost(jobs[i], io.readHead);
-        if (!pixels || *pixels > unknownWeight / kBatchBytesPerPixel) return unknownWeight;
-        return *pixels * kBatchBytesPerPixel;
+        // A job of unknown weight runs alone.
+        return std::min(JobBytesAtMost(jobs[i], io.readPart).value_or(kBatchMemoryBudget),
+                        kBatchMemoryBudget);
       },
       // Pictures that run beside others share the cores: each one's pipeline runs serially.
       [&](size_t i, bool alone) {

@@ -1,7 +1,7 @@
 #pragma once
 // brush-alpha's work: the alpha engine applied to picture and brush files.
 //
-//   BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFileHead, stdout, stderr, isatty(2) != 0};
+//   BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFilePart, stdout, stderr, isatty(2) != 0};
 //   return RunBrushAlpha(args, io);   // 0 all written, 1 some failed, 2 bad command line
 //
 // A picture of w x h pixels is one brush of width w - 1 and height h - 1: its alpha channel
@@ -61,12 +61,14 @@ using NameFold = std::function<std::string(const std::string& name)>;
 std::optional<std::string> FindBrushAlphaConflict(std::span<const BrushAlphaJob> jobs,
                                                   const NameFold& fold);
 
-// A file's first `size` bytes (fewer when it is shorter), read as BrushFileIo::readFile reads.
-using FileHeadReader = std::function<std::vector<uint8_t>(const std::string& path, size_t size)>;
+// `size` bytes of a file from `offset` (fewer, or none, at its end), read as
+// BrushFileIo::readFile reads.
+using FilePartReader =
+    std::function<std::vector<uint8_t>(const std::string& path, uint64_t offset, size_t size)>;
 
 struct BrushAlphaIo {
   BrushFileIo files;        // reads, pictures loaded, pictures saved as PNG, brush files written
-  FileHeadReader readHead;  // the first bytes of a picture, to weigh its job
+  FilePartReader readPart;  // a picture's first bytes, a brush file's headers: to weigh a job
   std::FILE* out;           // --help
   std::FILE* err;           // errors, progress and the summary
   bool progress;            // err is a terminal: show "[3/10] name.png" on one line as it goes
@@ -88,15 +90,20 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const std::optional<std::string>& name = std::nullopt,
                                             const std::string& plannedOutput = {});
 
-// At most how many pixels the job's input has, from what is cheap to learn:
-// for a picture, the size its header declares (PicturePixelsAtMost, through readHead); for a
-// .gbr or .gih, whose pixels are stored one byte or more each, uncompressed, the file's size
-// in bytes. Nothing for a header that does not tell and for a file that cannot be read.
-std::optional<uint64_t> PixelsAtMost(const BrushAlphaJob& job, const FileHeadReader& readHead);
-
-// What the jobs in flight may hold at once: a picture of p pixels is counted as
-// p * kBatchBytesPerPixel (decoded picture, planes, ramps, result and its encoding).
+// What the jobs in flight may hold at once; a pixel of a picture, or of the largest brush of a
+// brush file, is counted as kBatchBytesPerPixel (decoded picture, planes, ramps, result and
+// its encoding), and a brush file of F bytes and n brushes as 2F + n * kBatchBytesPerBrush
+// beside that (its bytes, again while a rename or a version 1 brush moves them, and where each
+// brush starts; its brushes are run one after another).
 inline constexpr uint64_t kBatchBytesPerPixel = 16;
+inline constexpr uint64_t kBatchBytesPerBrush = 8;
+
+// At most how many bytes the job holds, as above, from what is cheap to learn, through
+// readPart: for a picture, the size its header declares (PicturePixelsAtMost); for a .gbr or
+// .gih, its headers (ReadBrushFileShape). Nothing for a header that does not tell and for a
+// file that cannot be read.
+std::optional<uint64_t> JobBytesAtMost(const BrushAlphaJob& job, const FilePartReader& readPart);
+
 inline constexpr uint64_t kBatchMemoryBudget =
     (sizeof(void*) == 4 ? uint64_t{512} : uint64_t{2048}) * 1024 * 1024;
 

@@ -65,7 +65,7 @@ int main() {
       args.push_back(arg == "/?" ? "--help" : arg);
     }
     bt::BrushAlphaIo io{{bt::ReadPictureFile, LoadOnThisThread, SaveOnThisThread, bt::ReplaceFile},
-                        bt::ReadPictureFileHead,
+                        bt::ReadPictureFilePart,
                         stdout,
                         stderr,
                         _isatty(_fileno(stderr)) != 0,

@@ -38,7 +38,10 @@ class Reader {
     offset_ += 4;
     return Be32(bytes_.data() + offset_ - 4);
   }
-  void Skip(size_t count) { offset_ += count; }
+  void Skip(uint64_t count) { offset_ += static_cast<size_t>(count); }
+  std::string_view Text(uint64_t from, uint64_t to) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + from, static_cast<size_t>(to - from)};
+  }
   // Past a text line and its '\n'.
   void Line(const char* what) {
     const auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(offset_);
@@ -58,8 +61,70 @@ class Reader {
   std::string where_;
 };
 
-// Checks the brush at the reader's offset and goes past it: true for a version 1 brush.
-bool ReadBrush(Reader& in) {
+// Reads a file of `size` bytes through readAt, a part at a time, as Reader reads bytes.
+class PartReader {
+ public:
+  PartReader(uint64_t size, const ReadAt& readAt, size_t partBytes)
+      : size_(size), readAt_(readAt), partBytes_(std::max<size_t>(partBytes, 1)) {}
+
+  uint64_t Offset() const { return offset_; }
+  uint64_t Left() const { return size_ - std::min(offset_, size_); }
+
+  uint32_t Number(const char* field) {
+    if (Left() < 4) Fail("the file ends inside the header, at " + std::string(field));
+    const uint8_t* p = Have(offset_, 4);
+    offset_ += 4;
+    return Be32(p);
+  }
+  void Skip(uint64_t count) { offset_ += count; }
+  void Line(const char* what) {
+    for (;;) {
+      if (Left() == 0) Fail("the file ends inside the " + std::string(what));
+      const uint8_t* p = Have(offset_, 1);
+      const size_t in = static_cast<size_t>(part_.size() - (offset_ - partAt_));
+      const auto* end = static_cast<const uint8_t*>(std::memchr(p, '\n', in));
+      if (end != nullptr) {
+        offset_ += static_cast<uint64_t>(end - p) + 1;
+        return;
+      }
+      offset_ += in;
+    }
+  }
+  std::string_view Text(uint64_t from, uint64_t to) {
+    const uint8_t* p = Have(from, static_cast<size_t>(to - from));
+    return {reinterpret_cast<const char*>(p), static_cast<size_t>(to - from)};
+  }
+
+  [[noreturn]] void Fail(const std::string& what) const { throw BrushFormatError(what); }
+  void SetWhere(const std::string&) {}
+
+ private:
+  // At least `count` bytes from `at`, all within the file.
+  const uint8_t* Have(uint64_t at, size_t count) {
+    if (at < partAt_ || at + count > partAt_ + part_.size()) {
+      partAt_ = at;
+      part_ = readAt_(at, std::max(count, partBytes_));
+      if (part_.size() < count) Fail("the file changed while it was read");
+    }
+    return part_.data() + (at - partAt_);
+  }
+
+  uint64_t size_;
+  const ReadAt& readAt_;
+  size_t partBytes_;
+  uint64_t offset_ = 0;
+  uint64_t partAt_ = 0;
+  std::vector<uint8_t> part_;
+};
+
+// A brush's numbers as its header gives them.
+struct BrushHeader {
+  uint32_t version, width, height, bytes;
+};
+
+// Checks the brush at the reader's offset and goes past it.
+template <typename In>
+BrushHeader ReadBrush(In& in) {
   const uint32_t headerSize = in.Number("header_size");
   const uint32_t version = in.Number("version");
   if (version != 1 && version != 2) {
@@ -98,7 +163,7 @@ bool ReadBrush(Reader& in) {
             " bytes are needed, " + std::to_string(in.Left()) + " are left");
   }
   in.Skip(static_cast<size_t>(pixelBytes));
-  return version == 1;
+  return {version, width, height, bytes};
 }
 
 // The count at the start of a .gih parameter line: digits after optional blanks.
@@ -111,6 +176,38 @@ std::optional<uint64_t> PipeCount(std::string_view line) {
     if (count > UINT32_MAX) return std::nullopt;
   }
   return count;
+}
+
+// Walks a whole .gbr or .gih, calling brush(start, header) for each brush in order; `text`
+// gives the bytes of the parameter line. Returns where the last brush ends.
+template <typename In, typename OnParams, typename OnBrush>
+uint64_t ReadBrushes(In& in, BrushFileKind kind, OnParams&& onParams, OnBrush&& onBrush) {
+  if (!IsBitmapBrush(kind)) throw BrushFormatError("not a .gbr or .gih brush file");
+  if (in.Left() == 0) in.Fail("the file is empty");
+  uint64_t count = 1;
+  if (kind == BrushFileKind::kGih) {
+    in.Line("name line");
+    const uint64_t paramsAt = in.Offset();
+    in.Line("parameter line");
+    onParams(paramsAt);
+    const std::optional<uint64_t> stated = PipeCount(in.Text(paramsAt, in.Offset()));
+    if (!stated) in.Fail("the parameter line does not start with the number of brushes");
+    if (*stated == 0) in.Fail("the pipe holds no brushes");
+    count = *stated;
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    if (kind == BrushFileKind::kGih) {
+      if (in.Left() == 0) {
+        in.SetWhere("");
+        in.Fail("the pipe says " + std::to_string(count) + " brushes, the file holds " +
+                std::to_string(i));
+      }
+      in.SetWhere("brush " + std::to_string(i + 1) + " of " + std::to_string(count) + ": ");
+    }
+    const uint64_t start = in.Offset();
+    onBrush(start, ReadBrush(in));
+  }
+  return in.Offset();
 }
 
 // The brushes of `bytes` that start at `starts`, those marked in `old` of version 1, made
@@ -234,40 +331,38 @@ uint8_t* BrushFile::Splice(size_t at, size_t count, size_t size) {
 }
 
 BrushFile ReadBrushFile(std::vector<uint8_t> bytes, BrushFileKind kind) {
-  if (!IsBitmapBrush(kind)) throw BrushFormatError("not a .gbr or .gih brush file");
   Reader in(bytes);
-  if (bytes.empty()) in.Fail("the file is empty");
   BrushFile file;
   file.kind_ = kind;
-  uint64_t count = 1;
-  if (kind == BrushFileKind::kGih) {
-    in.Line("name line");
-    file.paramsAt_ = in.Offset();
-    in.Line("parameter line");
-    const std::optional<uint64_t> stated =
-        PipeCount(std::string_view(reinterpret_cast<const char*>(bytes.data()) + file.paramsAt_,
-                                   in.Offset() - file.paramsAt_));
-    if (!stated) in.Fail("the parameter line does not start with the number of brushes");
-    if (*stated == 0) in.Fail("the pipe holds no brushes");
-    count = *stated;
-  }
   std::vector<bool> old;
-  for (uint64_t i = 0; i < count; ++i) {
-    if (kind == BrushFileKind::kGih) {
-      if (in.Left() == 0) {
-        in.SetWhere("");
-        in.Fail("the pipe says " + std::to_string(count) + " brushes, the file holds " +
-                std::to_string(i));
-      }
-      in.SetWhere("brush " + std::to_string(i + 1) + " of " + std::to_string(count) + ": ");
-    }
-    file.starts_.push_back(in.Offset());
-    old.push_back(ReadBrush(in));
-  }
-  file.end_ = in.Offset();
+  file.end_ = ReadBrushes(
+      in, kind, [&](uint64_t paramsAt) { file.paramsAt_ = paramsAt; },
+      [&](uint64_t start, const BrushHeader& header) {
+        file.starts_.push_back(start);
+        old.push_back(header.version == 1);
+      });
   GrowVersionOne(bytes, file.starts_, old, file.end_);
   file.bytes_ = std::move(bytes);
   return file;
+}
+
+std::optional<BrushFileShape> ReadBrushFileShape(BrushFileKind kind, uint64_t fileSize,
+                                                 const ReadAt& readAt, size_t partBytes) {
+  PartReader in(fileSize, readAt, partBytes);
+  BrushFileShape shape;
+  try {
+    ReadBrushes(
+        in, kind, [](uint64_t) {},
+        [&](uint64_t, const BrushHeader& header) {
+          const uint64_t pixels = uint64_t{header.width} * header.height;
+          ++shape.brushes;
+          shape.pixels += pixels;
+          shape.largestPixels = std::max(shape.largestPixels, pixels);
+        });
+  } catch (const BrushFormatError&) {
+    return std::nullopt;
+  }
+  return shape;
 }
 
 BrushFile MakeGbrFile(const GimpBrush& brush) {

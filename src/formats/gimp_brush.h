@@ -25,6 +25,8 @@
 // checked against the bytes present and against kMaxPicturePixels.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -116,6 +118,27 @@ class BrushFile {
 // kind: kGbr or kGih; any other kind is a BrushFormatError. The file holds the bytes it is
 // handed (std::move them in: no copy is made).
 BrushFile ReadBrushFile(std::vector<uint8_t> bytes, BrushFileKind kind);
+
+// What a brush file holds, from its headers alone.
+struct BrushFileShape {
+  uint64_t brushes = 0;
+  uint64_t pixels = 0;         // of all its brushes
+  uint64_t largestPixels = 0;  // of its largest brush
+  bool operator==(const BrushFileShape&) const = default;
+};
+
+// Up to `size` bytes of a file from `offset`, fewer at its end; what it throws comes through.
+using ReadAt = std::function<std::vector<uint8_t>(uint64_t offset, size_t size)>;
+
+// How much ReadBrushFileShape reads at a time.
+inline constexpr size_t kBrushFilePartBytes = size_t{64} << 10;
+
+// The shape of a .gbr or .gih of fileSize bytes, its headers read through readAt partBytes at a
+// time (more for a longer header or text line), so that it holds no more than that of the
+// file: nothing for a file that ReadBrushFile refuses. What readAt throws comes through.
+std::optional<BrushFileShape> ReadBrushFileShape(BrushFileKind kind, uint64_t fileSize,
+                                                 const ReadAt& readAt,
+                                                 size_t partBytes = kBrushFilePartBytes);
 
 // A .gbr of one brush, with a copy of its name field and pixels. Throws BrushFormatError for a
 // brush whose pixel count does not match its size, that has no pixels or more than

@@ -101,7 +101,7 @@ void Walk(const fs::path& folder, std::vector<fs::path>& open, std::vector<Brush
     const std::string path = Utf8Text(entry);
     const BrushFileKind kind = BrushFileKindOf(path);
     if (!fs::is_regular_file(status) || !IsBitmapBrush(kind)) continue;
-    const WholeFile head = ReadFileHead(path, kBrushHeadBytes);
+    const WholeFile head = ReadFilePart(path, 0, kBrushHeadBytes);
     if (head.outcome != WholeFile::Outcome::kRead) continue;
     if (std::optional<std::string> name = BrushNameOfHead(kind, head.bytes)) {
       found.push_back({path, std::move(*name)});

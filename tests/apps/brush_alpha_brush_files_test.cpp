@@ -53,7 +53,7 @@ class BrushAlphaFiles : public ::testing::Test {
   ScratchFolder dir;
 
  private:
-  BrushAlphaIo io_{PosixBrushFileIo(), ReadPictureFileHead, stdout, stderr, false};
+  BrushAlphaIo io_{PosixBrushFileIo(), ReadPictureFilePart, stdout, stderr, false};
 };
 
 // The worked brush's 7 x 5 mask.

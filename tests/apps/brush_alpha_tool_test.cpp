@@ -234,7 +234,7 @@ std::string Drain(std::FILE* f) {
 
 ToolRun RunTool(const Args& args, bool terminal = false, NameFold foldName = {}) {
   std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile()), err(std::tmpfile());
-  BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFileHead, out.get(), err.get(),
+  BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFilePart, out.get(), err.get(),
                   terminal,           std::move(foldName)};
   ToolRun r;
   r.status = RunBrushAlpha(args, io);
@@ -315,32 +315,45 @@ TEST(AppsRun, ParallelJobsWriteAndReportExactlyAsOneJobDoes) {
   }
 }
 
-TEST(AppsRun, PixelsAtMostFromAPictureHeaderOrABrushFileSize) {
+TEST(AppsRun, AJobIsWeighedByThePixelsOfItsPictureOrTheBrushesOfItsFile) {
+  using fixtures::Bytes;
   ScratchFolder dir;
-  const auto pixels = [&](const char* name) {
-    return PixelsAtMost(BrushAlphaJob(dir.File(name), "out.png"), ReadPictureFileHead);
+  const auto weight = [&](const char* name) {
+    return JobBytesAtMost(BrushAlphaJob(dir.File(name), "out.png"), ReadPictureFilePart);
   };
   SavePng(dir.File("a.png"), RandomBrush(37, 5, 1));
-  EXPECT_EQ(pixels("a.png"), 37u * 5u);
+  EXPECT_EQ(weight("a.png"), 37u * 5u * kBatchBytesPerPixel);
   // Any format, by its content: a JPEG named .bmp is weighed as the JPEG it is.
   ReplaceFile(dir.File("j.bmp"), test::ProgressiveGreyJpeg(13));
-  EXPECT_EQ(pixels("j.bmp"), 64u);
+  EXPECT_EQ(weight("j.bmp"), 64u * kBatchBytesPerPixel);
   std::ofstream(dir.File("short.png")) << "\x89PNG";
-  EXPECT_EQ(pixels("short.png"), std::nullopt);
+  EXPECT_EQ(weight("short.png"), std::nullopt);
   std::ofstream(dir.File("text.png")) << "this is not a picture at all, but long enough";
-  EXPECT_EQ(pixels("text.png"), std::nullopt);
-  EXPECT_EQ(pixels("missing.png"), std::nullopt);
+  EXPECT_EQ(weight("text.png"), std::nullopt);
+  EXPECT_EQ(weight("missing.png"), std::nullopt);
   // A FIFO is not read: it would block until a writer came.
   ASSERT_EQ(::mkfifo(dir.File("fifo.png").c_str(), 0600), 0);
-  EXPECT_EQ(pixels("fifo.png"), std::nullopt);  // and returns at once
-  // Brush files store every pixel in a byte or more: their size bounds the pixels.
-  std::ofstream(dir.File("b.gbr")) << std::string(1000, 'x');
-  EXPECT_EQ(pixels("b.gbr"), 1000u);
-  std::ofstream(dir.File("p.GIH")) << std::string(321, 'x');
-  EXPECT_EQ(pixels("p.GIH"), 321u);
-  EXPECT_EQ(pixels("missing.gbr"), std::nullopt);
+  EXPECT_EQ(weight("fifo.png"), std::nullopt);  // and returns at once
+  // A brush file: twice its bytes, where each brush starts and one run of its largest brush,
+  // from headers read in parts however long the file.
+  const Bytes gbr = fixtures::Gbr2(30, 20, 4, 25, std::string(1000, 'n') + '\0', Bytes(2400, 7));
+  ReplaceFile(dir.File("b.gbr"), gbr);
+  EXPECT_EQ(weight("b.gbr"), 2 * gbr.size() + kBatchBytesPerBrush + 600 * kBatchBytesPerPixel);
+  const Bytes tiny = fixtures::Gbr2(1, 1, 1, 25, "", {9});
+  std::vector<Bytes> cells(100000, tiny);
+  cells.push_back(fixtures::Gbr2(9, 7, 1, 25, "", Bytes(63, 1)));
+  const Bytes pipe = fixtures::Gih("P\n", "100001\n", cells);
+  ASSERT_GT(pipe.size(), 40 * kBrushFilePartBytes);
+  ReplaceFile(dir.File("p.GIH"), pipe);
+  EXPECT_EQ(weight("p.GIH"),
+            2 * pipe.size() + 100001 * kBatchBytesPerBrush + 63 * kBatchBytesPerPixel);
+  ReplaceFile(dir.File("cut.gih"), Bytes(pipe.begin(), pipe.end() - 1));
+  EXPECT_EQ(weight("cut.gih"), std::nullopt);
+  std::ofstream(dir.File("x.gbr")) << std::string(1000, 'x');
+  EXPECT_EQ(weight("x.gbr"), std::nullopt);
+  EXPECT_EQ(weight("missing.gbr"), std::nullopt);
   std::ofstream(dir.File("v.vbr")) << std::string(100, 'x');
-  EXPECT_EQ(pixels("v.vbr"), std::nullopt);
+  EXPECT_EQ(weight("v.vbr"), std::nullopt);
 }
 
 TEST(AppsRun, ProgressOnATerminalStaysOnOneLine) {

@@ -58,7 +58,7 @@ TEST(AppsGimpData, EveryShippedBrushIsWrittenInItsOwnKind) {
   }
 
   ScratchFolder dir;
-  BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFileHead, stdout, stderr, false};
+  BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFilePart, stdout, stderr, false};
   const BrushAlphaSettings settings{230, 20, 0.4f, 0.6f, 2};
   size_t gbrs = 0, gihs = 0, pipeCells = 0;
   for (size_t i = 0; i < brushes.size(); ++i) {

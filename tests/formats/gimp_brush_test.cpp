@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -278,6 +281,48 @@ TEST(GimpBrushRead, DamagedHeadersAreRefused) {
     const std::string error = ErrorOf(c.bytes, c.kind);
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
+}
+
+// The shape from the headers alone, read a part at a time: no read asks for more than a part
+// or than the longest text line, and none goes past the file.
+TEST(GimpBrushShape, TheHeadersGiveTheCountAndThePixelsOfEveryFileThatReads) {
+  Bytes tailed = ThreeCellGih();
+  Append(tailed, std::string_view("tail"));
+  const Bytes v1 = Gih("P\n", "2\n", {Gbr1(5, 4, 1, "", Bytes(20, 1)), GreyGbr()});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    BrushFileKind kind;
+    std::optional<BrushFileShape> shape;
+  };
+  const std::vector<Case> cases = {
+      {"grey gbr", GreyGbr(), BrushFileKind::kGbr, BrushFileShape{1, 6, 6}},
+      {"pipe with a tail", tailed, BrushFileKind::kGih, BrushFileShape{3, 13, 6}},
+      {"version 1 in a pipe", v1, BrushFileKind::kGih, BrushFileShape{2, 26, 20}},
+      {"cut in the last brush", Bytes(tailed.begin(), tailed.end() - 6), BrushFileKind::kGih,
+       std::nullopt},
+      {"a count of more brushes", Gih("P\n", "4\n", {GreyGbr()}), BrushFileKind::kGih,
+       std::nullopt},
+      {"a pipe read as a gbr", ThreeCellGih(), BrushFileKind::kGbr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (const size_t part : {size_t{1}, size_t{5}, size_t{64}, kBrushFilePartBytes}) {
+      SCOPED_TRACE(std::string(c.what) + ", parts of " + std::to_string(part));
+      size_t most = 0;
+      const auto readAt = [&](uint64_t offset, size_t size) {
+        EXPECT_LT(offset, c.bytes.size());
+        most = std::max(most, size);
+        const size_t from = std::min<size_t>(offset, c.bytes.size());
+        const size_t to = std::min(c.bytes.size(), from + size);
+        return Bytes(c.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     c.bytes.begin() + static_cast<std::ptrdiff_t>(to));
+      };
+      EXPECT_EQ(ReadBrushFileShape(c.kind, c.bytes.size(), readAt, part), c.shape);
+      EXPECT_LE(most, std::max<size_t>(part, 120)) << "bytes asked for at once";
+    }
+  }
+  const auto fails = [](uint64_t, size_t) -> Bytes { throw std::runtime_error("unreadable"); };
+  EXPECT_THROW(ReadBrushFileShape(BrushFileKind::kGbr, 40, fails), std::runtime_error);
 }
 
 TEST(GimpBrushWrite, AGbrIsMadeOnlyOfABrushThatReadsBack) {

@@ -434,27 +434,32 @@ TEST(PictureIo, RefusesWhatIsNoRegularFileForPicturesAndBrushes) {
       EXPECT_EQ(e.Number(), kErrInvalidPicture);
       EXPECT_EQ(e.Description(), "Invalid picture: " + Quoted(path) + ": " + reason);
     }
-    if (path == big || path == bigGbr) continue;  // a head is read from a file of any size
+    if (path == big || path == bigGbr) continue;  // a part is read from a file of any size
     try {
-      ReadPictureFileHead(path, 64);
-      ADD_FAILURE() << "read a head";
+      ReadPictureFilePart(path, 0, 64);
+      ADD_FAILURE() << "read a part";
     } catch (const AutomationError& e) {
       EXPECT_EQ(e.Description(), "Invalid picture: " + Quoted(path) + ": " + reason);
     }
   }
 }
 
-TEST(PictureIo, AHeadIsTheFirstBytesOfAFileOfAnySize) {
+TEST(PictureIo, APartIsTheBytesFromItsOffsetOfAFileOfAnySize) {
   ScratchFolder dir;
   const Bytes png = EncodePng(SmallRgba());
   const std::string small = dir.File("small.png"), big = dir.File("big.png");
   Write(small, png);
   Write(big, png);
   fs::resize_file(big, kMaxPictureFileBytes + 1);
-  EXPECT_EQ(ReadPictureFileHead(big, 20), Bytes(png.begin(), png.begin() + 20));
-  EXPECT_EQ(ReadPictureFileHead(small, png.size() + 100), png);
-  EXPECT_EQ(ReadPictureFileHead(small, png.size()), png);
-  EXPECT_THROW(ReadPictureFileHead(dir.File("missing.png"), 20), AutomationError);
+  EXPECT_EQ(ReadPictureFilePart(big, 0, 20), Bytes(png.begin(), png.begin() + 20));
+  EXPECT_EQ(ReadPictureFilePart(big, 8, 4), Bytes(png.begin() + 8, png.begin() + 12));
+  EXPECT_EQ(ReadPictureFilePart(big, kMaxPictureFileBytes, 20), Bytes{0});
+  EXPECT_EQ(ReadPictureFilePart(small, 0, png.size() + 100), png);
+  EXPECT_EQ(ReadPictureFilePart(small, 0, png.size()), png);
+  EXPECT_EQ(ReadPictureFilePart(small, 10, png.size()), Bytes(png.begin() + 10, png.end()));
+  EXPECT_EQ(ReadPictureFilePart(small, png.size(), 20), Bytes{});
+  EXPECT_EQ(ReadPictureFilePart(small, png.size() + 5, 20), Bytes{});
+  EXPECT_THROW(ReadPictureFilePart(dir.File("missing.png"), 0, 20), AutomationError);
 }
 
 TEST(PictureIo, MissingFileIsFileNotFound) {

@@ -306,20 +306,24 @@ TEST(WicPictureIo, MissingFilesFoldersAndDevicesAreTheirOwnErrors) {
   EXPECT_EQ(errorOf("NUL"), kErrInvalidPicture);
 }
 
-TEST(WicPictureIo, AHeadIsTheFirstBytesOfAFileOfAnySize) {
+TEST(WicPictureIo, APartIsTheBytesFromItsOffsetOfAFileOfAnySize) {
   ComApartment apartment;  // for the encoder
   const Bytes png = EncodePng(Gradient());
   const TempFile small("bt_wic_head.png", png);
-  EXPECT_EQ(ReadPictureFileHead(small.path, 20), Cut(png, 20));
-  EXPECT_EQ(ReadPictureFileHead(small.path, png.size() + 100), png);
-  // Past the limit of a whole read: only the head is read.
+  EXPECT_EQ(ReadPictureFilePart(small.path, 0, 20), Cut(png, 20));
+  EXPECT_EQ(ReadPictureFilePart(small.path, 0, png.size() + 100), png);
+  EXPECT_EQ(ReadPictureFilePart(small.path, 10, png.size()), Bytes(png.begin() + 10, png.end()));
+  EXPECT_EQ(ReadPictureFilePart(small.path, png.size() + 5, 20), Bytes{});
+  // Past the limit of a whole read: only the part is read.
   const TempFile big("bt_wic_head_big.png", png);
   SetFileSize(big.path, kMaxPictureFileBytes + 1);
-  EXPECT_EQ(ReadPictureFileHead(big.path, 20), Cut(png, 20));
+  EXPECT_EQ(ReadPictureFilePart(big.path, 0, 20), Cut(png, 20));
+  EXPECT_EQ(ReadPictureFilePart(big.path, 8, 4), Bytes(png.begin() + 8, png.begin() + 12));
+  EXPECT_EQ(ReadPictureFilePart(big.path, kMaxPictureFileBytes, 20), Bytes{0});
   EXPECT_THROW(ReadPictureFile(big.path), AutomationError);
   for (const std::string& path :
        {TempPath("bt_wic_missing.png"), std::string("NUL"), TempPath("")}) {
-    EXPECT_THROW(ReadPictureFileHead(path, 20), AutomationError) << path;
+    EXPECT_THROW(ReadPictureFilePart(path, 0, 20), AutomationError) << path;
   }
 }
 

@@ -32,8 +32,9 @@ WholeFile Failed(int err) {
   return f;
 }
 
-// The whole file, refused when larger than limit; or with head, its first `limit` bytes.
-WholeFile ReadRegularFile(const std::string& path, uint64_t limit, bool head) {
+// The whole file, refused when larger than limit; or with part, its `limit` bytes from
+// `offset`, fewer at its end.
+WholeFile ReadRegularFile(const std::string& path, uint64_t limit, bool part, uint64_t offset = 0) {
   WholeFile f;
   struct stat st {};
   if (path.empty()) return Failed(ENOENT);
@@ -44,14 +45,17 @@ WholeFile ReadRegularFile(const std::string& path, uint64_t limit, bool head) {
   if (::fstat(fd.Get(), &st) != 0) return Failed(errno);
   if ((f.outcome = KindOf(st)) != Outcome::kRead) return f;
   f.size = static_cast<uint64_t>(st.st_size);
-  if (f.size > limit && !head) {
+  if (f.size > limit && !part) {
     f.outcome = Outcome::kTooLarge;
     return f;
   }
-  f.bytes.resize(static_cast<size_t>(head ? std::min(f.size, limit) : f.size + 1));
+  if (part && offset >= f.size) return f;
+  if (offset != 0 && ::lseek(fd.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
+    return Failed(errno);
+  f.bytes.resize(static_cast<size_t>(part ? std::min(f.size - offset, limit) : f.size + 1));
   const ssize_t got = ReadUpTo(fd.Get(), f.bytes.data(), f.bytes.size());
   if (got < 0) return Failed(errno);
-  if (static_cast<uint64_t>(got) > f.size) {
+  if (static_cast<uint64_t>(got) > f.size - offset) {
     f.outcome = Outcome::kChanged;
     f.bytes.clear();
     return f;
@@ -61,10 +65,10 @@ WholeFile ReadRegularFile(const std::string& path, uint64_t limit, bool head) {
 }
 
 // The bytes read, or the loaders' error for what went wrong.
-std::vector<uint8_t> PictureFileBytes(const std::string& path, WholeFile f) {
+std::vector<uint8_t> PictureFileBytes(const std::string& path, WholeFile f, bool part = false) {
   switch (f.outcome) {
     case Outcome::kRead:
-      if (f.bytes.empty()) ThrowInvalidPicture(path, "the file is empty");
+      if (part ? f.size == 0 : f.bytes.empty()) ThrowInvalidPicture(path, "the file is empty");
       return std::move(f.bytes);
     case Outcome::kNotFound:
       throw AutomationError::WithDetail(kErrFileNotFound, Quoted(path));
@@ -92,16 +96,16 @@ WholeFile ReadWholeFile(const std::string& path, uint64_t limit) {
   return ReadRegularFile(path, limit, false);
 }
 
-WholeFile ReadFileHead(const std::string& path, uint64_t size) {
-  return ReadRegularFile(path, size, true);
+WholeFile ReadFilePart(const std::string& path, uint64_t offset, uint64_t size) {
+  return ReadRegularFile(path, size, true, offset);
 }
 
 std::vector<uint8_t> ReadPictureFile(const std::string& path) {
   return PictureFileBytes(path, ReadWholeFile(path, kMaxPictureFileBytes));
 }
 
-std::vector<uint8_t> ReadPictureFileHead(const std::string& path, size_t size) {
-  return PictureFileBytes(path, ReadFileHead(path, size));
+std::vector<uint8_t> ReadPictureFilePart(const std::string& path, uint64_t offset, size_t size) {
+  return PictureFileBytes(path, ReadFilePart(path, offset, size), true);
 }
 
 }  // namespace bt

@@ -10,10 +10,10 @@
 // only a regular file is read. Its size is checked against the limit before anything is
 // allocated, and one byte more than the size is asked for, to notice a file that grew.
 //
-// ReadFileHead: the first bytes of a file of any size, opened and checked in the same way.
+// ReadFilePart: bytes of a file of any size from an offset, opened and checked in the same way.
 //
-// ReadPictureFile and ReadPictureFileHead: the same for a picture or brush file, with the loaders'
-// errors (AutomationError, the path through Quoted):
+// ReadPictureFile and ReadPictureFilePart: the same for a picture or brush file, with the
+// loaders' errors (AutomationError, the path through Quoted):
 //   53  File not found: "PATH"
 //   75  Path/File access error: "PATH": why   (a file that cannot be opened or read)
 //   481 Invalid picture: "PATH": why          (a folder, a device or FIFO, an empty file, one
@@ -35,12 +35,13 @@ struct WholeFile {
 
 WholeFile ReadWholeFile(const std::string& path, uint64_t limit);
 
-// The file's first `size` bytes, fewer when it is shorter (outcome kRead or an error).
-WholeFile ReadFileHead(const std::string& path, uint64_t size);
+// The file's `size` bytes from `offset`, fewer (or none) at its end (outcome kRead or an error);
+// size is the file's size.
+WholeFile ReadFilePart(const std::string& path, uint64_t offset, uint64_t size);
 
 std::vector<uint8_t> ReadPictureFile(const std::string& path);
 
-// ReadFileHead with ReadPictureFile's errors.
-std::vector<uint8_t> ReadPictureFileHead(const std::string& path, size_t size);
+// ReadFilePart with ReadPictureFile's errors.
+std::vector<uint8_t> ReadPictureFilePart(const std::string& path, uint64_t offset, size_t size);
 
 }  // namespace bt

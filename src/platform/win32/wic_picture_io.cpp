@@ -42,9 +42,14 @@ std::string SystemReason(DWORD error) {
   throw AutomationError::WithDetail(kErrPathFileAccess, Quoted(path) + ": " + SystemReason(error));
 }
 
-// The whole file, refused when larger than kMaxPictureFileBytes; or with head, its first
-// *head bytes, of a file of any size.
-Bytes ReadRegularFile(const std::string& path, std::optional<size_t> head) {
+// A part of a file of any size: `size` bytes from `offset`, fewer at its end.
+struct FilePart {
+  uint64_t offset;
+  size_t size;
+};
+
+// The whole file, refused when larger than kMaxPictureFileBytes; or a part of it.
+Bytes ReadRegularFile(const std::string& path, std::optional<FilePart> part) {
   if (path.empty()) throw AutomationError::WithDetail(kErrFileNotFound, Quoted(path));
   const std::wstring wide = Utf8ToWide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -60,12 +65,18 @@ Bytes ReadRegularFile(const std::string& path, std::optional<size_t> head) {
   if (!GetFileSizeEx(file.get(), &size)) ThrowNotFoundOrAccess(path, GetLastError());
   if (size.QuadPart == 0) ThrowInvalidPicture(path, "the file is empty");
   const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
-  if (!head && fileSize > kMaxPictureFileBytes) {
+  if (!part && fileSize > kMaxPictureFileBytes) {
     ThrowInvalidPicture(path, "the file is " + std::to_string(fileSize) +
                                   " bytes, more than the limit of " +
                                   std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
   }
-  const auto count = static_cast<size_t>(head ? std::min<uint64_t>(fileSize, *head) : fileSize);
+  const uint64_t offset = part ? std::min(part->offset, fileSize) : 0;
+  const auto count =
+      static_cast<size_t>(part ? std::min<uint64_t>(fileSize - offset, part->size) : fileSize);
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (offset != 0 && !SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN))
+    ThrowNotFoundOrAccess(path, GetLastError());
   // Room for what the decoder may be given beside the file (below: a GIF's trailer, a JPEG's
   // Adobe marker) without a second copy of it.
   Bytes bytes;
@@ -81,7 +92,7 @@ Bytes ReadRegularFile(const std::string& path, std::optional<size_t> head) {
     if (n == 0) break;
     got += n;
   }
-  if (got == 0) ThrowInvalidPicture(path, "the file is empty");
+  if (got == 0 && count != 0) ThrowInvalidPicture(path, "the file is empty");
   bytes.resize(got);
   return bytes;
 }
@@ -92,8 +103,8 @@ Bytes ReadPictureFile(const std::string& path) {
   return ReadRegularFile(path, std::nullopt);
 }
 
-Bytes ReadPictureFileHead(const std::string& path, size_t size) {
-  return ReadRegularFile(path, size);
+Bytes ReadPictureFilePart(const std::string& path, uint64_t offset, size_t size) {
+  return ReadRegularFile(path, FilePart{offset, size});
 }
 
 namespace {

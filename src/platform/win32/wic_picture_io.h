@@ -31,9 +31,9 @@ namespace bt {
 // errors 53, 75 and 481 as for Load.
 std::vector<uint8_t> ReadPictureFile(const std::string& path);
 
-// The first `size` bytes of a regular file of any size, fewer when it is shorter; the same
+// `size` bytes of a regular file of any size from `offset`, fewer (or none) at its end; the same
 // errors but the size limit.
-std::vector<uint8_t> ReadPictureFileHead(const std::string& path, size_t size);
+std::vector<uint8_t> ReadPictureFilePart(const std::string& path, uint64_t offset, size_t size);
 
 Picture LoadPicture(const std::string& path);
 
