@@ -218,6 +218,7 @@ void GrowVersionOne(std::vector<uint8_t>& bytes, std::vector<size_t>& starts,
   const size_t grown = static_cast<size_t>(std::count(old.begin(), old.end(), true));
   if (grown == 0) return;
   const size_t size = bytes.size();
+  bytes.reserve(size + grown * kVersionGrowth);  // exactly: resize alone could double it
   bytes.resize(size + grown * kVersionGrowth);
   uint8_t* b = bytes.data();
   size_t shift = grown * kVersionGrowth;  // how far everything after brush i moves
@@ -320,7 +321,10 @@ uint8_t* BrushFile::Splice(size_t at, size_t count, size_t size) {
     bytes_.erase(first + static_cast<std::ptrdiff_t>(size),
                  first + static_cast<std::ptrdiff_t>(count));
   } else {
-    bytes_.insert(first + static_cast<std::ptrdiff_t>(count), size - count, uint8_t{0});
+    // Room for exactly the new bytes: a vector grown by insert could take twice the file.
+    bytes_.reserve(bytes_.size() - count + size);
+    bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(at + count), size - count,
+                  uint8_t{0});
   }
   const auto moved = [&](size_t offset) { return offset - count + size; };
   for (size_t& start : starts_) {
