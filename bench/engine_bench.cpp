@@ -13,6 +13,13 @@
 //     x_direct  direct time / engine time (how many times faster the engine is)
 //     x_copy    engine time / copy time (how many copies of the touched planes a run costs)
 //   The pipeline runs as the window runs it, its ramps kept from one step to the next.
+// BM_PipeCells/<cells>/<side>: a pipe of `cells` grey brushes of side x side given their
+//   alpha as brush-alpha and the GIMP plug-in give it (ApplyBrushAlphaToFile), at the default
+//   thread count. Counters:
+//     x_serial       this time / the same at one thread (BT_THREADS=1): a pipe of small
+//                    brushes, which run on the caller alone, stays within 1.5
+//     fresh_state_x  the engine's time with a fresh state for each cell / with one state for
+//                    all, both serial (what the cells share: the level table)
 //
 // Run with real time, repetitions interleaved at random, medians reported (the defaults of
 // this program's main).
@@ -27,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -35,7 +43,10 @@
 #include "automation/create_object.h"
 #include "engine/engine.h"
 #include "engine/reference_engine.h"
+#include "formats/brush_picture.h"
+#include "formats/gimp_brush.h"
 #include "host/startup.h"
+#include "runs/brush_alpha.h"
 #include "standin/standin_host.h"
 #include "theme/settings_store.h"
 #include "ui/form/form1.h"
@@ -480,24 +491,59 @@ void BM_DoRespect(benchmark::State& s) {
 
 // The cells of a brush pipe: many tiny brushes with one setting, through one kept state (as
 // brush-alpha runs a pipe) against a fresh state for each cell.
+// A pipe of `cells` grey brushes of side x side, each a disc of its own level.
+BrushFile PipeOf(int32_t cells, int32_t side) {
+  std::vector<uint8_t> bytes;
+  const std::string lines = "Cells\n" + std::to_string(cells) + " ncells:" + std::to_string(cells) +
+                            " dim:1 rank0:" + std::to_string(cells) + " sel0:incremental\n";
+  bytes.assign(lines.begin(), lines.end());
+  const auto put = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  const auto s = static_cast<uint32_t>(side);
+  for (int32_t i = 0; i < cells; ++i) {
+    for (uint32_t v : {30u, 2u, s, s, 1u, 0x47494D50u, 25u}) put(v);
+    bytes.insert(bytes.end(), {'c', 0});
+    const double r = side / 2.0;
+    for (int32_t y = 0; y < side; ++y) {
+      for (int32_t x = 0; x < side; ++x) {
+        const double dx = x + 0.5 - r, dy = y + 0.5 - r;
+        bytes.push_back(dx * dx + dy * dy <= r * r ? static_cast<uint8_t>(1 + i % 255) : 0);
+      }
+    }
+  }
+  return ReadBrushFile(std::move(bytes), BrushFileKind::kGih);
+}
+
 void BM_PipeCells(benchmark::State& bench) {
-  const int32_t cells = static_cast<int32_t>(bench.range(0));
-  BrushPlane origA(0, 0, 200);
-  BrushPlane brushA(0, 0);
+  const auto cells = static_cast<int32_t>(bench.range(0));
+  const auto side = static_cast<int32_t>(bench.range(1));
+  BrushFile pipe = PipeOf(cells, side);
+  const BrushAlphaSettings settings{220, 30, 0.5f, 0.5f, 1};
+  const double serialSeconds =
+      SecondsPerRun([&] { ApplyBrushAlphaToFile(pipe, settings, std::nullopt, 1); }, 3, 0.1);
+  // The engine alone on the same planes, serially: a fresh state for each cell, or one kept.
+  const Picture first = BrushPicture(pipe.Brush(0));
+  BrushPlane origA(side - 1, side - 1);
+  for (size_t i = 0; i < first.pixels.size(); ++i)
+    origA.Data()[i] = static_cast<uint8_t>(first.pixels[i] >> 24);
+  BrushPlane brushA(side - 1, side - 1);
   FixedEngineInputs inputs(30, 220, 1);
   const auto runCells = [&](EngineState* kept) {
     for (int32_t i = 0; i < cells; ++i) {
       EngineState fresh;
       EngineState& state = kept != nullptr ? *kept : fresh;
       state.threads = 1;
-      DoTransparency(state, inputs, 0, 0, origA, brushA);
+      DoTransparency(state, inputs, side - 1, side - 1, origA, brushA);
       benchmark::DoNotOptimize(brushA.Data().data());
     }
   };
   const double freshSeconds = SecondsPerRun([&] { runCells(nullptr); }, 3, 0.1);
   EngineState kept;
-  for (auto _ : bench) runCells(&kept);
-  bench.counters["fresh_state_x"] = TimesFaster(freshSeconds);
+  const double keptSeconds = SecondsPerRun([&] { runCells(&kept); }, 3, 0.1);
+  for (auto _ : bench) ApplyBrushAlphaToFile(pipe, settings);
+  bench.counters["x_serial"] = TimesSlower(serialSeconds);
+  bench.counters["fresh_state_x"] = freshSeconds / keptSeconds;
   bench.SetItemsProcessed(bench.iterations() * cells);
 }
 
@@ -524,7 +570,8 @@ BENCHMARK(BM_Pipeline)
     ->Repetitions(kRepetitions)
     ->MinTime(0.1);
 BENCHMARK(BM_PipeCells)
-    ->Arg(1000)
+    ->Args({10000, 2})
+    ->Args({20, 512})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions)
