@@ -322,7 +322,7 @@ TEST(AppsRun, AJobIsWeighedByThePixelsOfItsPictureOrTheBrushesOfItsFile) {
     return JobBytesAtMost(BrushAlphaJob(dir.File(name), "out.png"), ReadPictureFilePart);
   };
   SavePng(dir.File("a.png"), RandomBrush(37, 5, 1));
-  EXPECT_EQ(weight("a.png"), 37u * 5u * kBatchBytesPerPixel);
+  EXPECT_EQ(weight("a.png"), uint64_t{37} * 5 * kBatchBytesPerPixel);
   // Any format, by its content: a JPEG named .bmp is weighed as the JPEG it is.
   ReplaceFile(dir.File("j.bmp"), test::ProgressiveGreyJpeg(13));
   EXPECT_EQ(weight("j.bmp"), 64u * kBatchBytesPerPixel);
@@ -667,7 +667,7 @@ TEST(AppsEndToEnd, APictureOneMillionAndOnePixelsWideIsWrittenAndAWiderPngRefuse
               test::Bmp({.width = static_cast<int32_t>(kTooWide),
                          .bits = 1,
                          .palette = {0, 0xFFFFFF},
-                         .pixels = std::vector<uint8_t>((kTooWide + 31) / 32 * 4, 0x55)}));
+                         .pixels = std::vector<uint8_t>((size_t{kTooWide} + 31) / 32 * 4, 0x55)}));
   const Process refused = RunProgram(dir, {dir.File("too-wide.bmp"), dir.File("too-wide.png")});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,

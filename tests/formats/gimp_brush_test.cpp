@@ -40,12 +40,14 @@ struct OwnedBrush {
 
 std::vector<GimpBrush> BrushesOf(const BrushFile& file) {
   std::vector<GimpBrush> brushes;
+  brushes.reserve(file.BrushCount());
   for (size_t i = 0; i < file.BrushCount(); ++i) brushes.push_back(file.Brush(i));
   return brushes;
 }
 
 std::vector<GimpBrush> Views(const std::vector<OwnedBrush>& brushes) {
   std::vector<GimpBrush> views;
+  views.reserve(brushes.size());
   for (const OwnedBrush& b : brushes) views.push_back(b.View());
   return views;
 }
