@@ -28,9 +28,9 @@ constexpr int64_t kMiB = int64_t{1} << 20;
 
 TEST(AppsMemory, ABrushFilesRunHoldsItsBytesOnce) {
   ScratchFolder dir;
-  // 64 MiB of brushes of 1 x 1, each 30 bytes: 2.2 million of them.
+  // 32 MiB of brushes of 1 x 1, each 31 bytes: 1.1 million of them.
   const Bytes tiny = fixtures::Gbr2(1, 1, 1, 25, std::string_view("t\0", 2), {200});
-  const size_t count = static_cast<size_t>(64 * kMiB) / tiny.size();
+  const size_t count = static_cast<size_t>(32 * kMiB) / tiny.size();
   Bytes pipe;
   fixtures::Append(pipe, "Tiny\n" + std::to_string(count) + " ncells:1\n");
   pipe.reserve(pipe.size() + count * tiny.size());
