@@ -7,9 +7,10 @@
 # Linux: the install tree and the .tar.gz hold exactly the programs, their man pages and the
 # desktop files, and each .deb one program's files, its copyright and changelog; every library the
 # packaged programs load (NEEDED) belongs to a package the .deb depends on, and brush-alpha's
-# none of a window system; lintian finds no error or warning; the desktop entry validates and
-# its icons have their sizes; the programs run from an install into a temporary prefix; the man
-# pages render without warnings at 60 and 80 columns and say what --help says. Windows: the
+# none of a window system; lintian finds no error or warning; the desktop entry validates, opens
+# the files it names by MIME types that shared-mime-info knows, and its icons have their sizes;
+# the programs run from an install into a temporary prefix; the man pages render without
+# warnings at 60 and 80 columns and say what --help says. Windows: the
 # .zip holds the three programs, the README, the licence and the changelog, the programs load
 # only system DLLs, answer /? and --version, and brush-alpha.exe runs from the unpacked .zip.
 # The build must be done (tools/test.sh builds it first); packages land in BUILD/packages.
@@ -187,9 +188,17 @@ usr/share/man/man1/brush-transparency.1.gz"
   same_list "$tgz" "$all" \
     "$(tar -tzf "$tgz" | grep -v '/$' | sed "s|^brush-transparency-$version-linux-$(uname -m)/||")"
 
-  # The desktop entry and its icons, at the size each folder says.
-  desktop-file-validate "$prefix/share/applications/brush-transparency.desktop" ||
-    fail "brush-transparency.desktop does not validate"
+  # The desktop entry and its icons, at the size each folder says. Open With passes the file
+  # after "--", and every type it opens is one that shared-mime-info gives files.
+  local desktop=$prefix/share/applications/brush-transparency.desktop type
+  desktop-file-validate "$desktop" || fail "brush-transparency.desktop does not validate"
+  grep -qx 'Exec=brush-transparency -- %f' "$desktop" || fail "$desktop: Exec does not pass -- %f"
+  for type in image/png image/bmp image/gif image/jpeg image/x-gimp-gbr image/x-gimp-gih; do
+    grep -q "^MimeType=\(.*;\)\?$type;" "$desktop" || fail "$desktop does not open $type"
+  done
+  for type in $(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' '); do
+    [ -f "/usr/share/mime/$type.xml" ] || fail "$desktop: shared-mime-info has no type $type"
+  done
   for size in 16 32 48 64 128 256; do
     local icon=$prefix/share/icons/hicolor/${size}x$size/apps/brush-transparency.png
     is_png "$icon" && [ "$(png_size "$icon")" = "${size}x$size" ] || fail "$icon is no ${size}x$size PNG"
