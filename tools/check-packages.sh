@@ -225,7 +225,7 @@ usr/share/man/man1/brush-transparency.1.gz"
       _brush_alpha; printf "%s\n" "${COMPREPLY[@]}"' _ "$prefix/share/bash-completion/completions/brush-alpha"
 
     # The man pages: no warnings at 60 and 80 columns, and every paragraph of --help in them
-    # (filled to the width; the headings of EXIT STATUS, ENVIRONMENT and FILES are the page's).
+    # (filled to the width; the section headings are the page's, the synopsis is its own).
     local program page width
     for program in brush-alpha brush-transparency; do
       page=$prefix/share/man/man1/$program.1.gz
@@ -235,7 +235,8 @@ usr/share/man/man1/brush-transparency.1.gz"
       done
       zcat "$page" | groff -man -Tascii -P-cbou 2>/dev/null >page.txt
       words page.txt >page.words
-      "$program" --help | sed '/^Usage: /d; /^ *'"$program"' /d; /^\(Environment\|Files\):$/d
+      "$program" --help | sed '/^Usage: /,/^[^ ]\|^$/{/^Usage: /d; /^ /d}
+                               /^\(Options\|Environment\|Files\|Examples\):$/d
                                s/^Exit status: //' | awk -v RS= '{ print > ("help." NR) }'
       for paragraph in help.*; do
         grep -Fq -- "$(words "$paragraph" | sed 's/^ //; s/ $//')" page.words ||
