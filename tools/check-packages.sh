@@ -9,8 +9,9 @@
 # packaged programs load (NEEDED) belongs to a package the .deb depends on, and brush-alpha's
 # none of a window system; lintian finds no error or warning; the desktop entry validates, opens
 # the files it names by MIME types that shared-mime-info knows, and its icons have their sizes;
-# the programs run from an install into a temporary prefix; the man pages render without
-# warnings at 60 and 80 columns and say what --help says. Windows: the
+# the programs run from an install into a temporary prefix; bash completion offers every option
+# of brush-alpha --help and nothing for their values; the man pages render without warnings at
+# 60 and 80 columns and say what --help says. Windows: the
 # .zip holds the three programs, the README, the licence and the changelog, the programs load
 # only system DLLs, answer /? and --version, and brush-alpha.exe runs from the unpacked .zip.
 # The build must be done (tools/test.sh builds it first); packages land in BUILD/packages.
@@ -220,9 +221,32 @@ usr/share/man/man1/brush-transparency.1.gz"
     brush-transparency --no-dialogs --screenshot shot.png || fail "brush-transparency --screenshot failed"
     is_png shot.png || fail "brush-transparency --screenshot wrote no PNG"
 
-    # bash completion offers the options.
-    expect_output "--softness" bash -c 'source "$1"; COMP_WORDS=(brush-alpha --sof); COMP_CWORD=1
-      _brush_alpha; printf "%s\n" "${COMPREPLY[@]}"' _ "$prefix/share/bash-completion/completions/brush-alpha"
+    # bash completion: every option of --help, each offered for its own name, so that an option
+    # added without completion fails here; nothing for the value of one that takes a value
+    # (the folder holds pictures, which a file completion would offer).
+    local completion=$prefix/share/bash-completion/completions/brush-alpha option value
+    complete_words() {
+      bash -c 'shopt -s extglob; source "$1"; shift; COMP_WORDS=(brush-alpha "$@")
+        COMP_CWORD=$#; _brush_alpha; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
+    }
+    expect_output "--softness" complete_words --sof
+    brush-alpha --help | sed -n 's/^  \(-[^ ,]*\)\(, \(-[^ ]*\)\)\?\( [A-Z][^ ]*\)\?\( .*\)\?$/\1 \3 \4/p' \
+      >options
+    awk '$1 == "--softness" && $2 == "R" { found = 1 } END { exit !found }' options ||
+      fail "no options read from brush-alpha --help: $(cat options)"
+    while read -r -a words; do
+      value=
+      [[ ${words[-1]} =~ ^[A-Z] ]] && value=${words[-1]} && unset 'words[-1]'
+      for option in "${words[@]}"; do
+        complete_words "$option" | grep -qx -- "$option" ||
+          fail "bash completion does not offer $option of brush-alpha --help"
+        if [ -n "$value" ]; then
+          [ -z "$(complete_words "$option" "")" ] ||
+            fail "bash completion offers words for the $value of $option"
+        fi
+      done
+    done <options
+    [ -n "$(complete_words -- "")" ] || fail "bash completion offers no pictures after --"
 
     # The man pages: no warnings at 60 and 80 columns, and every paragraph of --help in them
     # (filled to the width; the section headings are the page's, the synopsis is its own).
