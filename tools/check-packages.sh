@@ -9,9 +9,10 @@
 # packaged programs load (NEEDED) belongs to a package the .deb depends on, and brush-alpha's
 # none of a window system; lintian finds no error or warning; the desktop entry validates, opens
 # the files it names by MIME types that shared-mime-info knows, and its icons have their sizes;
-# the programs run from an install into a temporary prefix; bash completion offers every option
-# of brush-alpha --help and nothing for their values; the man pages render without warnings at
-# 60 and 80 columns and say what --help says. Windows: the
+# every package's AppStream metainfo validates and names this version; the programs run from an
+# install into a temporary prefix; bash completion offers every option of brush-alpha --help
+# and nothing for their values; the man pages render without warnings at 60 and 80 columns and
+# say what --help says. Windows: the
 # .zip holds the three programs, the README, the licence and the changelog, the programs load
 # only system DLLs, answer /? and --version, and brush-alpha.exe runs from the unpacked .zip.
 # The build must be done (tools/test.sh builds it first); packages land in BUILD/packages.
@@ -132,8 +133,10 @@ check_linux() {
   files[brush-alpha]="usr/bin/brush-alpha
 usr/share/bash-completion/completions/brush-alpha
 usr/share/man/man1/brush-alpha.1.gz"
+  local metainfo=usr/share/metainfo/io.github.brushtransparency.brush_transparency.metainfo.xml
   files[brush-transparency]="usr/bin/brush-transparency
 usr/share/applications/brush-transparency.desktop
+$metainfo
 usr/share/man/man1/brush-transparency.1.gz"
   local size
   for size in 16 32 48 64 128 256; do
@@ -203,6 +206,29 @@ usr/share/man/man1/brush-transparency.1.gz"
   for size in 16 32 48 64 128 256; do
     local icon=$prefix/share/icons/hicolor/${size}x$size/apps/brush-transparency.png
     is_png "$icon" && [ "$(png_size "$icon")" = "${size}x$size" ] || fail "$icon is no ${size}x$size PNG"
+  done
+
+  # The metainfo of software centres: valid without the network, one file a package named
+  # after its ID, its newest release this version; the window's launches the desktop entry,
+  # a GIMP plug-in's extends GIMP.
+  local xml id
+  local -a metainfos=("$prefix/$metainfo")
+  for package in "${packages[@]}"; do
+    [[ $package == gimp* ]] || continue
+    xml=$(find "$scratch/unpacked/${package}_${version}_$arch.deb/usr/share/metainfo" -name '*.xml')
+    [ "$(wc -l <<<"$xml")" = 1 ] && [ -n "$xml" ] || fail "$package holds no one metainfo file"
+    grep -q '<extends>org.gimp.GIMP</extends>' "$xml" || fail "$xml does not extend GIMP"
+    metainfos+=("$xml")
+  done
+  grep -q '<launchable type="desktop-id">brush-transparency.desktop</launchable>' \
+    "$prefix/$metainfo" || fail "$metainfo does not launch brush-transparency.desktop"
+  for xml in "${metainfos[@]}"; do
+    appstreamcli validate --no-net "$xml" >"$scratch/appstream.log" 2>&1 ||
+      fail "$xml does not validate: $(cat "$scratch/appstream.log")"
+    id=$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$xml")
+    [ "$(basename "$xml")" = "$id.metainfo.xml" ] || fail "$xml is not named after its ID $id"
+    [ "$(grep -m1 -o '<release version="[^"]*"' "$xml")" = "<release version=\"$version\"" ] ||
+      fail "$xml: the newest release is not $version"
   done
 
   # The programs, from the install prefix, without a display.
