@@ -212,7 +212,7 @@ usr/share/man/man1/brush-transparency.1.gz"
   # after its ID, its newest release this version; the window's launches the desktop entry,
   # a GIMP plug-in's extends GIMP.
   local xml id
-  local -a metainfos=("$prefix/$metainfo")
+  local -a metainfos=("$prefix/${metainfo#usr/}")
   for package in "${packages[@]}"; do
     [[ $package == gimp* ]] || continue
     xml=$(find "$scratch/unpacked/${package}_${version}_$arch.deb/usr/share/metainfo" -name '*.xml')
@@ -221,7 +221,7 @@ usr/share/man/man1/brush-transparency.1.gz"
     metainfos+=("$xml")
   done
   grep -q '<launchable type="desktop-id">brush-transparency.desktop</launchable>' \
-    "$prefix/$metainfo" || fail "$metainfo does not launch brush-transparency.desktop"
+    "${metainfos[0]}" || fail "$metainfo does not launch brush-transparency.desktop"
   for xml in "${metainfos[@]}"; do
     appstreamcli validate --no-net "$xml" >"$scratch/appstream.log" 2>&1 ||
       fail "$xml does not validate: $(cat "$scratch/appstream.log")"
