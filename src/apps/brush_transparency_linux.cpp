@@ -54,6 +54,8 @@ bool FolderWritable(const std::filesystem::path& folder) {
 // when missing. Returns an error line, empty on success.
 std::string PlanResult(bt::BrushTransparencyOptions& options) {
   const std::filesystem::path brush = bt::Utf8Path(options.brush);
+  // No file, nothing to plan: the brush's load says why, and no folder is made for it.
+  if (std::error_code ec; !std::filesystem::is_regular_file(brush, ec)) return {};
   const bool besideIt = FolderWritable(brush.parent_path());
   std::string pictures;
   if (!besideIt) {

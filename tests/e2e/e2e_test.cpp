@@ -1090,6 +1090,18 @@ TEST_F(LiveWindowOpenedWith, AFolderThatCannotBeWrittenSendsTheResultToThePictur
   for (const fs::directory_entry& e : fs::directory_iterator(locked_))
     names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"round.png"});
+
+  // Without a home there is no pictures folder: refused at the start.
+  const std::string err = (dir_ / "no-home.txt").string();
+  const int raw = std::system(("env -u HOME -u XDG_CONFIG_HOME '" + std::string(kProgram) +
+                               "' --no-dialogs --screenshot '" + (dir_ / "shot.png").string() +
+                               "' '" + file.string() + "' 2>'" + err + "'")
+                                  .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadFile(err), "brush-transparency: cannot save the result of \"" + file.string() +
+                               "\": its folder cannot be written, nor the pictures folder \"\"\n");
+  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
 }
 
 }  // namespace
