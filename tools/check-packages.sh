@@ -7,9 +7,12 @@
 # Linux: the install tree and the .tar.gz hold exactly the programs, their man pages and the
 # desktop files, and each .deb one program's files, its copyright and changelog; every library the
 # packaged programs load (NEEDED) belongs to a package the .deb depends on, and brush-alpha's
-# none of a window system; lintian finds no error or warning; the desktop entry validates and
-# its icons have their sizes; the programs run from an install into a temporary prefix; the man
-# pages render without warnings at 60 and 80 columns and say what --help says. Windows: the
+# none of a window system; lintian finds no error or warning; the desktop entry validates, opens
+# the files it names by MIME types that shared-mime-info knows, and its icons have their sizes;
+# every package's AppStream metainfo validates and names this version; the programs run from an
+# install into a temporary prefix; bash completion offers every option of brush-alpha --help
+# and nothing for their values; the man pages render without warnings at 60 and 80 columns and
+# say what --help says. Windows: the
 # .zip holds the three programs, the README, the licence and the changelog, the programs load
 # only system DLLs, answer /? and --version, and brush-alpha.exe runs from the unpacked .zip.
 # The build must be done (tools/test.sh builds it first); packages land in BUILD/packages.
@@ -130,8 +133,10 @@ check_linux() {
   files[brush-alpha]="usr/bin/brush-alpha
 usr/share/bash-completion/completions/brush-alpha
 usr/share/man/man1/brush-alpha.1.gz"
+  local metainfo=usr/share/metainfo/io.github.brushtransparency.brush_transparency.metainfo.xml
   files[brush-transparency]="usr/bin/brush-transparency
 usr/share/applications/brush-transparency.desktop
+$metainfo
 usr/share/man/man1/brush-transparency.1.gz"
   local size
   for size in 16 32 48 64 128 256; do
@@ -187,12 +192,43 @@ usr/share/man/man1/brush-transparency.1.gz"
   same_list "$tgz" "$all" \
     "$(tar -tzf "$tgz" | grep -v '/$' | sed "s|^brush-transparency-$version-linux-$(uname -m)/||")"
 
-  # The desktop entry and its icons, at the size each folder says.
-  desktop-file-validate "$prefix/share/applications/brush-transparency.desktop" ||
-    fail "brush-transparency.desktop does not validate"
+  # The desktop entry and its icons, at the size each folder says. Open With passes the file
+  # after "--", and every type it opens is one that shared-mime-info gives files.
+  local desktop=$prefix/share/applications/brush-transparency.desktop type
+  desktop-file-validate "$desktop" || fail "brush-transparency.desktop does not validate"
+  grep -qx 'Exec=brush-transparency -- %f' "$desktop" || fail "$desktop: Exec does not pass -- %f"
+  for type in image/png image/bmp image/gif image/jpeg image/x-gimp-gbr image/x-gimp-gih; do
+    grep -q "^MimeType=\(.*;\)\?$type;" "$desktop" || fail "$desktop does not open $type"
+  done
+  for type in $(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' '); do
+    [ -f "/usr/share/mime/$type.xml" ] || fail "$desktop: shared-mime-info has no type $type"
+  done
   for size in 16 32 48 64 128 256; do
     local icon=$prefix/share/icons/hicolor/${size}x$size/apps/brush-transparency.png
     is_png "$icon" && [ "$(png_size "$icon")" = "${size}x$size" ] || fail "$icon is no ${size}x$size PNG"
+  done
+
+  # The metainfo of software centres: valid without the network, one file a package named
+  # after its ID, its newest release this version; the window's launches the desktop entry,
+  # a GIMP plug-in's extends GIMP.
+  local xml id
+  local -a metainfos=("$prefix/${metainfo#usr/}")
+  for package in "${packages[@]}"; do
+    [[ $package == gimp* ]] || continue
+    xml=$(find "$scratch/unpacked/${package}_${version}_$arch.deb/usr/share/metainfo" -name '*.xml')
+    [ "$(wc -l <<<"$xml")" = 1 ] && [ -n "$xml" ] || fail "$package holds no one metainfo file"
+    grep -q '<extends>org.gimp.GIMP</extends>' "$xml" || fail "$xml does not extend GIMP"
+    metainfos+=("$xml")
+  done
+  grep -q '<launchable type="desktop-id">brush-transparency.desktop</launchable>' \
+    "${metainfos[0]}" || fail "$metainfo does not launch brush-transparency.desktop"
+  for xml in "${metainfos[@]}"; do
+    appstreamcli validate --no-net "$xml" >"$scratch/appstream.log" 2>&1 ||
+      fail "$xml does not validate: $(cat "$scratch/appstream.log")"
+    id=$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$xml")
+    [ "$(basename "$xml")" = "$id.metainfo.xml" ] || fail "$xml is not named after its ID $id"
+    [ "$(grep -m1 -o '<release version="[^"]*"' "$xml")" = "<release version=\"$version\"" ] ||
+      fail "$xml: the newest release is not $version"
   done
 
   # The programs, from the install prefix, without a display.
@@ -211,12 +247,35 @@ usr/share/man/man1/brush-transparency.1.gz"
     brush-transparency --no-dialogs --screenshot shot.png || fail "brush-transparency --screenshot failed"
     is_png shot.png || fail "brush-transparency --screenshot wrote no PNG"
 
-    # bash completion offers the options.
-    expect_output "--softness" bash -c 'source "$1"; COMP_WORDS=(brush-alpha --sof); COMP_CWORD=1
-      _brush_alpha; printf "%s\n" "${COMPREPLY[@]}"' _ "$prefix/share/bash-completion/completions/brush-alpha"
+    # bash completion: every option of --help, each offered for its own name, so that an option
+    # added without completion fails here; nothing for the value of one that takes a value
+    # (the folder holds pictures, which a file completion would offer).
+    local completion=$prefix/share/bash-completion/completions/brush-alpha option value
+    complete_words() {
+      bash -c 'shopt -s extglob; source "$1"; shift; COMP_WORDS=(brush-alpha "$@")
+        COMP_CWORD=$#; _brush_alpha; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
+    }
+    expect_output "--softness" complete_words --sof
+    brush-alpha --help | sed -n 's/^  \(-[^ ,]*\)\(, \(-[^ ]*\)\)\?\( [A-Z][^ ]*\)\?\( .*\)\?$/\1 \3 \4/p' \
+      >options
+    awk '$1 == "--softness" && $2 == "R" { found = 1 } END { exit !found }' options ||
+      fail "no options read from brush-alpha --help: $(cat options)"
+    while read -r -a words; do
+      value=
+      [[ ${words[-1]} =~ ^[A-Z] ]] && value=${words[-1]} && unset 'words[-1]'
+      for option in "${words[@]}"; do
+        complete_words "$option" | grep -qx -- "$option" ||
+          fail "bash completion does not offer $option of brush-alpha --help"
+        if [ -n "$value" ]; then
+          [ -z "$(complete_words "$option" "")" ] ||
+            fail "bash completion offers words for the $value of $option"
+        fi
+      done
+    done <options
+    [ -n "$(complete_words -- "")" ] || fail "bash completion offers no pictures after --"
 
     # The man pages: no warnings at 60 and 80 columns, and every paragraph of --help in them
-    # (filled to the width; the headings of EXIT STATUS, ENVIRONMENT and FILES are the page's).
+    # (filled to the width; the section headings are the page's, the synopsis is its own).
     local program page width
     for program in brush-alpha brush-transparency; do
       page=$prefix/share/man/man1/$program.1.gz
@@ -226,7 +285,8 @@ usr/share/man/man1/brush-transparency.1.gz"
       done
       zcat "$page" | groff -man -Tascii -P-cbou 2>/dev/null >page.txt
       words page.txt >page.words
-      "$program" --help | sed '/^Usage: /d; /^ *'"$program"' /d; /^\(Environment\|Files\):$/d
+      "$program" --help | sed '/^Usage: /,/^[^ ]\|^$/{/^Usage: /d; /^ /d}
+                               /^\(Options\|Environment\|Files\|Examples\):$/d
                                s/^Exit status: //' | awk -v RS= '{ print > ("help." NR) }'
       for paragraph in help.*; do
         grep -Fq -- "$(words "$paragraph" | sed 's/^ //; s/ $//')" page.words ||

@@ -13,7 +13,7 @@ packages=(cmake g++ make pkg-config git python3 dpkg-dev file groff-base
           libpng-dev libjpeg62-turbo-dev libgif-dev
           xvfb xauth xdotool x11-utils imagemagick openbox time
           clang clang-tidy clang-format libclang-rt-14-dev
-          lintian desktop-file-utils man-db)
+          lintian desktop-file-utils man-db appstream libglib2.0-bin)
 if [ "${BT_NO_WINDOWS:-0}" != 1 ]; then
   packages+=(mingw-w64 wine wine32:i386)
 fi

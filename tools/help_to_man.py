@@ -7,11 +7,15 @@ DATE is the page's date in seconds since 1970 (SOURCE_DATE_EPOCH), SEE_ALSO page
 "brush-alpha(1)". The "Usage:" lines of --help (and the lines under it that start with the
 program's name) become the SYNOPSIS. The rest is read in blocks between blank lines:
 
-- a block "Environment:" or "Files:" with entries under it becomes that section;
+- a block "Options:", "Environment:", "Files:" or "Examples:" with entries under it becomes
+  that section (an example's entry is the command, its description the lines under it);
 - a block that starts "Exit status: " becomes the EXIT STATUS section;
-- any other block goes to the DESCRIPTION: its plain lines as filled paragraphs, and its
-  entries ("  --softness R   softness radius...", continued on lines indented further) as
-  tagged paragraphs.
+- any other block goes to the DESCRIPTION.
+
+In every section a block's plain lines are filled paragraphs and its entries ("  --softness R
+softness radius...", continued on lines indented further) tagged paragraphs: an option in
+bold with its values in italics, a variable or an example's command in bold, a file in
+italics, any other tag (a control of the window) in bold.
 
 The words stay those of --help, so the page and --help cannot say different things; roff
 fills them to the reader's width. The first line of --version gives the name and version
@@ -23,7 +27,8 @@ import sys
 import time
 
 ENTRY = re.compile(r"^  (\S+(?: \S+)*)(?: {2,}(\S.*))?$")
-SECTIONS = {"Environment:": "ENVIRONMENT", "Files:": "FILES"}
+SECTIONS = {"Options:": "OPTIONS", "Environment:": "ENVIRONMENT", "Files:": "FILES",
+            "Examples:": "EXAMPLES"}
 EXIT_STATUS = "Exit status: "
 
 
@@ -41,13 +46,15 @@ def roff(text):
 
 
 def tag(text, section):
-    """An entry's tag: options in bold and their values in italics; a variable in bold, a
-    file in italics."""
+    """An entry's tag: options in bold and their values in italics; a file in italics; a
+    variable, a command and any other name in bold."""
     if section == "FILES":
         return f"\\fI{roff(text)}\\fR"
+    if section in ("ENVIRONMENT", "EXAMPLES") or not text.startswith("-"):
+        return f"\\fB{roff(text)}\\fR"
     words = []
     for word in text.split(" "):
-        bold = section == "ENVIRONMENT" or word.startswith("-")
+        bold = word.startswith("-")
         words.append(f"\\f{'B' if bold else 'I'}{roff(word)}\\fR")
     return " ".join(words)
 
@@ -107,7 +114,9 @@ def man_page(help_text, version_text, summary, date, see_also):
     while rest and rest[0].startswith(" ") and rest[0].strip().startswith(name + " "):
         synopsis.append(rest.pop(0).strip())
 
-    sections = {"DESCRIPTION": [], "EXIT STATUS": [], "ENVIRONMENT": [], "FILES": []}
+    # In the order of man-pages(7).
+    sections = {"DESCRIPTION": [], "OPTIONS": [], "EXIT STATUS": [], "ENVIRONMENT": [],
+                "FILES": [], "EXAMPLES": []}
     for block in blocks(rest):
         if block[0] in SECTIONS:
             section = SECTIONS[block[0]]

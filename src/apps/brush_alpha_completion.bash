@@ -1,18 +1,24 @@
-# bash completion for brush-alpha: its options, the values they take, and picture and brush
-# files (or folders) for the operands.
+# bash completion for brush-alpha: its options, nothing for the values they take, and picture
+# and brush files (or folders) for the operands. tools/check-packages.sh checks that every
+# option of brush-alpha --help is offered here.
 _brush_alpha() {
-  local cur prev
+  local cur prev i
   COMPREPLY=()
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   case $prev in
-    --center-level | --edge-level | --center | --softness | -j | --jobs)
-      return 0 # a number or X,Y: nothing to offer
+    --center-level | --edge-level | --center | --softness | --name | -j | --jobs)
+      return 0 # a number, X,Y or a brush's name: nothing to offer
       ;;
   esac
-  if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '--center-level --edge-level --center --softness -j --jobs
-      --help --version --' -- "$cur"))
+  # After "--" every word is a file, even one that starts with '-'.
+  local options=1
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    [[ ${COMP_WORDS[i]} == -- ]] && options=0
+  done
+  if [[ $options == 1 && $cur == -* ]]; then
+    COMPREPLY=($(compgen -W '--center-level --edge-level --center --softness --name -j --jobs
+      -h --help --version --' -- "$cur"))
     return 0
   fi
   local IFS=$'\n'

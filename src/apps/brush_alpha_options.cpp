@@ -178,7 +178,7 @@ std::string BrushAlphaHelp() {
          "content; an output that exists and is no regular file (a device, a FIFO) is\n"
          "refused.\n"
          "\n"
-         "Options (defaults in brackets):\n"
+         "Options:\n"
          "  --center-level N  opacity at the centre point, 0 (clear) to " +
          level + " (opaque) [" + std::to_string(d.centerLevel) +
          "]\n"
@@ -201,7 +201,8 @@ std::string BrushAlphaHelp() {
          "  -h, --help        show this text\n"
          "  --version         show the program's name and version\n"
          "  --                end of options (for input names that start with '-')\n"
-         "A value may also follow its option after '=' (--softness=2).\n"
+         "Defaults are in brackets. A value may also follow its option after '='\n"
+         "(--softness=2).\n"
          "\n"
          "Inputs: PNG, BMP, GIF, JPEG and the other picture files the platform reads; a\n"
          "picture's alpha channel is the brush's shape (without one it is opaque).\n"
@@ -241,7 +242,20 @@ std::string BrushAlphaHelp() {
          " (default: one per core; 1 gives the serial path)\n"
          "\n"
          "Exit status: 0 when every picture was written, 1 when any failed, 2 for a bad\n"
-         "or conflicting command line.\n";
+         "or conflicting command line.\n"
+         "\n"
+         "Examples:\n"
+         "  brush-alpha --softness 2 round.png soft.png\n"
+         "                    round.png with a new alpha channel, its border softened by\n"
+         "                    2 pixels, written to soft.png\n"
+         "  brush-alpha --edge-level 64 --center 0.3,0.3 -j 4 brushes/*.png lit/\n"
+         "                    every PNG of brushes/ into the folder lit/, four at a time:\n"
+         "                    the border a quarter opaque, the centre up and to the left\n"
+         "  brush-alpha --name \"Soft pipe\" pipe.gih soft.gih\n"
+         "                    every brush of a GIMP pipe, written as a pipe that GIMP\n"
+         "                    lists as \"Soft pipe\"\n"
+         "  brush-alpha -- -odd.png out.png\n"
+         "                    an input whose name starts with '-'\n";
 }
 
 }  // namespace bt

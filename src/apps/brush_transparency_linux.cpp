@@ -4,10 +4,13 @@
 // plug-in's start-up creates it exactly as it would create the host program's object. The
 // host's Pel_SendFormObject calls the window's Show, which loads it; Show asks this program
 // to open the platform window, and the event loop runs once start-up has returned.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +25,7 @@
 #include "host/startup.h"
 #include "paths/file_names.h"
 #include "platform/posix/picture_files.h"
+#include "platform/posix/read_file.h"
 #include "platform/posix/settings_file_store.h"
 #include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/message_box.h"
@@ -40,6 +44,39 @@ constexpr const char* kProgram = "brush-transparency";
 int Fail(const std::string& line, int code) {
   std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
   return code;
+}
+
+bool FolderWritable(const std::filesystem::path& folder) {
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Where a brush file operand's result is saved: beside it, else in the pictures folder, made
+// when missing. Returns an error line, empty on success.
+std::string PlanResult(bt::BrushTransparencyOptions& options) {
+  const std::filesystem::path brush = bt::Utf8Path(options.brush);
+  // No file, nothing to plan: the brush's load says why, and no folder is made for it.
+  if (std::error_code ec; !std::filesystem::is_regular_file(brush, ec)) return {};
+  const bool besideIt = FolderWritable(brush.parent_path());
+  std::string pictures;
+  if (!besideIt) {
+    const char* home = std::getenv("HOME");
+    std::string userDirs;
+    if (const std::filesystem::path config = bt::UserConfigFolder(); !config.empty()) {
+      // A few hundred bytes; a file that cannot be read names no folder.
+      const bt::WholeFile f = bt::ReadWholeFile((config / "user-dirs.dirs").string(), 1 << 16);
+      if (f.outcome == bt::WholeFile::Outcome::kRead)
+        userDirs.assign(f.bytes.begin(), f.bytes.end());
+    }
+    pictures = bt::PicturesFolder(userDirs, home ? home : "");
+    std::error_code ec;
+    if (!pictures.empty()) std::filesystem::create_directories(bt::Utf8Path(pictures), ec);
+    if (pictures.empty() || !FolderWritable(bt::Utf8Path(pictures))) {
+      return "cannot save the result of " + bt::Quoted(options.brush) +
+             ": its folder cannot be written, nor the pictures folder " + bt::Quoted(pictures);
+    }
+  }
+  options.save = bt::ResultPath(options.brush, besideIt, pictures);
+  return {};
 }
 
 // The host's brush as the options give it, and where it came from. Returns an error line,
@@ -80,12 +117,36 @@ int Run(const bt::BrushTransparencyOptions& options, bt::Dialogs dialogs) {
   host->onMessage = [dialogs](const std::string& text) {
     bt::ShowMessage("Stand-in host", text, dialogs);
   };
+  std::shared_ptr<bt::Form1> form;
   if (!options.save.empty()) {
     // Every write-back that changes the brush leaves the whole brush in the file, in the
     // format its name gives; the file is replaced atomically, so a reader never sees half a
-    // brush.
-    host->onBrushChanged = [path = options.save, origin](const bt::StandinHost& h) {
-      bt::SaveBrush(path, origin, h.BrushImage(), bt::PosixBrushFileIo());
+    // brush. A brush file operand's result stays the file planned at the start, which is not
+    // the brush file: a link planted on the way refuses the save.
+    bt::WriteCheck check;
+    if (options.brushOperand) {
+      check = [path = options.save, planned = bt::ResolvedPath(options.save)] {
+        if (const std::string now = bt::ResolvedPath(path); now != planned) {
+          throw bt::AutomationError::WithDetail(
+              bt::kErrPathFileAccess, bt::Quoted(path) + " now leads to " + bt::Quoted(now) +
+                                          ", not to " + bt::Quoted(planned) + "; not written");
+        }
+      };
+    }
+    host->onBrushChanged = [&form, path = options.save, origin, check,
+                            tell = options.brushOperand](const bt::StandinHost& h) mutable {
+      bt::SaveBrush(path, origin, h.BrushImage(), bt::PosixBrushFileIo(), check);
+      if (!tell) return;
+      // Once a run, where the result went: a line for the terminal or the session's log,
+      // and the window's title, which waits for no one.
+      tell = false;
+      const std::filesystem::path saved = std::filesystem::absolute(bt::Utf8Path(path));
+      std::fprintf(stderr, "%s: saved the brush as %s\n", kProgram,
+                   bt::Quoted(bt::Utf8Text(saved), std::string::npos).c_str());
+      if (form) {
+        form->SetCaption("Saved as " + bt::Utf8Text(saved.filename()) + " in " +
+                         bt::Utf8Text(saved.parent_path()) + " - " + form->Caption());
+      }
     };
   }
 
@@ -105,7 +166,6 @@ int Run(const bt::BrushTransparencyOptions& options, bt::Dialogs dialogs) {
   const int32_t scale = options.scale != 0 ? options.scale : bt::sdl::DesktopScaleFactor();
   bt::ScopedClass hostClass(bt::kHostProgId, [&] { return host; });
   bt::BrushStore store;
-  std::shared_ptr<bt::Form1> form;
   std::unique_ptr<bt::SdlShell> shell;
   const bool handedOver = bt::StartPlugin(store, [&] {
     form = std::make_shared<bt::Form1>(store, text, pictures, *settings);
@@ -156,6 +216,9 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::fputs(bt::VersionText(kProgram).c_str(), stdout);
     return 0;
+  }
+  if (options.brushOperand) {
+    if (std::string error = PlanResult(options); !error.empty()) return Fail(error, 1);
   }
   // Before anything is written: a screenshot over the brush file would destroy it.
   if (std::string error = bt::FindReplacedInput(options, bt::ResolvedPath); !error.empty()) {

@@ -84,6 +84,7 @@ class TempDir {
     fs::remove_all(path_, ec);
   }
   fs::path operator/(const std::string& name) const { return path_ / name; }
+  const fs::path& Path() const { return path_; }
 
  private:
   fs::path path_;
@@ -349,7 +350,7 @@ TEST_F(Headless, OptionErrorsAndHelp) {
   EXPECT_EQ(bad.err, "brush-transparency: option --brush needs a file name (try --help)\n");
   const Finished help = RunHeadless({"--help"}, dir_);
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: brush-transparency [options]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: brush-transparency [options] [--] [FILE]\n", 0), 0u);
 }
 
 TEST_F(Headless, ScreenshotRendersTheLoadedWindow) {
@@ -407,6 +408,31 @@ TEST_F(Headless, ASettingThatIsNoNumberEndsTheLoadWithTheReport) {
   EXPECT_NE(f.err.find("Shadow_Color"), std::string::npos) << "names the key: " << f.err;
   EXPECT_EQ(std::count(f.err.begin(), f.err.end(), '\n'), 1) << f.err;
   EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+}
+
+TEST_F(Headless, ABrushFileOperandIsTakenAfterDashesAndNeverWrittenOver) {
+  // A name that looks like an option is a file after "--".
+  SavePng((dir_ / "-x.png").string(), TestBrush());
+  const std::string command = "cd '" + (dir_ / "").string() + "' && '" + kProgram +
+                              "' --no-dialogs --settings none.ini --screenshot shot.png -- -x.png"
+                              " 2>err.txt";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << ReadFile(dir_ / "err.txt");
+  EXPECT_EQ(FilePictureLoader().Load((dir_ / "shot.png").string()).width, 440);
+
+  // A result name that leads to the brush file itself is refused before anything is written.
+  const std::string brush = (dir_ / "b.png").string();
+  const std::string result = (dir_ / "b (transparency).png").string();
+  SavePng(brush, TestBrush());
+  fs::create_symlink("b.png", result);
+  const std::string before = ReadFile(brush);
+  const Finished f = Run({"--screenshot", (dir_ / "never.png").string(), brush});
+  EXPECT_EQ(f.exitCode, 2);
+  EXPECT_EQ(f.err, "brush-transparency: the result \"" + result + "\" names the brush file \"" +
+                       brush + "\", which it would replace; nothing was written\n");
+  EXPECT_EQ(ReadFile(brush), before);
+  EXPECT_FALSE(fs::exists(dir_ / "never.png"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -902,6 +928,175 @@ TEST_F(LiveWindowSavingNowhere, ErrorInAHandlerEndsTheProgramWithTheReport) {
   EXPECT_EQ(err.rfind("Run-time error '76': ", 0), 0u) << err;
   EXPECT_NE(err.find(savePath_), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// ---------------------------------------------------------------------------------------
+// Opened from the desktop: the project's desktop entry launched as a file manager's Open With
+// launches it (gio launch ENTRY FILE), the program found on PATH, in a home of the test's own.
+
+class LiveWindowOpenedWith : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under run_under_xvfb.sh)";
+    if (Shell("command -v gio").empty()) GTEST_SKIP() << "gio is not installed (libglib2.0-bin)";
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(home_ / ".config");
+    fs::create_symlink(kProgram, dir_ / "bin" / "brush-transparency");
+  }
+  void TearDown() override {
+    if (window_ != 0) {
+      CloseWindow(window_);
+      bool ended = false;
+      for (int i = 0; i < 1000 && !ended; ++i) {
+        // Not this process's child: it is gone, or a zombie of whoever took it on.
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
+        const size_t paren = stat.rfind(')');
+        ended = paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
+        if (!ended) std::this_thread::sleep_for(10ms);
+      }
+      EXPECT_TRUE(ended) << "the program did not end when its window was closed";
+    }
+    if (!locked_.empty()) {
+      Shell("chattr -i '" + locked_.string() + "' 2>/dev/null");
+      fs::permissions(locked_, fs::perms::owner_all, fs::perm_options::add);
+    }
+  }
+
+  // Opens file with the desktop entry; the window, once it is visible.
+  void Launch(const fs::path& file) {
+    const std::string command =
+        "PATH='" + (dir_ / "bin").string() + "':\"$PATH\" HOME='" + home_.string() +
+        "' XDG_CONFIG_HOME='" + (home_ / ".config").string() + "' gio launch '" + BT_DESKTOP_ENTRY +
+        "' '" + file.string() + "' >'" + (dir_ / "out.txt").string() + "' 2>'" + Err() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Err());
+    window_ = VisibleWindow();
+    ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << ReadFile(Err());
+    pid_ = std::atoi(Shell("xdotool getwindowpid " + std::to_string(window_)).c_str());
+    ASSERT_GT(pid_, 0);
+  }
+  std::string Err() const { return (dir_ / "err.txt").string(); }
+  std::string Title() const {
+    std::string t = Shell("xdotool getwindowname " + std::to_string(window_));
+    if (!t.empty() && t.back() == '\n') t.pop_back();
+    return t;
+  }
+  void Click(int x, int y) {
+    Shell("xdotool mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
+          std::to_string(y) + " click 1");
+  }
+  Picture Screenshot(const std::string& name) {
+    const std::string path = (dir_ / name).string();
+    Shell("import -window " + std::to_string(window_) + " '" + path + "'");
+    return FilePictureLoader().Load(path);
+  }
+  // The picture at path once it satisfies done, or the last one read after a few seconds.
+  static Picture PictureWhen(const fs::path& path,
+                             const std::function<bool(const Picture&)>& done) {
+    Picture last;
+    for (int i = 0; i < 500; ++i) {
+      try {
+        last = FilePictureLoader().Load(path.string());
+        if (done(last)) break;
+      } catch (const AutomationError&) {
+        // not saved yet
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return last;
+  }
+
+  TempDir dir_;
+  fs::path home_ = dir_ / "home";
+  fs::path locked_;  // a folder made unwritable, given back its rights at the end
+  unsigned long window_ = 0;
+  int pid_ = 0;
+};
+
+TEST_F(LiveWindowOpenedWith, ApplyAndRestoreSaveANewFileBesideTheBrushFile) {
+  const Picture brush = TestBrush();
+  const fs::path file = dir_ / "my brush.png";
+  const fs::path result = dir_ / "my brush (transparency).png";
+  SavePng(file.string(), brush);
+  const std::string original = ReadFile(file);
+  // A result of an earlier run: replaced.
+  WriteFile(result, EncodePngOf());
+  const std::vector<uint8_t> expected = ExpectedAlpha(brush, 0.5f, 0.5f);
+  ASSERT_NE(expected, AlphaOf(brush));
+
+  ASSERT_NO_FATAL_FAILURE(Launch(file));
+  // The window shows that brush: what the headless renderer draws of it.
+  const Finished headless =
+      RunHeadless({"--brush", file.string(), "--no-dialogs", "--settings", "none.ini",
+                   "--screenshot", (dir_ / "headless.png").string()},
+                  dir_);
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  EXPECT_EQ(RgbOf(Screenshot("opened.png")),
+            RgbOf(FilePictureLoader().Load((dir_ / "headless.png").string())));
+  EXPECT_EQ(Title(), "Brush transparency");
+
+  Click(kApplyX, kApplyY);
+  const Picture applied =
+      PictureWhen(result, [&](const Picture& p) { return AlphaOf(p) == expected; });
+  EXPECT_EQ(AlphaOf(applied), expected);
+  EXPECT_EQ(RgbOf(applied), RgbOf(brush));
+  // Where it went, in the title, which waits for no click.
+  std::string title = Title();
+  for (int i = 0; i < 300 && title == "Brush transparency"; ++i) {
+    std::this_thread::sleep_for(10ms);
+    title = Title();
+  }
+  EXPECT_EQ(title, "Saved as my brush (transparency).png in " + dir_.Path().string() +
+                       " - Brush transparency");
+  Screenshot("applied.png");
+
+  Click(kRestoreX, kRestoreY);
+  EXPECT_EQ(PictureWhen(result, [&](const Picture& p) { return p == brush; }), brush);
+  Click(kApplyX, kApplyY);
+  EXPECT_EQ(AlphaOf(PictureWhen(result, [&](const Picture& p) { return AlphaOf(p) == expected; })),
+            expected);
+  EXPECT_EQ(ReadFile(file), original) << "the brush file itself was written";
+  // Told once a run, whatever the number of saves.
+  EXPECT_EQ(ReadFile(Err()),
+            "brush-transparency: saved the brush as \"" + result.string() + "\"\n");
+}
+
+TEST_F(LiveWindowOpenedWith, AFolderThatCannotBeWrittenSendsTheResultToThePicturesFolder) {
+  const Picture brush = TestBrush();
+  locked_ = dir_ / "locked";
+  fs::create_directory(locked_);
+  const fs::path file = locked_ / "round.png";
+  SavePng(file.string(), brush);
+  fs::permissions(locked_,
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  // Root writes into any folder that is not immutable.
+  if (::geteuid() == 0 && std::system(("chattr +i '" + locked_.string() + "'").c_str()) != 0)
+    GTEST_SKIP() << "as root, and chattr cannot make a folder immutable here";
+  WriteFile(home_ / ".config" / "user-dirs.dirs",
+            "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  const fs::path result = home_ / "Bilder" / "round (transparency).png";
+
+  ASSERT_NO_FATAL_FAILURE(Launch(file));
+  Click(kApplyX, kApplyY);
+  const std::vector<uint8_t> expected = ExpectedAlpha(brush, 0.5f, 0.5f);
+  EXPECT_EQ(AlphaOf(PictureWhen(result, [&](const Picture& p) { return AlphaOf(p) == expected; })),
+            expected);
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(locked_))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"round.png"});
+
+  // Without a home there is no pictures folder: refused at the start.
+  const std::string err = (dir_ / "no-home.txt").string();
+  const int raw = std::system(("env -u HOME -u XDG_CONFIG_HOME '" + std::string(kProgram) +
+                               "' --no-dialogs --screenshot '" + (dir_ / "shot.png").string() +
+                               "' '" + file.string() + "' 2>'" + err + "'")
+                                  .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadFile(err), "brush-transparency: cannot save the result of \"" + file.string() +
+                               "\": its folder cannot be written, nor the pictures folder \"\"\n");
+  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
 }
 
 }  // namespace

@@ -36,15 +36,17 @@ SettingsFileStore::SettingsFileStore() : SettingsFileStore(DefaultPath()) {}
 
 SettingsFileStore::SettingsFileStore(std::filesystem::path path) : path_(std::move(path)) {}
 
-std::filesystem::path SettingsFileStore::DefaultPath() {
+std::filesystem::path UserConfigFolder() {
   // The XDG rule: a relative XDG_CONFIG_HOME is ignored.
   std::filesystem::path base = FromEnvironment("XDG_CONFIG_HOME");
-  if (base.empty() || base.is_relative()) {
-    const std::filesystem::path home = FromEnvironment("HOME");
-    if (home.empty()) return {};
-    base = home / ".config";
-  }
-  return base / kApp / "settings.ini";
+  if (!base.empty() && base.is_absolute()) return base;
+  const std::filesystem::path home = FromEnvironment("HOME");
+  return home.empty() ? home : home / ".config";
+}
+
+std::filesystem::path SettingsFileStore::DefaultPath() {
+  const std::filesystem::path base = UserConfigFolder();
+  return base.empty() ? base : base / kApp / "settings.ini";
 }
 
 std::optional<std::string> SettingsFileStore::Find(const std::string& app,

@@ -24,15 +24,18 @@
 
 namespace bt {
 
+// The user's configuration folder by the XDG rule: $XDG_CONFIG_HOME when that variable holds
+// an absolute path, else $HOME/.config; empty when neither is set.
+std::filesystem::path UserConfigFolder();
+
 class SettingsFileStore : public SettingsStore {
  public:
   // The file at DefaultPath().
   SettingsFileStore();
   explicit SettingsFileStore(std::filesystem::path path);
 
-  // $XDG_CONFIG_HOME/pelmora/settings.ini when that variable holds an absolute path, else
-  // $HOME/.config/pelmora/settings.ini; empty when neither is set, which is a store with
-  // nothing in it.
+  // UserConfigFolder()/pelmora/settings.ini; empty without a configuration folder, which is
+  // a store with nothing in it.
   static std::filesystem::path DefaultPath();
 
   const std::filesystem::path& Path() const { return path_; }
