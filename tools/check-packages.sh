@@ -276,6 +276,16 @@ CHANGELOG.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
   grep -q "^## \\[$version\\] - " "$unpacked/CHANGELOG.txt" ||
     fail "CHANGELOG.txt has no section for $version"
 
+  # The PE header is dated as everything in the packages: cpack's strip writes the build's
+  # date (SOURCE_DATE_EPOCH) where the linker wrote none.
+  local epoch stamp
+  epoch=${SOURCE_DATE_EPOCH:-$(sed -n 's/.*SOURCE_DATE_EPOCH} \([0-9]*\))$/\1/p' "$build/CPackProjectConfig.cmake")}
+  for exe in "$unpacked"/*.exe; do
+    stamp=$(TZ=UTC i686-w64-mingw32-objdump -p "$exe" | sed -n 's|^Time/Date\s*||p')
+    [ "$stamp" = "$(TZ=UTC date -d "@$epoch" '+%a %b %e %T %Y')" ] ||
+      fail "$(basename "$exe"): the PE header's date $stamp is not the build's ($epoch)"
+  done
+
   # Only DLLs that Windows has: none of the MinGW runtime DLLs, which the ZIP does not carry.
   source tools/wine-env.sh
   [ -d "$WINEPREFIX/drive_c/windows/system32" ] || wineboot -i >/dev/null 2>&1 || true
