@@ -8,9 +8,9 @@
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "${BT_PRODUCT_NAME}")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${BT_PRODUCT_NAME}")
 set(CPACK_NSIS_PACKAGE_NAME "${BT_PRODUCT_NAME}")
-set(CPACK_NSIS_DISPLAY_NAME "${BT_PRODUCT_NAME}")
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
-# The installer's own icon and the Start menu's name for the window program.
+# What the script takes besides CPack's own: the programs' icon for the installer and the
+# uninstaller, and the copyright for the installer's version resource.
 set(CPACK_BT_ICON ${CMAKE_BINARY_DIR}/src/apps/brush_transparency.ico)
 set(CPACK_BT_COPYRIGHT "${BT_COPYRIGHT}")
 # The stand-in host's class (src/apps/standin_host_win32.cpp): the uninstaller removes a
