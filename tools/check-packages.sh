@@ -324,8 +324,8 @@ CHANGELOG.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
   # The installer in a Wine prefix of its own, with one X display for its pages and the
   # plug-in's window.
   xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
-    bash tools/check-packages.sh windows-installer "$installer" "$version" "$build/installer-components.png" ||
-    exit 1
+    bash tools/check-packages.sh windows-installer "$installer" "$version" \
+    "$build/installer-components.png" || exit 1
   echo "check-packages: $(basename "$zip") and $(basename "$installer") are good"
 }
 
