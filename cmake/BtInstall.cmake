@@ -46,12 +46,13 @@ function(bt_man_page target summary)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${target})
 endfunction()
 
-# bt_version_resource(TARGET DESCRIPTION [WINDOW]): the version resource Explorer shows on the
-# Details tab (file and product version, description, product name, company, copyright) and
-# the application manifest (no elevation; with WINDOW, DPI awareness), compiled into
-# TARGET.exe.
+# bt_version_resource(TARGET DESCRIPTION [WINDOW] ICON FILE.ico): the version resource
+# Explorer shows on the Details tab (file and product version, description, product name,
+# company, copyright), the application manifest (no elevation, the Windows versions it is
+# made for; with WINDOW, DPI awareness) and the icon, compiled into TARGET.exe.
 function(bt_version_resource target description)
-  cmake_parse_arguments(PARSE_ARGV 2 arg WINDOW "" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg WINDOW ICON "")
+  set(BT_ICON ${arg_ICON})
   set(BT_FILE_DESCRIPTION ${description})
   set(BT_FILE_NAME ${target}.exe)
   string(REPLACE "-" "" BT_MANIFEST_NAME "BrushTransparency.${target}")
@@ -73,5 +74,5 @@ function(bt_version_resource target description)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version_info.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${BT_MANIFEST})
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${BT_MANIFEST} ${BT_ICON})
 endfunction()

@@ -7,7 +7,8 @@
 #              gimp3-brush-transparency_<version>_<arch>.deb the GIMP 3 plug-in, once it is built
 #            and brush-transparency-<version>-linux-<arch>.tar.gz with all of them for any prefix
 #   Windows: brush-transparency-<version>-win32.zip (the three programs, README.txt,
-#            LICENSE.txt, CHANGELOG.txt)
+#            LICENSE.txt, CHANGELOG.txt), and brush-transparency-<version>-win32.exe, an
+#            installer of the same files for one user (cmake/BtNsis.cmake)
 # tools/check-packages.sh checks what they hold, runs lintian and runs the programs from them;
 # tools/check-reproducible.sh makes them twice and compares.
 set(CPACK_PACKAGE_NAME brush-transparency)
@@ -42,20 +43,23 @@ function(bt_write_file path text)
 endfunction()
 
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR "ZIP;NSIS")
   set(CPACK_PACKAGE_FILE_NAME brush-transparency-${PROJECT_VERSION}-win32)
   set(readme ${CMAKE_BINARY_DIR}/README.txt)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt.in ${readme} @ONLY
                  NEWLINE_STYLE CRLF)
-  # The licence and the changelog as Notepad shows them: .txt, CR LF.
+  # The licence and the changelog as every Notepad shows them: .txt, CR LF, and UTF-8 said by
+  # a byte-order mark (the changelog has names beyond ASCII, which older ones take for ANSI).
   file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog)
+  string(ASCII 239 187 191 bom)
   foreach(text licence changelog)
-    string(REPLACE "\n" "\r\n" ${text} "${${text}}")
+    string(REPLACE "\n" "\r\n" ${text} "${bom}${${text}}")
   endforeach()
   bt_write_file(${CMAKE_BINARY_DIR}/LICENSE.txt "${licence}")
   bt_write_file(${CMAKE_BINARY_DIR}/CHANGELOG.txt "${changelog}")
   install(FILES ${readme} ${CMAKE_BINARY_DIR}/LICENSE.txt ${CMAKE_BINARY_DIR}/CHANGELOG.txt
           DESTINATION .)
+  include(${PROJECT_SOURCE_DIR}/cmake/BtNsis.cmake)
   include(CPack)
   return()
 endif()

@@ -13,8 +13,13 @@
 # install into a temporary prefix; bash completion offers every option of brush-alpha --help
 # and nothing for their values; the man pages render without warnings at 60 and 80 columns and
 # say what --help says. Windows: the
-# .zip holds the three programs, the README, the licence and the changelog, the programs load
-# only system DLLs, answer /? and --version, and brush-alpha.exe runs from the unpacked .zip.
+# .zip holds the three programs, the README, the licence and the changelog (CR LF and a
+# byte-order mark), the programs load only system DLLs, answer /? and --version, and
+# brush-alpha.exe runs from the unpacked .zip; the installer installs for the user alone in a
+# new Wine prefix, once through its pages with brush-alpha put on the PATH and once silently
+# with a PATH too long to change, the programs run from where it put them, the plug-in from
+# its Start-menu entry, and its silent uninstall leaves the prefix's files and
+# HKEY_CURRENT_USER as they were before the install.
 # The build must be done (tools/test.sh builds it first); packages land in BUILD/packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -300,13 +305,14 @@ usr/share/man/man1/brush-transparency.1.gz"
 
 check_windows() {
   local build=build/windows-i686
-  local version zip top dll objdump
+  local version zip installer top dll objdump
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
   [ -n "$version" ] || fail "no configured build in $build"
-  make_packages "$build" ZIP
+  make_packages "$build" "ZIP;NSIS"
   top=brush-transparency-$version-win32
   zip=$build/packages/$top.zip
-  [ -f "$zip" ] || fail "no $zip; made: $(ls "$build/packages")"
+  installer=$build/packages/$top.exe
+  [ -f "$zip" ] && [ -f "$installer" ] || fail "no $zip and $installer; made: $(ls "$build/packages")"
   same_list "$zip" "BrushTransparency.exe
 StandinHost.exe
 brush-alpha.exe
@@ -317,9 +323,28 @@ CHANGELOG.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
   (cd "$scratch" && cmake -E tar xf "$OLDPWD/$zip")
   local unpacked=$scratch/$top
   grep -q "/unregserver" "$unpacked/README.txt" || fail "README.txt does not say how to unregister"
-  tr -d '\r' <"$unpacked/LICENSE.txt" | cmp -s - LICENSE || fail "LICENSE.txt is not LICENSE"
-  grep -q "^## \\[$version\\] - .*"$'\r$' "$unpacked/CHANGELOG.txt" ||
-    fail "CHANGELOG.txt has no CR LF section for $version"
+  # As every Notepad reads them: UTF-8 with a byte-order mark, every line ended by CR LF.
+  local text
+  for text in LICENSE.txt CHANGELOG.txt; do
+    [ "$(head -c 3 "$unpacked/$text" | od -An -tx1 | tr -d ' \n')" = efbbbf ] ||
+      fail "$text does not start with a UTF-8 byte-order mark"
+    ! LC_ALL=C grep -qv $'\r$' "$unpacked/$text" || fail "$text has lines without CR LF"
+  done
+  tail -c +4 "$unpacked/LICENSE.txt" | tr -d '\r' | cmp -s - LICENSE || fail "LICENSE.txt is not LICENSE"
+  tail -c +4 "$unpacked/CHANGELOG.txt" | tr -d '\r' | cmp -s - CHANGELOG.md ||
+    fail "CHANGELOG.txt is not CHANGELOG.md"
+  grep -q "^## \\[$version\\] - " "$unpacked/CHANGELOG.txt" ||
+    fail "CHANGELOG.txt has no section for $version"
+
+  # The PE header is dated as everything in the packages: cpack's strip writes the build's
+  # date (SOURCE_DATE_EPOCH) where the linker wrote none.
+  local epoch stamp
+  epoch=${SOURCE_DATE_EPOCH:-$(sed -n 's/.*SOURCE_DATE_EPOCH} \([0-9]*\))$/\1/p' "$build/CPackProjectConfig.cmake")}
+  for exe in "$unpacked"/*.exe; do
+    stamp=$(TZ=UTC i686-w64-mingw32-objdump -p "$exe" | sed -n 's|^Time/Date\s*||p')
+    [ "$stamp" = "$(TZ=UTC date -d "@$epoch" '+%a %b %e %T %Y')" ] ||
+      fail "$(basename "$exe"): the PE header's date $stamp is not the build's ($epoch)"
+  done
 
   # Only DLLs that Windows has: none of the MinGW runtime DLLs, which the ZIP does not carry.
   source tools/wine-env.sh
@@ -355,11 +380,161 @@ CHANGELOG.txt" "$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$top/||")"
     is_png out.png && [ "$(png_size out.png)" = 3x2 ] || fail "brush-alpha.exe wrote no 3x2 PNG"
   ) || exit 1
   wineserver -w
-  echo "check-packages: $(basename "$zip") is good"
+
+  # The installer in a Wine prefix of its own, with one X display for its pages and the
+  # plug-in's window.
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
+    bash tools/check-packages.sh windows-installer "$installer" "$version" \
+    "$build/installer-components.png" || exit 1
+  echo "check-packages: $(basename "$zip") and $(basename "$installer") are good"
+}
+
+# check_installer INSTALLER VERSION SCREENSHOT: installs, runs and uninstalls in a new prefix
+# (under the X display that check_windows starts), leaving the components page's picture in
+# SCREENSHOT.
+check_installer() {
+  local installer=$1 version=$2 screenshot=$3
+  export WINEPREFIX=$scratch/prefix WINEARCH=win32 WINEDEBUG=-all
+  # A new prefix makes menu folders in the home, and winemenubuilder would turn the
+  # Start-menu entries into desktop entries there: a home of its own, and no winemenubuilder.
+  export HOME=$scratch/home WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  mkdir -p "$HOME"
+  export BT_ERROR_REPORT=stderr
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+
+  wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
+    local until=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do [ $SECONDS -lt $until ] || return 1; sleep 0.2; done
+  }
+  win() { wine "$@" 2>/dev/null | tr -d '\r'; }
+  # reg_value KEY NAME: "TYPE DATA" of a value, nothing when it is absent.
+  reg_value() {
+    win reg query "$1" /v "$2" | sed -n "s/^ *$2 \{4\}\(REG_[A-Z_]*\) \{4\}/\1 /p"
+  }
+  # snapshot NAME: every file and folder of drive C:, and HKEY_CURRENT_USER as regedit
+  # exports it, less what Wine writes there of its own: scratch values for the display, and
+  # the console's settings, which the first console window writes.
+  snapshot() {
+    (cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort) >"$scratch/$1.files"
+    wine regedit /E "Z:$scratch/$1.reg" HKEY_CURRENT_USER
+    iconv -f UTF-16 -t UTF-8 "$scratch/$1.reg" | tr -d '\r' |
+      awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 ||
+                          $0 == "[HKEY_CURRENT_USER\\Console]" }
+           !skip' >"$scratch/$1.hkcu"
+  }
+  same_as_before() {  # the prefix as the snapshot "before" had it, after the step $step
+    snapshot after
+    diff "$scratch/before.files" "$scratch/after.files" >&2 ||
+      fail "$step: the uninstaller left files behind or took others (> left, < taken)"
+    diff "$scratch/before.hkcu" "$scratch/after.hkcu" >&2 ||
+      fail "$step: the uninstaller left HKEY_CURRENT_USER changed (> now, < before)"
+  }
+  uninstall() {
+    win "$dir\Uninstall.exe" /S >/dev/null
+    wineserver -w  # the uninstaller runs on from a copy, and removes that copy's folder
+  }
+
+  local step dir unix_dir uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brush Transparency'
+  local environment='HKCU\Environment' start_menu
+  dir="$(win cmd /c echo %LOCALAPPDATA%)\Programs\Brush Transparency"
+  start_menu="$(win cmd /c echo %APPDATA%)\Microsoft\Windows\Start Menu\Programs\Brush Transparency"
+  unix_dir=$(winepath -u "$dir" 2>/dev/null)
+
+  # --- through its pages, with brush-alpha on the PATH --------------------------------
+  # The user's own Path beforehand; it must come back as it was. The user's classes key,
+  # which every Windows user has (a new Wine prefix not yet), stays when the stand-in's
+  # registration goes.
+  local user_path='C:\tools;%USERPROFILE%\bin'
+  win reg add "$environment" /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null
+  win reg add 'HKCU\Software\Classes\CLSID' /f >/dev/null
+  snapshot before
+  step="installed through its pages"
+  wine "$installer" 2>/dev/null &
+  local setup=$! page
+  wait_for 60 xdotool search --name '^Brush Transparency Setup$' || fail "no installer window"
+  page=$(xdotool search --name '^Brush Transparency Setup$' | head -n 1)
+  # Welcome, then the components: the PATH entry is off until the user ticks it.
+  xdotool key --window "$page" Return 2>/dev/null
+  sleep 1
+  xdotool key --window "$page" Down space 2>/dev/null
+  sleep 0.5
+  import -window root "$screenshot"
+  xdotool key --window "$page" alt+n 2>/dev/null  # the folder page's default is the user's own folder
+  sleep 0.5
+  xdotool key --window "$page" alt+i 2>/dev/null  # Install
+  wait_for 60 test -f "$unix_dir/Uninstall.exe" || fail "$step: nothing installed"
+  # Finish, once the last page is there.
+  wait_for 30 bash -c "xdotool key --window $page alt+f 2>/dev/null; sleep 0.5; ! kill -0 $setup" ||
+    fail "$step: the installer did not end"
+  wait "$setup" || fail "$step: the installer ended with $?"
+
+  same_list "$dir" "BrushTransparency.exe
+StandinHost.exe
+brush-alpha.exe
+README.txt
+LICENSE.txt
+CHANGELOG.txt
+Uninstall.exe" "$(cd "$unix_dir" && find . -type f | sed 's|^\./||')"
+  [ "$(reg_value "$uninstall_key" DisplayName)" = "REG_SZ Brush Transparency" ] &&
+    [ "$(reg_value "$uninstall_key" DisplayVersion)" = "REG_SZ $version" ] &&
+    [ "$(reg_value "$uninstall_key" UninstallString)" = "REG_SZ \"$dir\\Uninstall.exe\"" ] ||
+    fail "$step: no uninstall entry of version $version under $uninstall_key"
+  [ "$(reg_value "$environment" Path)" = "REG_EXPAND_SZ $user_path;$dir" ] ||
+    fail "$step: the user's Path is '$(reg_value "$environment" Path)'"
+  expect_output "brush-alpha (Brush Transparency) $version" \
+    sh -c 'wine cmd /c brush-alpha --version 2>/dev/null | head -n 1'
+
+  # The programs where it put them: the plug-in from its Start-menu entry, against the
+  # stand-in (registered for the machine, where Wine's COM looks).
+  expect_output "StandinHost (Brush Transparency) $version" \
+    sh -c 'wine "$1" /version 2>/dev/null | head -n 1' _ "$dir\StandinHost.exe"
+  win "$dir\brush-alpha.exe" "Z:$picture" "Z:$scratch/out.png" >/dev/null ||
+    fail "$step: brush-alpha.exe IN OUT failed"
+  is_png "$scratch/out.png" || fail "$step: brush-alpha.exe wrote no PNG"
+  win "$dir\StandinHost.exe" /regserver /allusers /quiet /idle 60 /brush "Z:$picture" \
+    /log "Z:$scratch/log.txt"
+  win start "$start_menu\Brush Transparency.lnk"
+  wait_for 60 grep -qx Pel_WallpaperFilename "$scratch/log.txt" ||
+    fail "$step: the plug-in from the Start menu did not load"
+  wait_for 30 xdotool search --onlyvisible --name '^Brush transparency$' ||
+    fail "$step: the plug-in from the Start menu shows no window"
+  xdotool key --window "$(xdotool search --name '^Brush transparency$' | head -n 1)" alt+F4 2>/dev/null
+  wait_for 30 grep -qx end "$scratch/log.txt" || fail "$step: the plug-in did not end"
+  win "$dir\StandinHost.exe" /unregserver /allusers
+  # A stand-in registered for the user from the installed folder goes with the uninstall.
+  win "$dir\StandinHost.exe" /regserver /brush "Z:$picture"
+  wine reg query 'HKCU\Software\Classes\Pelmora.Pelmora_Class\CLSID' >/dev/null 2>&1 ||
+    fail "$step: the stand-in did not register for the user"
+  uninstall
+  same_as_before
+
+  # --- silently, asked for the PATH, with a Path too long to change ---------------------
+  # It must stay as it is, type and all: NSIS's strings hold 1024 characters.
+  local long_path
+  long_path=$(printf 'C:\\tools\\folder%04d;' $(seq 60))
+  long_path=${long_path%;}
+  win reg add "$environment" /v Path /t REG_SZ /d "$long_path" /f >/dev/null
+  snapshot before
+  step="installed silently"
+  win "$installer" /S /PATH
+  wineserver -w
+  [ "$(reg_value "$uninstall_key" DisplayVersion)" = "REG_SZ $version" ] ||
+    fail "$step: no uninstall entry"
+  [ "$(reg_value "$environment" Path)" = "REG_SZ $long_path" ] ||
+    fail "$step: a Path of ${#long_path} characters was changed"
+  expect_output "brush-alpha (Brush Transparency) $version" \
+    sh -c 'wine "$1" --version 2>/dev/null | head -n 1' _ "$dir\brush-alpha.exe"
+  uninstall
+  same_as_before
+  echo "check-packages: the installer installs for the user, runs and uninstalls cleanly"
 }
 
 case "${1:-}" in
   linux) check_linux ;;
   windows) check_windows ;;
+  windows-installer) shift; check_installer "$@" ;;  # check_windows' own step
   *) fail "usage: check-packages.sh linux|windows" ;;
 esac
