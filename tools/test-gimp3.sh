@@ -117,4 +117,17 @@ start=$SECONDS
 bash tools/debian-root.sh trixie path >/dev/null
 step "the Debian 13 root ready"
 bash tools/debian-root.sh trixie run bash tools/test-gimp3.sh --inside "${BT_JOBS:-$(nproc)}"
+# The package's AppStream metainfo, checked as Debian 12 reads it too (lintian in the root
+# reads it as Debian 13 does): one file, an add-on of GIMP, valid without the network.
+step_start=$SECONDS
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x build/gimp3-release/packages/gimp3-brush-transparency_*.deb "$unpacked"
+metainfo=$(find "$unpacked/usr/share/metainfo" -name '*.metainfo.xml')
+[ -n "$metainfo" ] && [ "$(wc -l <<<"$metainfo")" = 1 ] ||
+  { echo "test-gimp3: the package holds no one metainfo file" >&2; exit 1; }
+grep -q '<extends>org.gimp.GIMP</extends>' "$metainfo" ||
+  { echo "test-gimp3: $(basename "$metainfo") does not extend GIMP" >&2; exit 1; }
+appstreamcli validate --no-net "$metainfo"
+step "metainfo valid"
 echo "test-gimp3: the whole GIMP 3 part took $((SECONDS - start)) s"
