@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "apps/brush_alpha_tool.h"
-#include "apps/heap_peak.h"
+#include "support/heap_peak.h"
 #include "formats/brush_fixtures.h"
 #include "formats/gimp_brush.h"
 #include "formats/picture_codecs.h"
