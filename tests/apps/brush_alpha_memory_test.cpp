@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "apps/brush_alpha_tool.h"
-#include "support/heap_peak.h"
 #include "formats/brush_fixtures.h"
 #include "formats/gimp_brush.h"
 #include "formats/picture_codecs.h"
 #include "platform/posix/picture_files.h"
 #include "platform/posix/read_file.h"
 #include "platform/posix/safe_file.h"
+#include "support/heap_peak.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
