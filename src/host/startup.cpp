@@ -41,7 +41,9 @@ void FetchBrush(BrushStore& store) {
       const char* member = kReads[i % 4];
       arrays[i] = CheckedPlane(Get(*store.Host, member), std::string(member) + " returned",
                                store.BrushWidth, store.BrushHeight);
-      if (i >= 4 && arrays[i]->bytes == arrays[i - 4]->bytes) arrays[i] = arrays[i - 4];
+      if (i >= 4 && arrays[i] != arrays[i - 4] && arrays[i]->bytes == arrays[i - 4]->bytes) {
+        arrays[i] = arrays[i - 4];
+      }
     }
   } catch (...) {
     // The arrays read so far are dropped with the error: the store stays whole and
