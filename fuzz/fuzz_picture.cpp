@@ -66,12 +66,12 @@ constexpr int64_t kRefusedFileBudget = int64_t{600} * 1024 * 1024;
 
 // What a file the rules accept may hold at once: a fixed allowance for the decoders' tables
 // and this target's own state, four copies of the file (this target's and the reader's),
-// sixteen bytes a pixel (16-bit rows, or a GIF's canvas and frame, and the picture), and for
+// ten bytes a pixel (the picture, and a GIF's canvas and frame), and for
 // a JPEG the decoder's capped working memory.
 int64_t Budget(const bt::PictureLayout& layout, size_t size) {
   if (layout.width == 0) return kRefusedFileBudget;
   return static_cast<int64_t>(
-      uint64_t{64} * 1024 * 1024 + 4 * uint64_t{size} + 16 * layout.width * layout.height +
+      uint64_t{64} * 1024 * 1024 + 4 * uint64_t{size} + 10 * layout.width * layout.height +
       (layout.format == bt::PictureFormat::kJpeg ? bt::kMaxJpegDecoderBytes : 0));
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "apps/version_text.h"
 #include "automation/automation_error.h"
@@ -112,8 +113,9 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
       loaded.origin.file = RgbaGbrNamed("");
       SetBrushFileName(loaded.origin.file, *name);
     }
-    SaveBrush(job.output, loaded.origin, ApplyBrushAlpha(loaded.picture, settings, engineThreads),
-              io.files, stillPlanned);
+    SaveBrush(job.output, loaded.origin,
+              ApplyBrushAlpha(std::move(loaded.picture), settings, engineThreads), io.files,
+              stillPlanned);
     return std::nullopt;
   } catch (const AutomationError& e) {
     return e.Description();

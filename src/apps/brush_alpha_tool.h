@@ -91,11 +91,11 @@ std::optional<std::string> RunBrushAlphaJob(const BrushAlphaJob& job,
                                             const std::string& plannedOutput = {});
 
 // What the jobs in flight may hold at once; a pixel of a picture, or of the largest brush of a
-// brush file, is counted as kBatchBytesPerPixel (decoded picture, planes, ramps, result and
-// its encoding), and a brush file of F bytes and n brushes as 2F + n * kBatchBytesPerBrush
-// beside that (its bytes, again while a rename or a version 1 brush moves them, and where each
-// brush starts; its brushes are run one after another).
-inline constexpr uint64_t kBatchBytesPerPixel = 16;
+// brush file, is counted as kBatchBytesPerPixel (the decoded picture, which becomes the
+// result, the engine's planes and ramps, and its encoding), and a brush file of F bytes and n
+// brushes as 2F + n * kBatchBytesPerBrush beside that (its bytes, again while a rename or a version
+// 1 brush moves them, and where each brush starts; its brushes are run one after another).
+inline constexpr uint64_t kBatchBytesPerPixel = 10;
 inline constexpr uint64_t kBatchBytesPerBrush = 8;
 
 // At most how many bytes the job holds, as above, from what is cheap to learn, through

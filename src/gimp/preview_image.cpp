@@ -23,8 +23,8 @@ void PreviewSize(const Picture& picture, int32_t box, int32_t& width, int32_t& h
   height = static_cast<int32_t>(std::max<int64_t>(1, (h * box + longer / 2) / longer));
 }
 
-void PreviewImage(const Picture& picture, int32_t width, int32_t height, const Checks& checks,
-                  std::vector<uint32_t>& pixels) {
+void PreviewImage(const Picture& picture, const BrushPlane& alpha, int32_t width, int32_t height,
+                  const Checks& checks, std::vector<uint32_t>& pixels) {
   pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   std::vector<int32_t> columns(static_cast<size_t>(width));
   for (int32_t x = 0; x < width; ++x) {
@@ -37,10 +37,12 @@ void PreviewImage(const Picture& picture, int32_t width, int32_t height, const C
         static_cast<int32_t>((int64_t{2} * y + 1) * picture.height / (int64_t{2} * height));
     const uint32_t* source =
         &picture.pixels[static_cast<size_t>(row) * static_cast<size_t>(picture.width)];
+    const uint8_t* sourceAlpha = alpha.Row(row);
     uint32_t* out = &pixels[static_cast<size_t>(y) * static_cast<size_t>(width)];
     for (int32_t x = 0; x < width; ++x) {
-      const uint32_t p = source[columns[static_cast<size_t>(x)]];
-      const uint32_t a = p >> 24;
+      const auto column = static_cast<size_t>(columns[static_cast<size_t>(x)]);
+      const uint32_t p = source[column];
+      const uint32_t a = sourceAlpha[column];
       const uint32_t back = ((x / size + y / size) % 2 == 0) ? checks.light : checks.dark;
       uint32_t composed = 0;
       for (int shift = 0; shift <= 16; shift += 8) {
@@ -60,9 +62,9 @@ PreviewRuns::PreviewRuns(Picture picture, int32_t box, int32_t threads)
 
 const std::vector<uint32_t>& PreviewRuns::Show(const BrushAlphaSettings& settings,
                                                const Checks& checks) {
-  const Picture& result = runs_.Run(settings);
+  const BrushPlane& alpha = runs_.Run(settings);
   computed_ = settings;
-  PreviewImage(result, width_, height_, checks, pixels_);
+  PreviewImage(runs_.Source(), alpha, width_, height_, checks, pixels_);
   return pixels_;
 }
 

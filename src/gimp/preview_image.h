@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/grid.h"
 #include "engine/picture.h"
 #include "runs/brush_alpha.h"
 
@@ -25,9 +26,11 @@ struct Checks {
 // The preview's size for a picture that must fit in `box` x `box`, its shape kept.
 void PreviewSize(const Picture& picture, int32_t box, int32_t& width, int32_t& height);
 
-// Each preview pixel is the picture's pixel under its centre, composited over the checks.
-void PreviewImage(const Picture& picture, int32_t width, int32_t height, const Checks& checks,
-                  std::vector<uint32_t>& pixels);
+// Each preview pixel is the picture's colour under its centre with the alpha plane's entry at
+// the same place (a plane of the picture's size), composited over the checks. Only the
+// pixels shown are read.
+void PreviewImage(const Picture& picture, const BrushPlane& alpha, int32_t width, int32_t height,
+                  const Checks& checks, std::vector<uint32_t>& pixels);
 
 // The preview's engine: BrushAlphaRuns for the picture, so that a change of the settings costs
 // one run and no new set-up, and OK takes the result the preview already shows.
@@ -39,7 +42,8 @@ class PreviewRuns {
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
 
-  // One run for the settings, shown over the checks: the preview's pixels, row by row.
+  // One run for the settings, shown over the checks: the preview's pixels, row by row. The
+  // run's alpha is sampled where it is shown; the picture takes it only at Result.
   const std::vector<uint32_t>& Show(const BrushAlphaSettings& settings, const Checks& checks);
 
   // The picture with its alpha for the settings: the last run's when it was for them, else a

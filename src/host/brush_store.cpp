@@ -19,8 +19,8 @@ std::string BoundsText(const SafeArray& a) {
 }
 }  // namespace
 
-BrushPlane PlaneFromVariant(const Variant& value, const std::string& source, int32_t width,
-                            int32_t height) {
+SafeArrayPtr CheckedPlane(const Variant& value, const std::string& source, int32_t width,
+                          int32_t height) {
   const Variant v = value.Deref();
   const SafeArrayPtr* arrayPtr = v.IfArray();
   if (!arrayPtr || !*arrayPtr) {
@@ -44,9 +44,19 @@ BrushPlane PlaneFromVariant(const Variant& value, const std::string& source, int
                            std::to_string(width) + " and height " + std::to_string(height) +
                            ", which needs " + wanted);
   }
-  BrushPlane plane(width, height);
-  std::memcpy(plane.Data().data(), a.bytes.data(), a.bytes.size());
+  return *arrayPtr;
+}
+
+BrushPlane PlaneOf(const SafeArray& array) {
+  BrushPlane plane(static_cast<int32_t>(array.dims[0].count) - 1,
+                   static_cast<int32_t>(array.dims[1].count) - 1);
+  std::memcpy(plane.Data().data(), array.bytes.data(), array.bytes.size());
   return plane;
+}
+
+BrushPlane PlaneFromVariant(const Variant& value, const std::string& source, int32_t width,
+                            int32_t height) {
+  return PlaneOf(*CheckedPlane(value, source, width, height));
 }
 
 SafeArrayPtr PlaneToArray(const BrushPlane& plane) {

@@ -30,7 +30,15 @@ struct BrushStore {
 // bounds 0 and the upper bounds width and height. Anything else is refused with an
 // AutomationError whose description starts with `source`, which names the member and who
 // handed the plane over ("Pel_GetBrushABuffer returned", "pel_SetBrushABuffer: the plug-in
-// sent"), and goes on with the bounds and the size.
+// sent"), and goes on with the bounds and the size. The array itself is given, not a copy:
+// a caller that takes several planes together holds them so until all are checked.
+SafeArrayPtr CheckedPlane(const Variant& value, const std::string& source, int32_t width,
+                          int32_t height);
+
+// A checked plane's array as a plane of its own.
+BrushPlane PlaneOf(const SafeArray& array);
+
+// Both: the plane received, checked, as a plane of its own.
 BrushPlane PlaneFromVariant(const Variant& value, const std::string& source, int32_t width,
                             int32_t height);
 

@@ -1,7 +1,6 @@
 #include "host/startup.h"
 
 #include <array>
-#include <utility>
 
 #include "automation/automation_error.h"
 #include "automation/conversions.h"
@@ -32,28 +31,37 @@ void FetchBrush(BrushStore& store) {
   }
   static constexpr std::array<const char*, 4> kReads = {
       "Pel_GetBrushrBuffer", "Pel_GetBrushgBuffer", "Pel_GetBrushbBuffer", "Pel_GetBrushABuffer"};
-  std::array<BrushPlane, 8> planes;
+  // The arrays as the host handed them over, all checked before any plane is replaced, and
+  // a channel's second read held once when it gives the bytes of the first: then a fetch
+  // holds at most four planes beside the store's, or none where the host shares its own
+  // arrays (the stand-in does).
+  std::array<SafeArrayPtr, 8> arrays;
   try {
-    for (size_t i = 0; i < planes.size(); ++i) {
+    for (size_t i = 0; i < arrays.size(); ++i) {
       const char* member = kReads[i % 4];
-      planes[i] = PlaneFromVariant(Get(*store.Host, member), std::string(member) + " returned",
-                                   store.BrushWidth, store.BrushHeight);
+      arrays[i] = CheckedPlane(Get(*store.Host, member), std::string(member) + " returned",
+                               store.BrushWidth, store.BrushHeight);
+      if (i >= 4 && arrays[i] != arrays[i - 4] && arrays[i]->bytes == arrays[i - 4]->bytes) {
+        arrays[i] = arrays[i - 4];
+      }
     }
   } catch (...) {
-    // The planes read so far are dropped with the error: the store stays whole and
+    // The arrays read so far are dropped with the error: the store stays whole and
     // consistent with its size.
     store.BrushWidth = oldWidth;
     store.BrushHeight = oldHeight;
     throw;
   }
-  store.BrushR = std::move(planes[0]);
-  store.BrushG = std::move(planes[1]);
-  store.BrushB = std::move(planes[2]);
-  store.BrushA = std::move(planes[3]);
-  store.OrigR = std::move(planes[4]);
-  store.OrigG = std::move(planes[5]);
-  store.OrigB = std::move(planes[6]);
-  store.OrigA = std::move(planes[7]);
+  // Each plane lets its storage go before its new one is made: the store never holds more
+  // than its eight planes.
+  const std::array<BrushPlane*, 8> planes = {&store.BrushR, &store.BrushG, &store.BrushB,
+                                             &store.BrushA, &store.OrigR,  &store.OrigG,
+                                             &store.OrigB,  &store.OrigA};
+  for (size_t i = 0; i < planes.size(); ++i) {
+    *planes[i] = BrushPlane();
+    *planes[i] = PlaneOf(*arrays[i]);
+    arrays[i].reset();
+  }
   ++store.generation;
 }
 

@@ -28,31 +28,34 @@ BrushPlane AlphaPlaneOf(const Picture& image) {
   return origA;
 }
 
-// The engine's run for these settings, its new plane put into result's alpha. origGeneration
-// as DoTransparency takes it (0: the ramps are measured again).
-void RunInto(EngineState& state, const BrushAlphaSettings& settings, const BrushPlane& origA,
-             BrushPlane& brushA, uint64_t origGeneration, Picture& result) {
+// The engine's run for these settings, its new plane in brushA. origGeneration as
+// DoTransparency takes it (0: the ramps are measured again).
+void RunPlane(EngineState& state, const BrushAlphaSettings& settings, const BrushPlane& origA,
+              BrushPlane& brushA, uint64_t origGeneration) {
   state.CenterX = settings.centerX;
   state.CenterY = settings.centerY;
   // The bars count down from opaque: a level L is the bar value 255 - L.
   FixedEngineInputs inputs(255 - settings.edgeLevel, 255 - settings.centerLevel, settings.softness);
-  DoTransparency(state, inputs, result.width - 1, result.height - 1, origA, brushA, origGeneration);
-  const std::span<const uint8_t> alpha = brushA.Data();
-  for (size_t i = 0; i < result.pixels.size(); ++i) {
-    result.pixels[i] = (result.pixels[i] & 0x00FFFFFFu) | (uint32_t{alpha[i]} << 24);
+  DoTransparency(state, inputs, origA.MaxX(), origA.MaxY(), origA, brushA, origGeneration);
+}
+
+// The plane put into the picture's alpha, the colour kept.
+void SetAlpha(Picture& picture, const BrushPlane& alpha) {
+  const std::span<const uint8_t> a = alpha.Data();
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    picture.pixels[i] = (picture.pixels[i] & 0x00FFFFFFu) | (uint32_t{a[i]} << 24);
   }
 }
 
 // One picture in a state that the caller keeps: pictures given one state share what depends
 // only on the settings, built for the first of them (the brushes of a pipe). The result is
-// the one a fresh state gives.
-Picture ApplyBrushAlphaIn(EngineState& state, const Picture& image,
-                          const BrushAlphaSettings& settings) {
+// the one a fresh state gives, made in the picture itself.
+Picture ApplyBrushAlphaIn(EngineState& state, Picture image, const BrushAlphaSettings& settings) {
   const BrushPlane origA = AlphaPlaneOf(image);
-  BrushPlane brushA(image.width - 1, image.height - 1);
-  Picture result = image;
-  RunInto(state, settings, origA, brushA, 0, result);
-  return result;
+  BrushPlane brushA(origA.MaxX(), origA.MaxY());
+  RunPlane(state, settings, origA, brushA, 0);
+  SetAlpha(image, brushA);
+  return image;
 }
 
 }  // namespace
@@ -82,20 +85,21 @@ std::optional<std::string> SettingsProblem(const BrushAlphaSettings& settings) {
 
 BrushAlphaRuns::BrushAlphaRuns(Picture image, int32_t engineThreads)
     : origA_(AlphaPlaneOf(image)),
-      brushA_(image.width - 1, image.height - 1),
-      result_(std::move(image)) {
+      brushA_(origA_.MaxX(), origA_.MaxY()),
+      picture_(std::move(image)) {
   state_.threads = engineThreads;
 }
 
-const Picture& BrushAlphaRuns::Run(const BrushAlphaSettings& settings) {
+const BrushPlane& BrushAlphaRuns::Run(const BrushAlphaSettings& settings) {
   // OrigA never changes here: one generation for all runs keeps the ramps.
   constexpr uint64_t kOrigGeneration = 1;
-  RunInto(state_, settings, origA_, brushA_, kOrigGeneration, result_);
-  return result_;
+  RunPlane(state_, settings, origA_, brushA_, kOrigGeneration);
+  return brushA_;
 }
 
 Picture BrushAlphaRuns::TakeResult() && {
-  return std::move(result_);
+  SetAlpha(picture_, brushA_);
+  return std::move(picture_);
 }
 
 Picture ApplyBrushAlpha(Picture image, const BrushAlphaSettings& settings, int32_t engineThreads) {

@@ -4,7 +4,8 @@
 //
 //   Picture out = ApplyBrushAlpha(picture, settings);          // colour kept, alpha new
 //   BrushAlphaRuns runs(picture);                              // the same, run after run
-//   const Picture& shown = runs.Run(settings);
+//   const BrushPlane& alpha = runs.Run(settings);              // the new alpha alone
+//   Picture out = std::move(runs).TakeResult();
 //   ApplyBrushAlphaToFile(file, settings, "Pepper (soft)");     // every brush; the new name
 //
 // A picture of w x h pixels is one brush of width w - 1 and height h - 1: its alpha channel
@@ -53,22 +54,26 @@ Picture ApplyBrushAlpha(Picture image, const BrushAlphaSettings& settings,
 
 // The engine kept ready for one picture, for runs that change only the settings (a preview
 // that follows a slider): the planes, the ramps and the working storage stay from run to
-// run, so a run after the first costs a fraction of ApplyBrushAlpha's. Each run gives what
-// ApplyBrushAlpha gives for the same settings.
+// run, so a run after the first costs a fraction of ApplyBrushAlpha's. A run gives the new
+// alpha alone; the picture takes it once, when the result is taken, which then is what
+// ApplyBrushAlpha gives for the last run's settings.
 class BrushAlphaRuns {
  public:
   // Throws as ApplyBrushAlpha does; a picture handed over with std::move is not copied.
   explicit BrushAlphaRuns(Picture image, int32_t engineThreads = 0);
-  // The picture with its alpha for these settings, valid until the next run.
-  const Picture& Run(const BrushAlphaSettings& settings);
-  // The last run's picture, moved out: the runs are over.
+  // The picture's new alpha for these settings, valid until the next run: entry (x, y) is
+  // the alpha of pixel (x, y).
+  const BrushPlane& Run(const BrushAlphaSettings& settings);
+  // The picture as it was handed over, its own alpha still in place: the result's colour.
+  const Picture& Source() const { return picture_; }
+  // The picture with the last run's alpha, moved out: the runs are over. Call it after a run.
   Picture TakeResult() &&;
 
  private:
-  // In this order: the planes are made from the picture before it becomes the result.
+  // In this order: the planes are made from the picture before it is moved in.
   BrushPlane origA_;
   BrushPlane brushA_;
-  Picture result_;
+  Picture picture_;
   EngineState state_;
 };
 

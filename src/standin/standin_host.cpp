@@ -17,6 +17,16 @@ const Variant& Arg(std::span<const Variant> args, size_t i) {
   if (i >= args.size()) throw AutomationError(kErrWrongArgCount);
   return args[i];
 }
+
+// A plane of (width + 1) x (height + 1) zeros, as the array it is handed out as.
+std::shared_ptr<SafeArray> ZeroPlane(int32_t width, int32_t height) {
+  auto a = std::make_shared<SafeArray>();
+  a->elementType = vt::kUi1;
+  a->dims = {ArrayBound{0, static_cast<uint32_t>(width) + 1},
+             ArrayBound{0, static_cast<uint32_t>(height) + 1}};
+  a->bytes.resize(a->ElementCount());
+  return a;
+}
 }  // namespace
 
 StandinHost::StandinHost() {
@@ -60,7 +70,7 @@ StandinHost::StandinHost() {
     }
     width_ = w;
     height_ = h;
-    for (BrushPlane& p : planes_) p.Reset(w, h);
+    for (SafeArrayPtr& p : planes_) p = ZeroPlane(w, h);
     if (onBrushChanged) onBrushChanged(*this);
     return Variant();
   });
@@ -95,15 +105,15 @@ void StandinHost::Log(const std::string& member, std::span<const Variant> args) 
 Variant StandinHost::ReadPlane(Channel c, const char* member, std::span<const Variant> args) {
   Log(member, args);
   if (!HasPlanes()) throw AutomationError(kErrInvalidCall, std::string(member) + ": no brush");
-  return Variant::Array(PlaneToArray(planes_[c]));
+  return Variant::Array(planes_[c]);
 }
 
 void StandinHost::WritePlane(Channel c, const char* member, std::span<const Variant> args) {
   Log(member, args);
   // The plane must fit the current brush; a refused plane leaves the brush as it was.
-  BrushPlane plane =
-      PlaneFromVariant(Arg(args, 0), std::string(member) + ": the plug-in sent", width_, height_);
-  if (plane == planes_[c]) return;
+  SafeArrayPtr plane =
+      CheckedPlane(Arg(args, 0), std::string(member) + ": the plug-in sent", width_, height_);
+  if (planes_[c] && planes_[c]->bytes == plane->bytes) return;
   planes_[c] = std::move(plane);
   if (onBrushChanged) onBrushChanged(*this);
 }
@@ -115,36 +125,38 @@ void StandinHost::SetBrush(const Picture& image) {
   }
   width_ = image.width - 1;
   height_ = image.height - 1;
-  for (BrushPlane& p : planes_) p.Reset(width_, height_);
-  for (int32_t y = 0; y < image.height; ++y) {
-    for (int32_t x = 0; x < image.width; ++x) {
-      const uint32_t px = image.At(x, y);
-      planes_[kRed](x, y) = static_cast<uint8_t>(px >> 16);
-      planes_[kGreen](x, y) = static_cast<uint8_t>(px >> 8);
-      planes_[kBlue](x, y) = static_cast<uint8_t>(px);
-      planes_[kAlpha](x, y) = static_cast<uint8_t>(px >> 24);
-    }
+  std::array<std::shared_ptr<SafeArray>, 4> planes;
+  for (auto& p : planes) p = ZeroPlane(width_, height_);
+  // Entry (x, y) of a plane sits at x + y * width, where the pixel does.
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    const uint32_t px = image.pixels[i];
+    planes[kRed]->bytes[i] = static_cast<uint8_t>(px >> 16);
+    planes[kGreen]->bytes[i] = static_cast<uint8_t>(px >> 8);
+    planes[kBlue]->bytes[i] = static_cast<uint8_t>(px);
+    planes[kAlpha]->bytes[i] = static_cast<uint8_t>(px >> 24);
   }
+  for (size_t c = 0; c < planes.size(); ++c) planes_[c] = std::move(planes[c]);
 }
 
 void StandinHost::ClearBrush() {
   width_ = 0;
   height_ = 0;
-  for (BrushPlane& p : planes_) p = BrushPlane();
+  for (SafeArrayPtr& p : planes_) p.reset();
 }
 
 Picture StandinHost::BrushImage() const {
   Picture image;
   if (!HasPlanes()) return image;
-  image.width = planes_[kAlpha].Columns();
-  image.height = planes_[kAlpha].Rows();
+  image.width = width_ + 1;
+  image.height = height_ + 1;
   image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  for (int32_t y = 0; y < image.height; ++y) {
-    for (int32_t x = 0; x < image.width; ++x) {
-      image.pixels[static_cast<size_t>(y) * image.width + x] =
-          (uint32_t{planes_[kAlpha](x, y)} << 24) | (uint32_t{planes_[kRed](x, y)} << 16) |
-          (uint32_t{planes_[kGreen](x, y)} << 8) | planes_[kBlue](x, y);
-    }
+  const std::vector<uint8_t>& r = planes_[kRed]->bytes;
+  const std::vector<uint8_t>& g = planes_[kGreen]->bytes;
+  const std::vector<uint8_t>& b = planes_[kBlue]->bytes;
+  const std::vector<uint8_t>& a = planes_[kAlpha]->bytes;
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    image.pixels[i] =
+        (uint32_t{a[i]} << 24) | (uint32_t{r[i]} << 16) | (uint32_t{g[i]} << 8) | b[i];
   }
   return image;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // StandinHost: an automation object that takes the host painting program's place. It offers
 // every member the plug-in calls, by the host's own names, backed by one brush kept as the
-// protocol keeps it: a width, a height and four planes of (width + 1) x (height + 1) bytes.
+// protocol keeps it: a width, a height and four planes of (width + 1) x (height + 1) bytes,
+// each held as the array a read hands out, so that a read copies nothing.
 //
 // Brush images map to the protocol without loss: an image of w x h pixels is the brush of
 // width w - 1 and height h - 1, whose planes hold exactly w x h entries (x = column,
@@ -10,6 +11,7 @@
 // Every call is logged ("Pel_GetBrushWidth", "pel_SetBrushABuffer(BYREF ARRAY UI1 (0..63,
 // 0..63))") so tests and the Windows log can check the exact sequence a client made.
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "automation/dispatch.h"
 #include "engine/grid.h"
 #include "engine/picture.h"
+#include "host/brush_store.h"
 
 namespace bt {
 
@@ -35,8 +38,11 @@ class StandinHost : public DispatchObject {
   void LoseBrushAfterHandOver() { loseBrushAfterHandOver_ = true; }
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
-  const BrushPlane& Plane(Channel c) const { return planes_[c]; }
-  bool HasPlanes() const { return !planes_[kAlpha].Empty(); }
+  // A copy of one plane (empty when there is none).
+  BrushPlane Plane(Channel c) const { return planes_[c] ? PlaneOf(*planes_[c]) : BrushPlane(); }
+  bool HasPlanes() const {
+    return std::ranges::all_of(planes_, [](const SafeArrayPtr& p) { return p != nullptr; });
+  }
   // The brush as an image of (width + 1) x (height + 1) pixels.
   Picture BrushImage() const;
 
@@ -60,7 +66,7 @@ class StandinHost : public DispatchObject {
   int32_t width_ = 0;
   int32_t height_ = 0;
   bool loseBrushAfterHandOver_ = false;
-  std::array<BrushPlane, 4> planes_;
+  std::array<SafeArrayPtr, 4> planes_;
   std::string wallpaper_;
   DispatchPtr window_;
   std::vector<std::string> log_;

@@ -1,8 +1,10 @@
-// What a run on a brush file holds at its peak, counted at every allocation as the fuzz
-// budget is: a pipe within 64 MiB + 4 bytes a byte of the file + 16 a pixel, a .gbr within
-// 64 MiB + 1.25 bytes a byte (its name and the bytes after its brush are held once).
+// What a run holds at its peak, counted at every allocation as the fuzz budget is: a picture
+// within 64 MiB + 10 bytes a pixel, a pipe within 64 MiB + 4 bytes a byte of the file + 10 a
+// pixel, a .gbr within 64 MiB + 1.25 bytes a byte (its name and the bytes after its brush are
+// held once).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,12 +12,13 @@
 #include <vector>
 
 #include "apps/brush_alpha_tool.h"
-#include "apps/heap_peak.h"
 #include "formats/brush_fixtures.h"
 #include "formats/gimp_brush.h"
+#include "formats/picture_codecs.h"
 #include "platform/posix/picture_files.h"
 #include "platform/posix/read_file.h"
 #include "platform/posix/safe_file.h"
+#include "support/heap_peak.h"
 #include "support/scratch_folder.h"
 
 namespace bt {
@@ -25,6 +28,45 @@ namespace fs = std::filesystem;
 using fixtures::Bytes;
 
 constexpr int64_t kMiB = int64_t{1} << 20;
+constexpr double kBytesPerPixel = 10;
+
+// A soft round tip of side x side in one colour.
+Picture SoftTip(int32_t side) {
+  Picture tip{side, side, std::vector<uint32_t>(static_cast<size_t>(side) * side)};
+  const double c = (side - 1) / 2.0;
+  for (int32_t y = 0; y < side; ++y) {
+    for (int32_t x = 0; x < side; ++x) {
+      const double d = std::hypot(x - c, y - c) / (side / 2.0);
+      const uint32_t a = d >= 1.0 ? 0u : 1u + static_cast<uint32_t>(254 * (1.0 - d * d));
+      tip.pixels[static_cast<size_t>(y) * side + x] = a << 24 | 0xC07030u;
+    }
+  }
+  return tip;
+}
+
+// At 4096 and 8192 a side: the picture, the engine's planes, and the encoder at work.
+TEST(AppsMemory, APictureRunHoldsThePictureAndThePlanesOnly) {
+  ScratchFolder dir;
+  BrushAlphaIo io{PosixBrushFileIo(), ReadPictureFilePart, stdout, stderr, false};
+  for (const int32_t side : {4096, 8192}) {
+    SCOPED_TRACE(side);
+    const std::string in = dir.File("tip.png"), out = dir.File("out.png");
+    ReplaceFile(in, EncodePng(SoftTip(side)));
+    const auto pixels = static_cast<double>(side) * side;
+    const test::HeapPeak peak;
+    BrushAlphaSettings soft;
+    soft.softness = 4;
+    const std::optional<std::string> error = RunBrushAlphaJob({in, out}, soft, io, 0);
+    EXPECT_FALSE(error) << *error;
+    EXPECT_GE(peak.Bytes(), static_cast<int64_t>(4 * pixels)) << "the picture is decoded whole";
+    const auto budget = static_cast<int64_t>(64.0 * kMiB + kBytesPerPixel * pixels);
+    EXPECT_LE(peak.Bytes(), budget)
+        << static_cast<double>(peak.Bytes()) / pixels << " bytes a pixel";
+    EXPECT_EQ(DecodePicture(out, ReadPictureFile(out)).width, side);
+    fs::remove(in);
+    fs::remove(out);
+  }
+}
 
 TEST(AppsMemory, ABrushFilesRunHoldsItsBytesOnce) {
   ScratchFolder dir;
@@ -65,7 +107,7 @@ TEST(AppsMemory, ABrushFilesRunHoldsItsBytesOnce) {
     EXPECT_FALSE(error) << *error;
     EXPECT_GE(peak.Bytes(), static_cast<int64_t>(c.bytes.size())) << "the file is read whole";
     const auto budget = static_cast<int64_t>(64.0 * kMiB + c.bytesPerByte * double(c.bytes.size()) +
-                                             16.0 * double(c.pixels));
+                                             kBytesPerPixel * double(c.pixels));
     EXPECT_LE(peak.Bytes(), budget) << "a budget of " << budget / kMiB << " MiB";
     const BrushFile written = ReadBrushFile(ReadPictureFile(out), BrushFileKindOf(out));
     EXPECT_EQ(written.BrushCount(), c.bytes == pipe ? count : 1u);

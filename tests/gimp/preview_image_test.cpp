@@ -31,12 +31,15 @@ TEST(PreviewImage, SamplesUnderEachCentreOverTheChecks) {
   Picture picture;
   picture.width = 3;
   picture.height = 1;
-  // opaque red, half-transparent white, clear blue
-  picture.pixels = {0xFFFF0000u, 0x80FFFFFFu, 0x000000FFu};
+  // red, white and blue, their alpha from the plane (opaque, half, clear), not their own
+  picture.pixels = {0x00FF0000u, 0xFFFFFFFFu, 0xFF0000FFu};
+  BrushPlane alpha(2, 0);
+  alpha(0, 0) = 255;
+  alpha(1, 0) = 128;
   // Checks of two colours, each channel of its own, as GIMP's custom checks may be.
   const Checks checks{4, 0x998877, 0x665544};
   std::vector<uint32_t> pixels;
-  PreviewImage(picture, 12, 4, checks, pixels);
+  PreviewImage(picture, alpha, 12, 4, checks, pixels);
   ASSERT_EQ(pixels.size(), 48u);
   const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 12 + x]; };
   EXPECT_EQ(at(0, 0), 0xFF0000u);
@@ -49,19 +52,31 @@ TEST(PreviewImage, SamplesUnderEachCentreOverTheChecks) {
   EXPECT_EQ(at(11, 3), 0x998877u);
 }
 
-// A tip with a shape: opaque inside a 10 x 6 block of a 16 x 12 picture, colours varying.
-Picture Tip() {
+// A tip with a shape: opaque inside the middle of the picture, colours varying.
+Picture Tip(int32_t width, int32_t height) {
   Picture p;
-  p.width = 16;
-  p.height = 12;
+  p.width = width;
+  p.height = height;
   for (int32_t y = 0; y < p.height; ++y) {
     for (int32_t x = 0; x < p.width; ++x) {
-      const uint32_t a = (x >= 3 && x < 13 && y >= 3 && y < 9) ? 255 : 0;
-      p.pixels.push_back(a << 24 | static_cast<uint32_t>(x * 16) << 16 |
-                         static_cast<uint32_t>(y * 20) << 8 | 0x40);
+      const bool inside =
+          x >= width / 5 && x < width * 4 / 5 && y >= height / 4 && y < height * 3 / 4;
+      p.pixels.push_back((inside ? 0xFFu : 0u) << 24 | static_cast<uint32_t>(x * 16 % 256) << 16 |
+                         static_cast<uint32_t>(y * 20 % 256) << 8 | 0x40);
     }
   }
   return p;
+}
+
+// What the preview shows of a picture: its pixels, its alpha their own.
+std::vector<uint32_t> Shown(const Picture& picture, int32_t width, int32_t height,
+                            const Checks& checks) {
+  BrushPlane alpha(picture.width - 1, picture.height - 1);
+  for (size_t i = 0; i < picture.pixels.size(); ++i)
+    alpha.Data()[i] = static_cast<uint8_t>(picture.pixels[i] >> 24);
+  std::vector<uint32_t> pixels;
+  PreviewImage(picture, alpha, width, height, checks, pixels);
+  return pixels;
 }
 
 TEST(PreviewRuns, ShowsEachRunAndOkTakesTheResultOfTheSettingsChosen) {
@@ -72,19 +87,26 @@ TEST(PreviewRuns, ShowsEachRunAndOkTakesTheResultOfTheSettingsChosen) {
   BrushAlphaSettings moved = soft;
   moved.centerX = 0.25f;
 
-  PreviewRuns preview(Tip(), 64, 2);
-  EXPECT_EQ(preview.Width(), 64);
-  EXPECT_EQ(preview.Height(), 48);
-  for (const BrushAlphaSettings& s : {soft, moved}) {
-    std::vector<uint32_t> expected;
-    PreviewImage(ApplyBrushAlpha(Tip(), s), 64, 48, checks, expected);
-    EXPECT_EQ(preview.Show(s, checks), expected);
+  // A tip enlarged to the box, and one shrunk to it.
+  struct Case {
+    int32_t width, height, shownWidth, shownHeight;
+  };
+  for (const Case c : {Case{16, 12, 64, 48}, Case{300, 200, 64, 43}}) {
+    SCOPED_TRACE(c.width);
+    const Picture tip = Tip(c.width, c.height);
+    PreviewRuns preview(tip, 64, 2);
+    EXPECT_EQ(preview.Width(), c.shownWidth);
+    EXPECT_EQ(preview.Height(), c.shownHeight);
+    for (const BrushAlphaSettings& s : {soft, moved}) {
+      EXPECT_EQ(preview.Show(s, checks),
+                Shown(ApplyBrushAlpha(tip, s), c.shownWidth, c.shownHeight, checks));
+    }
+    // The last settings shown, and settings the preview never showed.
+    EXPECT_EQ(std::move(preview).Result(moved).pixels, ApplyBrushAlpha(tip, moved).pixels);
+    PreviewRuns other(tip, 64, 2);
+    other.Show(soft, checks);
+    EXPECT_EQ(std::move(other).Result(moved).pixels, ApplyBrushAlpha(tip, moved).pixels);
   }
-  // The last settings shown, and settings the preview never showed.
-  EXPECT_EQ(std::move(preview).Result(moved).pixels, ApplyBrushAlpha(Tip(), moved).pixels);
-  PreviewRuns other(Tip(), 64, 2);
-  other.Show(soft, checks);
-  EXPECT_EQ(std::move(other).Result(moved).pixels, ApplyBrushAlpha(Tip(), moved).pixels);
 }
 
 TEST(PreviewRuns, TheCentrePointFollowsTheMarker) {

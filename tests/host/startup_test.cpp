@@ -95,6 +95,20 @@ TEST_F(StartupTest, PlanesAreCopiesOfTheirOwn) {
   EXPECT_EQ(store.OrigA(1, 1), 255);
 }
 
+// A channel's two reads fill the working plane and the plane as fetched, each with its own
+// read, alike or not.
+TEST_F(StartupTest, EachPlaneTakesItsOwnRead) {
+  host->SetBrush(3, 2);
+  const auto filled = [](uint8_t v) { return Variant::Array(PlaneToArray(BrushPlane(3, 2, v))); };
+  host->Returns("Pel_GetBrushABuffer", {filled(10), filled(20)});
+  host->Returns("Pel_GetBrushrBuffer", {filled(30), filled(30)});
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(store.BrushA, BrushPlane(3, 2, 10));
+  EXPECT_EQ(store.OrigA, BrushPlane(3, 2, 20));
+  EXPECT_EQ(store.BrushR, BrushPlane(3, 2, 30));
+  EXPECT_EQ(store.OrigR, BrushPlane(3, 2, 30));
+}
+
 // Planes that do not fit the reported size, or that are no byte planes, are refused at the
 // fetch with an error naming the member and the bounds; the store keeps what it had.
 struct BadPlane {

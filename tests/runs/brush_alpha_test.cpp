@@ -28,7 +28,16 @@ Picture Blob(int32_t width, int32_t height) {
   return p;
 }
 
-// A preview keeps the engine from run to run: nothing of one run may reach the next.
+// The alpha channel of a picture, as a plane of its size.
+BrushPlane AlphaOf(const Picture& p) {
+  BrushPlane alpha(p.width - 1, p.height - 1);
+  for (size_t i = 0; i < p.pixels.size(); ++i)
+    alpha.Data()[i] = static_cast<uint8_t>(p.pixels[i] >> 24);
+  return alpha;
+}
+
+// A preview keeps the engine from run to run: nothing of one run may reach the next, and the
+// picture keeps its own alpha until the result is taken.
 TEST(BrushAlphaRunsTest, EachRunEqualsAFreshApply) {
   const Picture picture = Blob(23, 17);
   const std::vector<BrushAlphaSettings> settings = {
@@ -36,9 +45,12 @@ TEST(BrushAlphaRunsTest, EachRunEqualsAFreshApply) {
   BrushAlphaRuns runs(picture, 1);
   for (const BrushAlphaSettings& s : settings) {
     SCOPED_TRACE(s.softness);
-    EXPECT_EQ(runs.Run(s), ApplyBrushAlpha(picture, s));
+    EXPECT_EQ(runs.Run(s), AlphaOf(ApplyBrushAlpha(picture, s)));
+    EXPECT_EQ(runs.Source(), picture);
   }
   EXPECT_NE(ApplyBrushAlpha(picture, settings[1]), ApplyBrushAlpha(picture, settings[0]));
+  runs.Run(settings[1]);
+  EXPECT_EQ(std::move(runs).TakeResult(), ApplyBrushAlpha(picture, settings[1]));
 }
 
 TEST(BrushAlphaRunsTest, APictureWithoutPixelsIsRefused) {

@@ -242,7 +242,7 @@ TEST(GimpLayers, ALayerAtTheLimitStaysWithinItsMemoryBudget) {
   for (uint64_t kb = 0; in >> kb;) peakKb = std::max(peakKb, kb);
   ASSERT_GT(peakKb, 0u) << "no peak recorded";
   constexpr uint64_t kPixels = uint64_t{8192} * 8192;
-  EXPECT_LE(peakKb * 1024, (uint64_t{64} << 20) + 16 * kPixels) << peakKb << " kB";
+  EXPECT_LE(peakKb * 1024, (uint64_t{64} << 20) + 10 * kPixels) << peakKb << " kB";
 }
 
 // A script's run keeps no values for Repeat: a run with last values after it, in a fresh

@@ -1,6 +1,6 @@
 // operator new and delete for the whole program, counting the bytes each block holds (the
 // allocator's usable size, so that a release takes off what its allocation added).
-#include "apps/heap_peak.h"
+#include "support/heap_peak.h"
 
 #include <malloc.h>
 
