@@ -412,15 +412,27 @@ struct PngWriter {
   ~PngWriter() { png_destroy_write_struct(&png, &info); }
 };
 
-bool PngWriteRgba(png_structp png, png_infop info, const Picture* picture, const Bytes* rgba) {
+// Each row is turned from 0xAARRGGBB into RGBA bytes in the caller's row buffer just
+// before libpng takes it, so the picture is never held twice.
+bool PngWriteRows(png_structp png, png_infop info, const Picture* picture, Bytes* row) {
   if (setjmp(png_jmpbuf(png))) return false;
-  const auto width = static_cast<png_uint_32>(picture->width);
-  png_set_IHDR(png, info, width, static_cast<png_uint_32>(picture->height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  const auto width = static_cast<size_t>(picture->width);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(picture->height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (size_t y = 0; y < static_cast<size_t>(picture->height); ++y)
-    png_write_row(png, rgba->data() + y * width * 4);
+  for (size_t y = 0; y < static_cast<size_t>(picture->height); ++y) {
+    const uint32_t* in = picture->pixels.data() + y * width;
+    uint8_t* out = row->data();
+    for (size_t x = 0; x < width; ++x, out += 4) {
+      const uint32_t p = in[x];
+      out[0] = static_cast<uint8_t>(p >> 16);
+      out[1] = static_cast<uint8_t>(p >> 8);
+      out[2] = static_cast<uint8_t>(p);
+      out[3] = static_cast<uint8_t>(p >> 24);
+    }
+    png_write_row(png, row->data());
+  }
   png_write_end(png, nullptr);
   return true;
 }
@@ -429,14 +441,7 @@ bool PngWriteRgba(png_structp png, png_infop info, const Picture* picture, const
 
 std::vector<uint8_t> EncodePng(const Picture& picture) {
   CheckPictureToEncode(picture);
-  Bytes rgba(picture.pixels.size() * 4);
-  for (size_t i = 0; i < picture.pixels.size(); ++i) {
-    const uint32_t p = picture.pixels[i];
-    rgba[i * 4] = static_cast<uint8_t>(p >> 16);
-    rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
-    rgba[i * 4 + 2] = static_cast<uint8_t>(p);
-    rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
-  }
+  Bytes row(static_cast<size_t>(picture.width) * 4);
   Bytes out;
   PngSink sink{&out, false, {}};
   PngWriter w;
@@ -446,7 +451,7 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
   png_set_write_fn(w.png, &sink, PngWrite, PngFlush);
   // libpng writes no side over 1000000 unless told: what the reader takes is written.
   png_set_user_limits(w.png, kMaxPngSide, kMaxPngSide);
-  if (!PngWriteRgba(w.png, w.info, &picture, &rgba)) {
+  if (!PngWriteRows(w.png, w.info, &picture, &row)) {
     if (sink.outOfMemory) throw std::bad_alloc();
     throw AutomationError::WithDetail(kErrInvalidCall, std::string("PNG: ") + sink.error);
   }
