@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -163,6 +165,79 @@ TEST(PictureIo, PngRoundTripKeepsEveryByteIncludingAlpha) {
   EXPECT_EQ(file[25], 6) << "colour type: RGBA";
   EXPECT_EQ(FilePictureLoader().Load(path), SmallRgba());
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"rgba.png"}) << "no temporary file left";
+}
+
+// The filter type that starts each row of a PNG's image data (every chunk is one IDAT or
+// another chunk; the file is EncodePng's, so its layout is known good).
+std::vector<uint8_t> RowFilters(const Bytes& png, const Picture& picture) {
+  Bytes z;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length =
+        size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::equal(png.begin() + static_cast<ptrdiff_t>(at + 4),
+                   png.begin() + static_cast<ptrdiff_t>(at + 8), "IDAT")) {
+      z.insert(z.end(), png.begin() + static_cast<ptrdiff_t>(at + 8),
+               png.begin() + static_cast<ptrdiff_t>(at + 8 + length));
+    }
+    at += length + 12;
+  }
+  const size_t stride = size_t{1} + static_cast<size_t>(picture.width) * 4;
+  Bytes raw(stride * static_cast<size_t>(picture.height));
+  uLongf size = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &size, z.data(), z.size()), Z_OK);
+  EXPECT_EQ(size, raw.size());
+  std::vector<uint8_t> filters;
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y)
+    filters.push_back(raw[y * stride]);
+  return filters;
+}
+
+// A soft round brush grained by noise, its colour too, on a clear border: rows of every
+// kind a brush has.
+Picture BrushLikeRgba() {
+  Picture p{128, 96, std::vector<uint32_t>(128 * 96)};
+  uint32_t noise = 12345;
+  for (int32_t y = 0; y < p.height; ++y) {
+    for (int32_t x = 0; x < p.width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int32_t d2 = (x - 64) * (x - 64) + (y - 48) * (y - 48);
+      const int32_t soft = std::max(0, 255 - d2 * 255 / (44 * 44));
+      const auto alpha = static_cast<uint32_t>(soft > 0 ? soft * 7 / 8 + (noise >> 27) : 0);
+      const uint32_t grain = (noise >> 20) & 0x7;
+      p.pixels[static_cast<size_t>(y) * 128 + static_cast<size_t>(x)] =
+          (alpha << 24) | (0x302010u + grain * 0x010101u);
+    }
+  }
+  return p;
+}
+
+// Each compression gives the same pixels back and keeps to its own filters; each harder one
+// writes the smaller file.
+TEST(PictureIo, EachPngCompressionKeepsThePixelsAndItsFilters) {
+  const Picture p = BrushLikeRgba();
+  struct Case {
+    const char* name;
+    PngCompression compression;
+    std::vector<uint8_t> filters;  // the filter types its rows may have
+  };
+  const std::vector<Case> cases = {
+      {"fast", PngCompression::kFast, {2}},
+      {"balanced", PngCompression::kBalanced, {2, 3}},
+      {"best", PngCompression::kBest, {0, 1, 2, 3, 4}},
+  };
+  size_t previous = SIZE_MAX;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes png = EncodePng(p, c.compression);
+    EXPECT_EQ(DecodePicture("p.png", png), p);
+    for (const uint8_t filter : RowFilters(png, p)) {
+      EXPECT_NE(std::find(c.filters.begin(), c.filters.end(), filter), c.filters.end())
+          << int{filter};
+    }
+    EXPECT_LT(png.size(), previous);
+    previous = png.size();
+  }
+  EXPECT_EQ(EncodePng(p), EncodePng(p, PngCompression::kBalanced)) << "the default";
 }
 
 TEST(PictureIo, EncodedPngReadsTheSameInAnotherDecoder) {
