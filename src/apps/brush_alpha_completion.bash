@@ -9,10 +9,14 @@ _brush_alpha() {
     --center-level | --edge-level | --center | --softness | -j | --jobs)
       return 0 # a number or X,Y: nothing to offer
       ;;
+    --compression)
+      COMPREPLY=($(compgen -W 'fast balanced best' -- "$cur"))
+      return 0
+      ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--center-level --edge-level --center --softness -j --jobs
-      --help --version --' -- "$cur"))
+      --compression --help --version --' -- "$cur"))
     return 0
   fi
   local IFS=$'\n'
