@@ -195,7 +195,7 @@ std::vector<uint8_t> RowFilters(const Bytes& png, const Picture& picture) {
 // A soft round brush grained by noise, its colour too, on a clear border: rows of every
 // kind a brush has.
 Picture BrushLikeRgba() {
-  Picture p{128, 96, std::vector<uint32_t>(128 * 96)};
+  Picture p{128, 96, std::vector<uint32_t>(size_t{128} * 96)};
   uint32_t noise = 12345;
   for (int32_t y = 0; y < p.height; ++y) {
     for (int32_t x = 0; x < p.width; ++x) {
