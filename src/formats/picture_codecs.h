@@ -23,7 +23,9 @@
 // EncodePng writes 8-bit RGBA, with zlib's level and the row filters libpng may choose from
 // set by the compression (chosen by measurement on brush pictures: bench/png_bench.cpp):
 //   kFast      level 1, every row Up
-//   kBalanced  level 4, each row Average or Up, whichever libpng's heuristic finds smaller
+//   kBalanced  level 4, each row Average or Up, whichever libpng's heuristic finds smaller;
+//              level 6 with every row Up for a picture of large flat areas (four in five
+//              pixels the same as the pixel above)
 //   kBest      level 9, each row the best of all five filters by the same heuristic
 // It throws 5 (invalid procedure call) for a picture whose pixels do not match its size.
 

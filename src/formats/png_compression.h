@@ -3,8 +3,9 @@
 // only the file's size and the time to write it differ.
 //   kFast      the quickest: 60% of kBalanced's time, files 15% larger on noisy brushes and
 //              up to twice as large on flat ones
-//   kBalanced  the default: files a few percent larger than libpng's defaults write, in a
-//              quarter of their time (bench/png_bench.cpp)
+//   kBalanced  the default: on noisy brushes files a few percent larger than libpng's
+//              defaults write, in a quarter of their time; on flat ones as small, in half
+//              to three quarters (bench/png_bench.cpp)
 //   kBest      the smallest files, 7% to 28% smaller than kBalanced's, in 15 to 45 times
 //              its time
 // Linux's encoder (picture_codecs.h) sets zlib's level and the row filters from it; WIC's

@@ -9,7 +9,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,9 +166,15 @@ TEST(PictureIo, PngRoundTripKeepsEveryByteIncludingAlpha) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"rgba.png"}) << "no temporary file left";
 }
 
-// The filter type that starts each row of a PNG's image data (every chunk is one IDAT or
-// another chunk; the file is EncodePng's, so its layout is known good).
-std::vector<uint8_t> RowFilters(const Bytes& png, const Picture& picture) {
+// What EncodePng chose for a file: zlib's level class from the stream's header (FLEVEL: 0
+// for level 1, 1 for 2 to 5, 2 for 6, 3 for 7 to 9) and the filter type that starts each
+// row. The file is EncodePng's, so its layout is known good.
+struct PngChoices {
+  int levelClass = -1;
+  std::vector<uint8_t> filters;
+};
+
+PngChoices ChoicesOf(const Bytes& png, const Picture& picture) {
   Bytes z;
   for (size_t at = 8; at + 12 <= png.size();) {
     const size_t length =
@@ -181,15 +186,28 @@ std::vector<uint8_t> RowFilters(const Bytes& png, const Picture& picture) {
     }
     at += length + 12;
   }
+  PngChoices choices;
+  if (z.size() < 2) return choices;
+  choices.levelClass = z[1] >> 6;
   const size_t stride = size_t{1} + static_cast<size_t>(picture.width) * 4;
   Bytes raw(stride * static_cast<size_t>(picture.height));
   uLongf size = raw.size();
   EXPECT_EQ(uncompress(raw.data(), &size, z.data(), z.size()), Z_OK);
   EXPECT_EQ(size, raw.size());
-  std::vector<uint8_t> filters;
   for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y)
-    filters.push_back(raw[y * stride]);
-  return filters;
+    choices.filters.push_back(raw[y * stride]);
+  return choices;
+}
+
+// Large flat areas: blocks of colour across, the alpha stepping every 16 rows, so that 15 of
+// 16 rows repeat the row above.
+Picture FlatRgba() {
+  Picture p{128, 96, std::vector<uint32_t>(size_t{128} * 96)};
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    const auto x = static_cast<uint32_t>(i % 128), y = static_cast<uint32_t>(i / 128);
+    p.pixels[i] = (y / 16 * 40) << 24 | (x / 32 * 0x402010u);
+  }
+  return p;
 }
 
 // A soft round brush grained by noise, its colour too, on a clear border: rows of every
@@ -211,33 +229,43 @@ Picture BrushLikeRgba() {
   return p;
 }
 
-// Each compression gives the same pixels back and keeps to its own filters; each harder one
-// writes the smaller file.
-TEST(PictureIo, EachPngCompressionKeepsThePixelsAndItsFilters) {
-  const Picture p = BrushLikeRgba();
+// Each compression gives the same pixels back and keeps to its own level and filters; on a
+// noisy brush each harder one writes the smaller file. A flat picture is written at level 6
+// with Up alone by the default.
+TEST(PictureIo, EachPngCompressionKeepsThePixelsAndItsLevelAndFilters) {
+  const Picture noisy = BrushLikeRgba(), flat = FlatRgba();
   struct Case {
     const char* name;
+    const Picture& picture;
     PngCompression compression;
+    int levelClass;
     std::vector<uint8_t> filters;  // the filter types its rows may have
   };
   const std::vector<Case> cases = {
-      {"fast", PngCompression::kFast, {2}},
-      {"balanced", PngCompression::kBalanced, {2, 3}},
-      {"best", PngCompression::kBest, {0, 1, 2, 3, 4}},
+      {"noisy fast", noisy, PngCompression::kFast, 0, {2}},
+      {"noisy balanced", noisy, PngCompression::kBalanced, 1, {2, 3}},
+      {"noisy best", noisy, PngCompression::kBest, 3, {0, 1, 2, 3, 4}},
+      {"flat fast", flat, PngCompression::kFast, 0, {2}},
+      {"flat balanced", flat, PngCompression::kBalanced, 2, {2}},
+      {"flat best", flat, PngCompression::kBest, 3, {0, 1, 2, 3, 4}},
   };
-  size_t previous = SIZE_MAX;
+  std::vector<size_t> noisySizes;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes png = EncodePng(p, c.compression);
-    EXPECT_EQ(DecodePicture("p.png", png), p);
-    for (const uint8_t filter : RowFilters(png, p)) {
+    const Bytes png = EncodePng(c.picture, c.compression);
+    EXPECT_EQ(DecodePicture("p.png", png), c.picture);
+    const PngChoices choices = ChoicesOf(png, c.picture);
+    EXPECT_EQ(choices.levelClass, c.levelClass);
+    for (const uint8_t filter : choices.filters) {
       EXPECT_NE(std::find(c.filters.begin(), c.filters.end(), filter), c.filters.end())
           << int{filter};
     }
-    EXPECT_LT(png.size(), previous);
-    previous = png.size();
+    if (&c.picture == &noisy) noisySizes.push_back(png.size());
   }
-  EXPECT_EQ(EncodePng(p), EncodePng(p, PngCompression::kBalanced)) << "the default";
+  ASSERT_EQ(noisySizes.size(), 3u);
+  EXPECT_GT(noisySizes[0], noisySizes[1]);
+  EXPECT_GT(noisySizes[1], noisySizes[2]);
+  EXPECT_EQ(EncodePng(noisy), EncodePng(noisy, PngCompression::kBalanced)) << "the default";
 }
 
 TEST(PictureIo, EncodedPngReadsTheSameInAnotherDecoder) {
