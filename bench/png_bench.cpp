@@ -4,8 +4,8 @@
 //
 // BM_EncodePng/<kind>/<side>/<compression>: EncodePng at 0 fast, 1 balanced (the default),
 //   2 best. Against libpng left at its defaults (level 6, all five filters: the encoder as it
-//   was) and against zlib's compress2 of the same RGBA bytes at the same level, unfiltered,
-//   all timed in the same process:
+//   was) and against zlib's compress2 of the same RGBA bytes, unfiltered, at the level the
+//   file's zlib header names, all timed in the same process:
 //     x_defaults        the defaults' time / this time (how many times faster)
 //     size_x_defaults   this file's size / the defaults' file's
 //     x_compress2       this time / compress2's (what the filters and the format cost)
@@ -146,34 +146,6 @@ const Direct& Defaults(bench::BrushKind kind, int32_t side) {
 
 constexpr PngCompression kCompressions[] = {PngCompression::kFast, PngCompression::kBalanced,
                                             PngCompression::kBest};
-// The zlib level each compression sets (picture_codecs.cpp).
-constexpr int kLevels[] = {1, 4, 9};
-
-void BM_EncodePng(benchmark::State& state) {
-  const auto kind = static_cast<bench::BrushKind>(state.range(0));
-  const auto side = static_cast<int32_t>(state.range(1));
-  const auto which = static_cast<size_t>(state.range(2));
-  const Picture& picture = Output(kind, side);
-  const Direct& defaults = Defaults(kind, side);
-  const Bytes rgba = RgbaBytes(picture);
-  Bytes zlib;
-  const double compressSeconds =
-      SecondsPerRun([&] { zlib = Compress2(rgba, kLevels[which]); }, 2, 0.2);
-
-  Bytes png;
-  for (auto _ : state) {
-    png = EncodePng(picture, kCompressions[which]);
-    benchmark::DoNotOptimize(png.data());
-  }
-  state.SetLabel(bench::BrushKindName(kind));
-  state.counters["x_defaults"] = TimesFaster(defaults.seconds);
-  state.counters["size_x_defaults"] =
-      static_cast<double>(png.size()) / static_cast<double>(defaults.bytes);
-  state.counters["x_compress2"] = TimesSlower(compressSeconds);
-  state.counters["size_x_compress2"] =
-      static_cast<double>(png.size()) / static_cast<double>(zlib.size());
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rgba.size()));
-}
 
 // The image data of a PNG written here: its IDAT chunks' contents, one zlib stream.
 Bytes ImageData(const Bytes& png) {
@@ -187,6 +159,40 @@ Bytes ImageData(const Bytes& png) {
     at += length + 12;
   }
   return z;
+}
+
+// The zlib level EncodePng chose, from its stream's header: the level class (FLEVEL) holds
+// one of the levels it sets (1, 4, 6, 9: picture_codecs.cpp).
+int LevelOf(const Bytes& png) {
+  static constexpr int kLevelOfClass[] = {1, 4, 6, 9};
+  const Bytes z = ImageData(png);
+  return z.size() < 2 ? 6 : kLevelOfClass[z[1] >> 6];
+}
+
+void BM_EncodePng(benchmark::State& state) {
+  const auto kind = static_cast<bench::BrushKind>(state.range(0));
+  const auto side = static_cast<int32_t>(state.range(1));
+  const auto which = static_cast<size_t>(state.range(2));
+  const Picture& picture = Output(kind, side);
+  const Direct& defaults = Defaults(kind, side);
+  const Bytes rgba = RgbaBytes(picture);
+  Bytes png = EncodePng(picture, kCompressions[which]);
+  const int level = LevelOf(png);
+  Bytes zlib;
+  const double compressSeconds = SecondsPerRun([&] { zlib = Compress2(rgba, level); }, 2, 0.2);
+
+  for (auto _ : state) {
+    png = EncodePng(picture, kCompressions[which]);
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.SetLabel(bench::BrushKindName(kind));
+  state.counters["x_defaults"] = TimesFaster(defaults.seconds);
+  state.counters["size_x_defaults"] =
+      static_cast<double>(png.size()) / static_cast<double>(defaults.bytes);
+  state.counters["x_compress2"] = TimesSlower(compressSeconds);
+  state.counters["size_x_compress2"] =
+      static_cast<double>(png.size()) / static_cast<double>(zlib.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rgba.size()));
 }
 
 // Kind 3 of the decode cases: noise in every channel, which no encoder can shrink, so that
