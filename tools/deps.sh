@@ -15,7 +15,7 @@ packages=(cmake g++ make pkg-config git python3 dpkg-dev file groff-base
           clang clang-tidy clang-format libclang-rt-14-dev
           lintian desktop-file-utils man-db appstream libglib2.0-bin)
 if [ "${BT_NO_WINDOWS:-0}" != 1 ]; then
-  packages+=(mingw-w64 wine wine32:i386 nsis)
+  packages+=(mingw-w64 libz-mingw-w64-dev wine wine32:i386 nsis)
 fi
 packages+=("$@")
 # GIMP 2.10 and its plug-in development files, for the GIMP plug-in and its tests: without

@@ -10,6 +10,10 @@ _brush_alpha() {
     --center-level | --edge-level | --center | --softness | --name | -j | --jobs)
       return 0 # a number, X,Y or a brush's name: nothing to offer
       ;;
+    --compression)
+      COMPREPLY=($(compgen -W 'fast balanced best' -- "$cur"))
+      return 0
+      ;;
   esac
   # After "--" every word is a file, even one that starts with '-'.
   local options=1
@@ -18,7 +22,7 @@ _brush_alpha() {
   done
   if [[ $options == 1 && $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--center-level --edge-level --center --softness --name -j --jobs
-      -h --help --version --' -- "$cur"))
+      --compression -h --help --version --' -- "$cur"))
     return 0
   fi
   local IFS=$'\n'

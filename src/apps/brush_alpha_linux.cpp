@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     bt::BrushAlphaIo io{bt::PosixBrushFileIo(), bt::ReadPictureFilePart, stdout, stderr,
                         ::isatty(STDERR_FILENO) != 0};
+    io.savePng = bt::SavePng;
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brush-alpha: %s\n", e.what());

@@ -80,7 +80,14 @@ std::optional<std::string> Apply(const std::string& name, const std::optional<st
 
 bool TakesValue(const std::string& name) {
   return name == "--center-level" || name == "--edge-level" || name == "--center" ||
-         name == "--softness" || name == "--name";
+         name == "--softness" || name == "--name" || name == "--compression";
+}
+
+std::optional<PngCompression> CompressionNamed(const std::string& name) {
+  if (name == "fast") return PngCompression::kFast;
+  if (name == "balanced") return PngCompression::kBalanced;
+  if (name == "best") return PngCompression::kBest;
+  return std::nullopt;
 }
 
 constexpr int32_t kMaxJobs = 256;
@@ -143,6 +150,14 @@ BrushAlphaParse ParseBrushAlphaOptions(std::span<const std::string> args) {
       options.name = value;
       continue;
     }
+    if (name == "--compression") {
+      const std::optional<PngCompression> compression =
+          value ? CompressionNamed(*value) : std::nullopt;
+      if (!compression)
+        return Fail("--compression: expected fast, balanced or best, " + Got(value));
+      options.compression = *compression;
+      continue;
+    }
     if (auto error = Apply(name, value, options.settings)) return Fail(*error);
   }
   if (operands.empty()) return Fail("expected an input picture and an output (see --help)");
@@ -198,6 +213,12 @@ std::string BrushAlphaHelp() {
          "                    output's file name]\n"
          "  -j, --jobs N      pictures worked on at once, 1 to 256 [the number of cores];\n"
          "                    the outputs, messages and status are those of -j 1\n"
+         "  --compression C   how hard a PNG output is compressed, the pixels the same:\n"
+         "                    fast (in 60% of the time, files 15% larger and up to twice\n"
+         "                    as large), balanced, or best (7% to 28% smaller, in 15 to\n"
+         "                    45 times the time) [balanced]. On Windows, whose encoder\n"
+         "                    (WIC) has no compression level, it chooses the row filter:\n"
+         "                    Up, WIC's own choice, or the best for each row\n"
          "  -h, --help        show this text\n"
          "  --version         show the program's name and version\n"
          "  --                end of options (for input names that start with '-')\n"

@@ -11,6 +11,7 @@
 //   --softness R       softness radius, 0..8                                   default 0
 //   --name TEXT        the GIMP brush's name in a .gbr or .gih output          default: kept
 //   -j N, --jobs N     pictures worked on at once, 1..256          default: the number of cores
+//   --compression C    a PNG output's compression: fast, balanced or best       default balanced
 //   -h, --help
 //   --version
 //
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/png_compression.h"
 #include "runs/brush_alpha.h"  // BrushAlphaSettings
 
 namespace bt {
@@ -39,7 +41,8 @@ struct BrushAlphaOptions {
   bool help = false;     // -h or --help: nothing else is required
   bool version = false;  // --version: nothing else is required either
   int32_t jobs = 0;      // -j: pictures at once; 0 when not given (the tool takes the core count)
-  std::optional<std::string> name;  // --name: one line of text, not empty
+  std::optional<std::string> name;                         // --name: one line of text, not empty
+  PngCompression compression = PngCompression::kBalanced;  // --compression
   std::vector<std::string> inputs;
   std::string output;
   bool outputIsFolder = false;  // as far as the arguments alone tell

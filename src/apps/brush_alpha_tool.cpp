@@ -167,6 +167,15 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
     return kBrushAlphaOk;
   }
 
+  BrushAlphaIo jobIo = io;
+  if (io.savePng) {
+    jobIo.files.savePicture = [&io, compression = options.compression](const std::string& path,
+                                                                       const Picture& picture,
+                                                                       const WriteCheck& check) {
+      io.savePng(path, picture, check, compression);
+    };
+  }
+
   std::error_code ec;
   const fs::path output = Utf8Path(options.output);
   const bool toFolder = options.outputIsFolder || fs::is_directory(output, ec);
@@ -205,7 +214,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
       },
       // Pictures that run beside others share the cores: each one's pipeline runs serially.
       [&](size_t i, bool alone) {
-        return RunBrushAlphaJob(jobs[i], options.settings, io, alone ? 0 : 1, options.name,
+        return RunBrushAlphaJob(jobs[i], options.settings, jobIo, alone ? 0 : 1, options.name,
                                 planned[i]);
       },
       [&](size_t i) {

@@ -73,6 +73,11 @@ struct BrushAlphaIo {
   std::FILE* err;           // errors, progress and the summary
   bool progress;            // err is a terminal: show "[3/10] name.png" on one line as it goes
   NameFold foldName = {};   // how the file system compares names (see FindBrushAlphaConflict)
+  // The platform's PNG save at a compression: RunBrushAlpha saves pictures through it, at
+  // --compression, in place of files.savePicture. Empty: files.savePicture is used as it is.
+  std::function<void(const std::string& path, const Picture& picture, const WriteCheck& check,
+                     PngCompression compression)>
+      savePng = {};
 };
 
 // One input: loaded, given its new alpha and saved in the format the output's name gives

@@ -30,9 +30,9 @@ bt::Picture LoadOnThisThread(const std::string& path) {
 }
 
 void SaveOnThisThread(const std::string& path, const bt::Picture& picture,
-                      const bt::WriteCheck& check) {
+                      const bt::WriteCheck& check, bt::PngCompression compression) {
   EnterComOnThisThread();
-  bt::SavePng(path, picture, check);
+  bt::SavePng(path, picture, check, compression);
 }
 
 // NTFS takes two names as one file when their UTF-16 units upper-case alike, by a fixed
@@ -64,12 +64,17 @@ int main() {
       const std::string arg = bt::WideToUtf8(argv.get()[i]);
       args.push_back(arg == "/?" ? "--help" : arg);
     }
-    bt::BrushAlphaIo io{{bt::ReadPictureFile, LoadOnThisThread, SaveOnThisThread, bt::ReplaceFile},
+    const auto saveAtDefault = [](const std::string& path, const bt::Picture& picture,
+                                  const bt::WriteCheck& check) {
+      SaveOnThisThread(path, picture, check, bt::PngCompression::kBalanced);
+    };
+    bt::BrushAlphaIo io{{bt::ReadPictureFile, LoadOnThisThread, saveAtDefault, bt::ReplaceFile},
                         bt::ReadPictureFilePart,
                         stdout,
                         stderr,
                         _isatty(_fileno(stderr)) != 0,
-                        UpperCaseName};
+                        UpperCaseName,
+                        SaveOnThisThread};
     return bt::RunBrushAlpha(args, io);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brush-alpha: %s\n", e.what());

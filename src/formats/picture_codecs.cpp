@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -412,10 +413,56 @@ struct PngWriter {
   ~PngWriter() { png_destroy_write_struct(&png, &info); }
 };
 
+// Whether at least four in five pixels repeat the pixel above them, counted on every eighth
+// row: a picture of large flat areas.
+bool MostlyRepeatsTheRowAbove(const Picture& picture) {
+  const auto width = static_cast<size_t>(picture.width);
+  size_t same = 0, seen = 0;
+  for (size_t y = 1; y < static_cast<size_t>(picture.height); y += 8) {
+    const uint32_t* row = picture.pixels.data() + y * width;
+    const uint32_t* above = row - width;
+    for (size_t x = 0; x < width; ++x) same += row[x] == above[x] ? 1 : 0;
+    seen += width;
+  }
+  return seen > 0 && same * 5 >= seen * 4;
+}
+
+// zlib's level and the filters libpng's heuristic chooses each row's from. libpng's own
+// default, level 6 with all five filters, takes four times kBalanced's time on noisy brushes
+// for files 5% smaller; on a noisy brush Average or Up is nearly always the filter chosen.
+// A flat picture is the exception: level 4 cuts its long matches short (at 16 bytes), for
+// files 26% to 39% larger, where level 6 with Up alone is as small as the defaults and
+// faster than they are.
+struct PngSettings {
+  int level;
+  int filters;
+};
+
+PngSettings SettingsFor(PngCompression compression, const Picture& picture) {
+  switch (compression) {
+    case PngCompression::kFast:
+      return {1, PNG_FILTER_UP};
+    case PngCompression::kBalanced:
+      if (MostlyRepeatsTheRowAbove(picture)) return {6, PNG_FILTER_UP};
+      return {4, PNG_FILTER_AVG | PNG_FILTER_UP};
+    case PngCompression::kBest:
+      break;
+  }
+  return {9, PNG_ALL_FILTERS};
+}
+
 // Each row is turned from 0xAARRGGBB into RGBA bytes in the caller's row buffer just
 // before libpng takes it, so the picture is never held twice.
-bool PngWriteRows(png_structp png, png_infop info, const Picture* picture, Bytes* row) {
+bool PngWriteRows(png_structp png, png_infop info, const Picture* picture,
+                  PngCompression compression, Bytes* row) {
   if (setjmp(png_jmpbuf(png))) return false;
+  const PngSettings settings = SettingsFor(compression, *picture);
+  png_set_compression_level(png, settings.level);
+  // libpng would take Z_FILTERED for filtered rows: 4% to 9% larger files here, no faster.
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filters);
+  // IDAT chunks of 64 KiB rather than 8: a little fewer bytes, no difference in time.
+  png_set_compression_buffer_size(png, size_t{64} * 1024);
   const auto width = static_cast<size_t>(picture->width);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width),
                static_cast<png_uint_32>(picture->height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
@@ -439,7 +486,7 @@ bool PngWriteRows(png_structp png, png_infop info, const Picture* picture, Bytes
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const Picture& picture) {
+std::vector<uint8_t> EncodePng(const Picture& picture, PngCompression compression) {
   CheckPictureToEncode(picture);
   Bytes row(static_cast<size_t>(picture.width) * 4);
   Bytes out;
@@ -451,7 +498,7 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
   png_set_write_fn(w.png, &sink, PngWrite, PngFlush);
   // libpng writes no side over 1000000 unless told: what the reader takes is written.
   png_set_user_limits(w.png, kMaxPngSide, kMaxPngSide);
-  if (!PngWriteRows(w.png, w.info, &picture, &row)) {
+  if (!PngWriteRows(w.png, w.info, &picture, compression, &row)) {
     if (sink.outOfMemory) throw std::bad_alloc();
     throw AutomationError::WithDetail(kErrInvalidCall, std::string("PNG: ") + sink.error);
   }

@@ -6,6 +6,7 @@
 //
 //   Picture p = DecodePicture("wallpaper.jpg", bytes);   // 0xAARRGGBB, top row first
 //   std::vector<uint8_t> png = EncodePng(p);             // RGBA, alpha kept exactly
+//   png = EncodePng(p, PngCompression::kBest);            // the same pixels, a smaller file
 //
 // The path is for messages only. The bytes are held to ReadPictureLayout's rules first, the
 // ones the Windows loader applies too. Decode errors: AutomationError 481 "Invalid picture:
@@ -19,19 +20,27 @@
 // kMaxJpegDecoderBytes less the file's size, and a PNG's ancillary chunks are skipped unread.
 // A GIF shows its first frame only.
 //
-// EncodePng throws 5 (invalid procedure call) for a picture whose pixels do not match its
-// size.
+// EncodePng writes 8-bit RGBA, with zlib's level and the row filters libpng may choose from
+// set by the compression (chosen by measurement on brush pictures: bench/png_bench.cpp):
+//   kFast      level 1, every row Up
+//   kBalanced  level 4, each row Average or Up, whichever libpng's heuristic finds smaller;
+//              level 6 with every row Up for a picture of large flat areas (four in five
+//              pixels the same as the pixel above)
+//   kBest      level 9, each row the best of all five filters by the same heuristic
+// It throws 5 (invalid procedure call) for a picture whose pixels do not match its size.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/picture.h"
+#include "formats/png_compression.h"
 
 namespace bt {
 
 Picture DecodePicture(const std::string& path, const std::vector<uint8_t>& bytes);
 
-std::vector<uint8_t> EncodePng(const Picture& picture);
+std::vector<uint8_t> EncodePng(const Picture& picture,
+                               PngCompression compression = PngCompression::kBalanced);
 
 }  // namespace bt

@@ -1,7 +1,8 @@
 #include "formats/picture_file.h"
 
+#include <zlib.h>
+
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -27,19 +28,11 @@ uint32_t Le(const Bytes& b, size_t at, int n) {
   return v;
 }
 
+// A chunk's CRC, by zlib's crc32 (several bytes a step): the walk checks every chunk of a
+// file before any decoder runs, so on a large picture it runs at memory speed or close.
 uint32_t Crc32(const uint8_t* data, size_t size) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  // A chunk's length is below 2^31, so its type and data fit crc32's length.
+  return static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(size)));
 }
 
 // Thrown when the first bytes of a file, read for the header alone, end before it does.

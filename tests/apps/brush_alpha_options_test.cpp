@@ -132,6 +132,37 @@ TEST(AppsOptions, NameIsOneLineOfText) {
             "--name: expected a brush name on one line, got nothing");
 }
 
+TEST(AppsOptions, CompressionIsOneOfThreeNames) {
+  const std::vector<std::pair<Args, PngCompression>> good = {
+      {{}, PngCompression::kBalanced},
+      {{"--compression", "fast"}, PngCompression::kFast},
+      {{"--compression=balanced"}, PngCompression::kBalanced},
+      {{"--compression", "best"}, PngCompression::kBest},
+      {{"--compression", "best", "--compression", "fast"}, PngCompression::kFast},
+  };
+  for (const auto& [options, compression] : good) {
+    Args args = options;
+    args.insert(args.end(), {"in.png", "out.png"});
+    SCOPED_TRACE(testing::PrintToString(args));
+    const BrushAlphaParse p = Parse(args);
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->compression, compression);
+    EXPECT_EQ(p.options->inputs, Args{"in.png"});
+  }
+  const std::string error = "--compression: expected fast, balanced or best, got ";
+  const std::vector<BadCase> bad = {
+      {{"--compression", "9"}, error + "\"9\""},
+      {{"--compression", "Best"}, error + "\"Best\""},
+      {{"--compression="}, error + "\"\""},
+  };
+  for (const BadCase& c : bad) {
+    Args args = c.args;
+    args.insert(args.end(), {"in.png", "out.png"});
+    EXPECT_EQ(Parse(args).error, c.error);
+  }
+  EXPECT_EQ(Parse({"in.png", "out.png", "--compression"}).error, error + "nothing");
+}
+
 TEST(AppsOptions, BadValuesGiveOneLineNamingTheOption) {
   const std::string level = ": expected a whole number from 0 to 255, got ";
   const std::string soft = "--softness: expected a whole number from 0 to 8, got ";
@@ -234,8 +265,9 @@ TEST(AppsOptions, HelpAndVersionNeedNothingElse) {
     EXPECT_TRUE(p.options->inputs.empty());
   }
   const std::string help = BrushAlphaHelp();
-  for (const char* word : {"--center-level N", "--edge-level N", "--center X,Y", "--softness R",
-                           "-h, --help", "--version", "OUTDIR/", "Exit status"}) {
+  for (const char* word :
+       {"--center-level N", "--edge-level N", "--center X,Y", "--softness R", "--compression C",
+        "-h, --help", "--version", "OUTDIR/", "Exit status"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

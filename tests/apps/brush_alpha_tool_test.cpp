@@ -628,6 +628,34 @@ TEST(AppsEndToEnd, PngAlphaIsTheEnginesPlaneAndColoursStay) {
   }
 }
 
+// --compression reaches the PNG encoder: the same pixels in each file, written otherwise
+// by each compression, best smaller than fast, and balanced when not given.
+TEST(AppsEndToEnd, CompressionChangesThePngsSizeAndNotItsPixels) {
+  ScratchFolder dir;
+  Picture in = RandomBrush(160, 120, 5);
+  for (size_t i = 0; i < in.pixels.size(); ++i) {
+    const auto x = static_cast<uint32_t>(i % 160), y = static_cast<uint32_t>(i / 160);
+    in.pixels[i] = (in.pixels[i] & 0xFF000000u) | x << 16 | y << 8 | ((x + y) & 0xFF);
+  }
+  SavePng(dir.File("brush.png"), in);
+  std::map<std::string, std::string> written;
+  for (const char* compression : {"fast", "balanced", "best", ""}) {
+    SCOPED_TRACE(compression);
+    const std::string out = dir.File(std::string("out-") + compression + ".png");
+    Args args = {"--softness", "2", dir.File("brush.png"), out};
+    if (*compression) args.insert(args.begin(), std::string("--compression=") + compression);
+    const Process p = RunProgram(dir, args);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(FilePictureLoader().Load(out),
+              ApplyBrushAlpha(in, BrushAlphaSettings{255, 0, 0.5f, 0.5f, 2}));
+    written[compression] = ReadFileText(out);
+  }
+  EXPECT_LT(written["best"].size(), written["fast"].size());
+  EXPECT_NE(written["balanced"], written["fast"]);
+  EXPECT_NE(written["balanced"], written["best"]);
+  EXPECT_EQ(written[""], written["balanced"]);
+}
+
 // libpng writes no side over 1000000 unless told; a picture read from BMP or PNG one pixel
 // wider is written all the same. A PNG holds no side over kMaxPngSide: a BMP wider than that
 // is refused before the engine runs, naming the output.

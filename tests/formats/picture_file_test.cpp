@@ -209,6 +209,36 @@ TEST(PictureFile, PngPixelChunksKeepOnlyWhatMakesThePixels) {
   EXPECT_EQ(png, expected);
 }
 
+// Each chunk's checksum is checked over all its bytes, also in a chunk far longer than the
+// small ones the table below damages: one bit changed anywhere in it, or in its checksum,
+// refuses the file.
+TEST(PictureFile, APngChunksChecksumCoversItsWholeLength) {
+  const Bytes png = Picture("rows4x9-interlaced.png");
+  const size_t ihdrEnd = 8 + 25;
+  Bytes text = {'k', 0};
+  for (size_t i = 0; i < 100000; ++i) text.push_back(static_cast<uint8_t>(' ' + i * 7 % 90));
+  Bytes chunk;
+  test::AppendPngChunk(chunk, "tEXt", text);
+  Bytes withText(png.begin(), png.begin() + static_cast<ptrdiff_t>(ihdrEnd));
+  withText.insert(withText.end(), chunk.begin(), chunk.end());
+  withText.insert(withText.end(), png.begin() + static_cast<ptrdiff_t>(ihdrEnd), png.end());
+  EXPECT_EQ(ReadPictureLayout("p", withText).end, withText.size());
+
+  const size_t dataAt = ihdrEnd + 8;
+  for (const size_t at :
+       {dataAt, dataAt + 4097, dataAt + text.size() - 1, dataAt + text.size() + 3}) {
+    SCOPED_TRACE(at);
+    Bytes damaged = withText;
+    damaged[at] ^= 0x10;
+    try {
+      ReadPictureLayout("p", damaged);
+      ADD_FAILURE() << "taken";
+    } catch (const AutomationError& e) {
+      EXPECT_NE(e.Description().find("PNG: tEXt: CRC error"), std::string::npos) << e.Description();
+    }
+  }
+}
+
 TEST(PictureFile, DamagedTruncatedAndOversizedFilesAreRefused) {
   struct Case {
     std::string name;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -163,6 +164,108 @@ TEST(PictureIo, PngRoundTripKeepsEveryByteIncludingAlpha) {
   EXPECT_EQ(file[25], 6) << "colour type: RGBA";
   EXPECT_EQ(FilePictureLoader().Load(path), SmallRgba());
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"rgba.png"}) << "no temporary file left";
+}
+
+// What EncodePng chose for a file: zlib's level class from the stream's header (FLEVEL: 0
+// for level 1, 1 for 2 to 5, 2 for 6, 3 for 7 to 9) and the filter type that starts each
+// row. The file is EncodePng's, so its layout is known good.
+struct PngChoices {
+  int levelClass = -1;
+  std::vector<uint8_t> filters;
+};
+
+PngChoices ChoicesOf(const Bytes& png, const Picture& picture) {
+  Bytes z;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length =
+        size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::equal(png.begin() + static_cast<ptrdiff_t>(at + 4),
+                   png.begin() + static_cast<ptrdiff_t>(at + 8), "IDAT")) {
+      z.insert(z.end(), png.begin() + static_cast<ptrdiff_t>(at + 8),
+               png.begin() + static_cast<ptrdiff_t>(at + 8 + length));
+    }
+    at += length + 12;
+  }
+  PngChoices choices;
+  if (z.size() < 2) return choices;
+  choices.levelClass = z[1] >> 6;
+  const size_t stride = size_t{1} + static_cast<size_t>(picture.width) * 4;
+  Bytes raw(stride * static_cast<size_t>(picture.height));
+  uLongf size = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &size, z.data(), z.size()), Z_OK);
+  EXPECT_EQ(size, raw.size());
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y)
+    choices.filters.push_back(raw[y * stride]);
+  return choices;
+}
+
+// Large flat areas: blocks of colour across, the alpha stepping every 16 rows, so that 15 of
+// 16 rows repeat the row above.
+Picture FlatRgba() {
+  Picture p{128, 96, std::vector<uint32_t>(size_t{128} * 96)};
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    const auto x = static_cast<uint32_t>(i % 128), y = static_cast<uint32_t>(i / 128);
+    p.pixels[i] = (y / 16 * 40) << 24 | (x / 32 * 0x402010u);
+  }
+  return p;
+}
+
+// A soft round brush grained by noise, its colour too, on a clear border: rows of every
+// kind a brush has.
+Picture BrushLikeRgba() {
+  Picture p{128, 96, std::vector<uint32_t>(size_t{128} * 96)};
+  uint32_t noise = 12345;
+  for (int32_t y = 0; y < p.height; ++y) {
+    for (int32_t x = 0; x < p.width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int32_t d2 = (x - 64) * (x - 64) + (y - 48) * (y - 48);
+      const int32_t soft = std::max(0, 255 - d2 * 255 / (44 * 44));
+      const auto alpha = static_cast<uint32_t>(soft > 0 ? soft * 7 / 8 + (noise >> 27) : 0);
+      const uint32_t grain = (noise >> 20) & 0x7;
+      p.pixels[static_cast<size_t>(y) * 128 + static_cast<size_t>(x)] =
+          (alpha << 24) | (0x302010u + grain * 0x010101u);
+    }
+  }
+  return p;
+}
+
+// Each compression gives the same pixels back and keeps to its own level and filters; on a
+// noisy brush each harder one writes the smaller file. A flat picture is written at level 6
+// with Up alone by the default.
+TEST(PictureIo, EachPngCompressionKeepsThePixelsAndItsLevelAndFilters) {
+  const Picture noisy = BrushLikeRgba(), flat = FlatRgba();
+  struct Case {
+    const char* name;
+    const Picture& picture;
+    PngCompression compression;
+    int levelClass;
+    std::vector<uint8_t> filters;  // the filter types its rows may have
+  };
+  const std::vector<Case> cases = {
+      {"noisy fast", noisy, PngCompression::kFast, 0, {2}},
+      {"noisy balanced", noisy, PngCompression::kBalanced, 1, {2, 3}},
+      {"noisy best", noisy, PngCompression::kBest, 3, {0, 1, 2, 3, 4}},
+      {"flat fast", flat, PngCompression::kFast, 0, {2}},
+      {"flat balanced", flat, PngCompression::kBalanced, 2, {2}},
+      {"flat best", flat, PngCompression::kBest, 3, {0, 1, 2, 3, 4}},
+  };
+  std::vector<size_t> noisySizes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes png = EncodePng(c.picture, c.compression);
+    EXPECT_EQ(DecodePicture("p.png", png), c.picture);
+    const PngChoices choices = ChoicesOf(png, c.picture);
+    EXPECT_EQ(choices.levelClass, c.levelClass);
+    for (const uint8_t filter : choices.filters) {
+      EXPECT_NE(std::find(c.filters.begin(), c.filters.end(), filter), c.filters.end())
+          << int{filter};
+    }
+    if (&c.picture == &noisy) noisySizes.push_back(png.size());
+  }
+  ASSERT_EQ(noisySizes.size(), 3u);
+  EXPECT_GT(noisySizes[0], noisySizes[1]);
+  EXPECT_GT(noisySizes[1], noisySizes[2]);
+  EXPECT_EQ(EncodePng(noisy), EncodePng(noisy, PngCompression::kBalanced)) << "the default";
 }
 
 TEST(PictureIo, EncodedPngReadsTheSameInAnotherDecoder) {

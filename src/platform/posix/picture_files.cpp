@@ -11,12 +11,17 @@ Picture LoadPicture(const std::string& path) {
   return DecodeOrOutOfMemory(path, [&] { return DecodePicture(path, ReadPictureFile(path)); });
 }
 
-void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check) {
-  ReplaceFile(path, EncodePng(picture), check);
+void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check,
+             PngCompression compression) {
+  ReplaceFile(path, EncodePng(picture, compression), check);
 }
 
 BrushFileIo PosixBrushFileIo() {
-  return {ReadPictureFile, LoadPicture, SavePng, ReplaceFile};
+  return {ReadPictureFile, LoadPicture,
+          [](const std::string& path, const Picture& picture, const WriteCheck& check) {
+            SavePng(path, picture, check);
+          },
+          ReplaceFile};
 }
 
 }  // namespace bt

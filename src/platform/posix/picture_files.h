@@ -8,12 +8,13 @@
 //
 // Load errors are ReadPictureFile's (53, 75, 481) and DecodePicture's (481), the path
 // quoted; a picture within the limits that the process cannot hold is error 7. SavePng
-// writes EncodePng's bytes through ReplaceFile, with its errors.
+// writes EncodePng's bytes at the compression given through ReplaceFile, with its errors.
 
 #include <string>
 
 #include "formats/brush_file.h"
 #include "formats/picture_loader.h"
+#include "formats/png_compression.h"
 
 namespace bt {
 
@@ -24,7 +25,8 @@ class FilePictureLoader : public PictureLoader {
   Picture Load(const std::string& path) override { return LoadPicture(path); }
 };
 
-void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check = {});
+void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check = {},
+             PngCompression compression = PngCompression::kBalanced);
 
 // Brush files through these: ReadPictureFile, LoadPicture, SavePng and ReplaceFile.
 BrushFileIo PosixBrushFileIo();

@@ -191,13 +191,27 @@ void Check(HRESULT hr) {
   if (FAILED(hr)) throw ErrorFromHresult(hr);
 }
 
+// WIC's PNG encoder has no zlib level: the compression chooses its row filter, Up for every
+// row, the encoder's own choice, or the filter that suits each row.
+WICPngFilterOption FilterFor(PngCompression compression) {
+  switch (compression) {
+    case PngCompression::kFast:
+      return WICPngFilterUp;
+    case PngCompression::kBalanced:
+      return WICPngFilterUnspecified;
+    case PngCompression::kBest:
+      break;
+  }
+  return WICPngFilterAdaptive;
+}
+
 }  // namespace
 
 Picture LoadPicture(const std::string& path) {
   return DecodeOrOutOfMemory(path, [&] { return Decode(path); });
 }
 
-std::vector<uint8_t> EncodePng(const Picture& picture) {
+std::vector<uint8_t> EncodePng(const Picture& picture, PngCompression compression) {
   CheckPictureToEncode(picture);
   com_ptr<IWICImagingFactory> factory = Factory();
   com_ptr<IStream> memory;
@@ -206,8 +220,16 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
   Check(CreateStreamOnHGlobal(nullptr, TRUE, memory.put()));
   Check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put()));
   Check(encoder->Initialize(memory.get(), WICBitmapEncoderNoCache));
-  Check(encoder->CreateNewFrame(frame.put(), nullptr));
-  Check(frame->Initialize(nullptr));
+  com_ptr<IPropertyBag2> options;
+  Check(encoder->CreateNewFrame(frame.put(), options.put()));
+  PROPBAG2 filterOption{};
+  filterOption.pstrName = const_cast<LPOLESTR>(L"FilterOption");
+  VARIANT filter;
+  VariantInit(&filter);
+  filter.vt = VT_UI1;
+  filter.bVal = static_cast<BYTE>(FilterFor(compression));
+  Check(options->Write(1, &filterOption, &filter));
+  Check(frame->Initialize(options.get()));
   Check(frame->SetSize(static_cast<UINT>(picture.width), static_cast<UINT>(picture.height)));
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
   Check(frame->SetPixelFormat(&format));
@@ -231,10 +253,11 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
   return out;
 }
 
-void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check) {
+void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check,
+             PngCompression compression) {
   std::vector<uint8_t> png;
   try {
-    png = EncodePng(picture);
+    png = EncodePng(picture, compression);
   } catch (const AutomationError& e) {
     // WIC's encoder may write less than a PNG holds (Wine's no side over 1000000).
     throw AutomationError::WithDetail(
@@ -246,7 +269,11 @@ void SavePng(const std::string& path, const Picture& picture, const WriteCheck& 
 }
 
 BrushFileIo WicBrushFileIo() {
-  return {ReadPictureFile, LoadPicture, SavePng, ReplaceFile};
+  return {ReadPictureFile, LoadPicture,
+          [](const std::string& path, const Picture& picture, const WriteCheck& check) {
+            SavePng(path, picture, check);
+          },
+          ReplaceFile};
 }
 
 }  // namespace bt

@@ -24,6 +24,7 @@
 #include "formats/brush_file.h"
 #include "formats/picture_file.h"  // kMaxPictureFileBytes
 #include "formats/picture_loader.h"
+#include "formats/png_compression.h"
 
 namespace bt {
 
@@ -42,8 +43,12 @@ class WicPictureLoader : public PictureLoader {
   Picture Load(const std::string& path) override { return LoadPicture(path); }
 };
 
-std::vector<uint8_t> EncodePng(const Picture& picture);
-void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check = {});
+// The compression chooses WIC's row filter (it has no zlib level): fast Up, balanced the
+// encoder's own choice, best adaptive, each row's filter chosen for it.
+std::vector<uint8_t> EncodePng(const Picture& picture,
+                               PngCompression compression = PngCompression::kBalanced);
+void SavePng(const std::string& path, const Picture& picture, const WriteCheck& check = {},
+             PngCompression compression = PngCompression::kBalanced);
 
 // Brush files through these: ReadPictureFile, LoadPicture, SavePng and ReplaceFile (COM
 // started on the calling thread).
