@@ -253,9 +253,9 @@ usr/share/man/man1/brush-transparency.1.gz"
     is_png shot.png || fail "brush-transparency --screenshot wrote no PNG"
 
     # bash completion: every option of --help, each offered for its own name, so that an option
-    # added without completion fails here; nothing for the value of one that takes a value
-    # (the folder holds pictures, which a file completion would offer).
-    local completion=$prefix/share/bash-completion/completions/brush-alpha option value
+    # added without completion fails here; no file for the value of one that takes a value (the
+    # folder holds pictures, which a file completion would offer): nothing, or its own words.
+    local completion=$prefix/share/bash-completion/completions/brush-alpha option value word
     complete_words() {
       bash -c 'shopt -s extglob; source "$1"; shift; COMP_WORDS=(brush-alpha "$@")
         COMP_CWORD=$#; _brush_alpha; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
@@ -272,8 +272,10 @@ usr/share/man/man1/brush-transparency.1.gz"
         complete_words "$option" | grep -qx -- "$option" ||
           fail "bash completion does not offer $option of brush-alpha --help"
         if [ -n "$value" ]; then
-          [ -z "$(complete_words "$option" "")" ] ||
-            fail "bash completion offers words for the $value of $option"
+          while read -r word; do
+            [ -z "$word" ] || [ ! -e "$word" ] ||
+              fail "bash completion offers the file $word for the $value of $option"
+          done < <(complete_words "$option" "")
         fi
       done
     done <options
