@@ -468,6 +468,8 @@ void WindowCases(benchmark::internal::Benchmark* b) {
       for (int64_t threads : {1, 0}) b->Args({side, softness, threads});
     }
   }
+  // The largest brush at the slider's top softness: serially, on 4 threads and by default.
+  for (int64_t threads : {1, 4, 0}) b->Args({8192, 8, threads});
 }
 
 void BM_Pipeline(benchmark::State& s) {
@@ -553,6 +555,7 @@ BENCHMARK(BM_CopyPlane)
     ->Arg(512)
     ->Arg(2048)
     ->Arg(4096)
+    ->Arg(8192)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions)
