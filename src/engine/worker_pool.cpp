@@ -1,6 +1,7 @@
 // The worker pool behind RunTasks. One run at a time: a second caller waits for the first.
 // A run is published under the mutex with a serial number; each worker that the run wants
-// takes task numbers from a shared counter until none are left.
+// takes task numbers from a shared counter until none are left, the caller as slot 0 and
+// worker i as slot i + 1.
 
 #include "engine/worker_pool.h"
 
@@ -27,7 +28,7 @@ class WorkerPool {
     for (std::thread& t : workers_) t.join();
   }
 
-  void Run(int32_t threads, int32_t count, const std::function<void(int32_t)>& task) {
+  void Run(int32_t threads, int32_t count, const std::function<void(int32_t, int32_t)>& task) {
     std::lock_guard<std::mutex> oneRun(runMutex_);
     const int32_t helpers = std::min(threads, count) - 1;
     {
@@ -49,7 +50,7 @@ class WorkerPool {
       ++serial_;
     }
     wake_.notify_all();
-    TakeTasks();
+    TakeTasks(0);
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return active_ == 0; });
     task_ = nullptr;
@@ -65,18 +66,18 @@ class WorkerPool {
       if (stopping_) return;
       seen = serial_;
       lock.unlock();
-      TakeTasks();
+      TakeTasks(index + 1);
       lock.lock();
       if (--active_ == 0) done_.notify_one();
     }
   }
 
-  void TakeTasks() {
+  void TakeTasks(int32_t slot) {
     for (;;) {
       const int32_t i = next_.fetch_add(1);
       if (i >= count_) return;
       try {
-        (*task_)(i);
+        (*task_)(i, slot);
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!error_) error_ = std::current_exception();
@@ -89,7 +90,7 @@ class WorkerPool {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<std::thread> workers_;
-  const std::function<void(int32_t)>* task_ = nullptr;
+  const std::function<void(int32_t, int32_t)>* task_ = nullptr;
   int32_t count_ = 0;
   int32_t helpers_ = 0;
   int32_t active_ = 0;
@@ -127,13 +128,13 @@ int32_t ThreadsFor(int32_t requested) {
   return requested == 0 ? DefaultThreads() : std::clamp(requested, 1, kMaxThreads);
 }
 
-void RunTasks(int32_t threads, int32_t count, const std::function<void(int32_t)>& task) {
+void RunTasks(int32_t threads, int32_t count, const std::function<void(int32_t, int32_t)>& task) {
   threads = ThreadsFor(threads);
   if (threads == 1 || count <= 1) {
     std::exception_ptr error;
     for (int32_t i = 0; i < count; ++i) {
       try {
-        task(i);
+        task(i, 0);
       } catch (...) {
         if (!error) error = std::current_exception();
       }

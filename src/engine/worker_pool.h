@@ -4,7 +4,7 @@
 // tasks, runs them on the caller and the workers, and returns when every task is done, so
 // nothing of a run outlives the call that made it.
 //
-//   RunTasks(threads, bands, [&](int32_t band) { ... });
+//   RunTasks(threads, bands, [&](int32_t band, int32_t slot) { ... });
 //
 // Tasks must not touch a Dispatch or anything else of the GUI thread; they get their inputs
 // from the caller. With one thread (or one task) everything runs on the caller, in order.
@@ -30,11 +30,15 @@ int32_t DefaultThreadsFrom(const char* setting, unsigned hardware);
 // 0 stands for DefaultThreads(); other counts are held to 1..kMaxThreads.
 int32_t ThreadsFor(int32_t requested);
 
-// Runs task(0) .. task(count - 1) on up to ThreadsFor(threads) threads, the caller being one
-// of them (when the system cannot start that many, on those it could, or on the caller alone).
-// Every task runs, even after one has thrown: the first exception a task throws is rethrown here
-// once every task has ended.
-void RunTasks(int32_t threads, int32_t count, const std::function<void(int32_t)>& task);
+// Runs task(0, slot) .. task(count - 1, slot) on up to ThreadsFor(threads) threads, the
+// caller being one of them (when the system cannot start that many, on those it could, or on
+// the caller alone). The threads take the next task as they come free, so a thread that the
+// system runs less often takes fewer. `slot` (0 .. ThreadsFor(threads) - 1) names the thread
+// running the task, and no two tasks run with one slot at once, so a task may work in its
+// slot's storage. Every task runs, even after one has thrown: the first exception a task
+// throws is rethrown here once every task has ended.
+void RunTasks(int32_t threads, int32_t count,
+              const std::function<void(int32_t task, int32_t slot)>& task);
 
 // The start of band `band` when `total` items are cut into `bands` nearly equal bands (the
 // later bands one longer when they do not divide).
