@@ -10,7 +10,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,9 +107,21 @@ WorkerPool& Pool() {
   return pool;
 }
 
+std::atomic<unsigned> gAvailableCores{0};
+
 }  // namespace
 
-int32_t DefaultThreadsFrom(const char* setting, unsigned hardware) {
+void SetAvailableCores(unsigned cores) {
+  gAvailableCores.store(cores);
+}
+
+int32_t AvailableCores() {
+  const unsigned told = gAvailableCores.load();
+  const unsigned cores = told != 0 ? told : std::thread::hardware_concurrency();
+  return static_cast<int32_t>(std::clamp<unsigned>(cores, 1, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t DefaultThreadsFrom(const char* setting, unsigned cores) {
   if (setting != nullptr && *setting != '\0') {
     int64_t value = 0;
     const char* c = setting;
@@ -115,13 +129,15 @@ int32_t DefaultThreadsFrom(const char* setting, unsigned hardware) {
       value = std::min<int64_t>(value * 10 + (*c - '0'), kMaxThreads);
     if (*c == '\0' && value >= 1) return static_cast<int32_t>(value);
   }
-  return static_cast<int32_t>(std::clamp<unsigned>(hardware, 1, kMaxThreads));
+  return static_cast<int32_t>(std::clamp<unsigned>(cores, 1, kMaxThreads));
 }
 
 int32_t DefaultThreads() {
-  static const int32_t threads =
-      DefaultThreadsFrom(std::getenv("BT_THREADS"), std::thread::hardware_concurrency());
-  return threads;
+  static const std::string setting = [] {
+    const char* value = std::getenv("BT_THREADS");
+    return std::string(value != nullptr ? value : "");
+  }();
+  return DefaultThreadsFrom(setting.c_str(), static_cast<unsigned>(AvailableCores()));
 }
 
 int32_t ThreadsFor(int32_t requested) {

@@ -18,14 +18,22 @@ namespace bt {
 
 inline constexpr int32_t kMaxThreads = 8;
 
-// The hardware's thread count, at most kMaxThreads; BT_THREADS=N in the environment sets it
-// (1 gives the serial path). Read once.
+// The cores this process may run on, which only the platform knows: its entry point asks the
+// platform and tells the count here, before its first run (0: not known). Until then, or when
+// not known, the hardware's thread count stands in.
+void SetAvailableCores(unsigned cores);
+
+// The count told above, else the hardware's thread count; at least 1.
+int32_t AvailableCores();
+
+// AvailableCores(), at most kMaxThreads; BT_THREADS=N in the environment (read once) sets it
+// instead (1 gives the serial path).
 int32_t DefaultThreads();
 
-// DefaultThreads from BT_THREADS's value (null when unset) and the hardware's thread count (0
-// when unknown): a setting of decimal digits worth 1 or more, held to kMaxThreads; anything
-// else is ignored.
-int32_t DefaultThreadsFrom(const char* setting, unsigned hardware);
+// DefaultThreads from BT_THREADS's value (null when unset) and the cores available (0 when
+// unknown): a setting of decimal digits worth 1 or more, held to kMaxThreads; anything else is
+// ignored.
+int32_t DefaultThreadsFrom(const char* setting, unsigned cores);
 
 // 0 stands for DefaultThreads(); other counts are held to 1..kMaxThreads.
 int32_t ThreadsFor(int32_t requested);

@@ -152,10 +152,10 @@ TEST(WorkerPool, ARunGoesOnWithTheThreadsThatCouldStart) {
 }
 #endif
 
-TEST(WorkerPool, DefaultThreadsFromTheSettingOrTheHardware) {
+TEST(WorkerPool, DefaultThreadsFromTheSettingOrTheCores) {
   struct Case {
     const char* setting;
-    unsigned hardware;
+    unsigned cores;
     int32_t threads;
   };
   const std::vector<Case> cases = {
@@ -177,15 +177,41 @@ TEST(WorkerPool, DefaultThreadsFromTheSettingOrTheHardware) {
       {"2.5", 6, 6},
       {"two", 6, 6},
       {"4x", 3, 3},
-      // The hardware's count, held to 1 .. kMaxThreads (0 is "unknown").
+      // The cores' count, held to 1 .. kMaxThreads (0 is "unknown").
       {nullptr, 0, 1},
       {nullptr, 1, 1},
       {nullptr, 64, kMaxThreads},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DefaultThreadsFrom(c.setting, c.hardware), c.threads)
-        << (c.setting ? c.setting : "(unset)") << ", hardware " << c.hardware;
+    EXPECT_EQ(DefaultThreadsFrom(c.setting, c.cores), c.threads)
+        << (c.setting ? c.setting : "(unset)") << ", cores " << c.cores;
   }
+}
+
+// The cores an entry point tells are the default, held to the pool; 0 (not known) leaves the
+// hardware's count.
+TEST(WorkerPool, TheDefaultFollowsTheCoresTold) {
+  if (std::getenv("BT_THREADS") != nullptr) GTEST_SKIP() << "BT_THREADS sets the default";
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  struct Case {
+    unsigned told;
+    int32_t cores;
+    int32_t threads;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, 1},
+      {4, 4, 4},
+      {kMaxThreads + 7, kMaxThreads + 7, kMaxThreads},
+      {0, static_cast<int32_t>(hardware), std::min<int32_t>(kMaxThreads, hardware)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    SetAvailableCores(c.told);
+    EXPECT_EQ(AvailableCores(), c.cores);
+    EXPECT_EQ(DefaultThreads(), c.threads);
+    EXPECT_EQ(ThreadsFor(0), c.threads);
+  }
+  SetAvailableCores(0);
 }
 
 TEST(WorkerPool, ThreadCountsAreHeldToThePool) {
