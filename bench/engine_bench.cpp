@@ -473,8 +473,10 @@ void WindowCases(benchmark::internal::Benchmark* b) {
       for (int64_t threads : {1, 0}) b->Args({side, softness, threads});
     }
   }
-  // The largest brush at the slider's top softness: serially, on 4 threads and by default.
+  // The largest brush at the slider's top softness: serially, on 4 threads and by default;
+  // and with no softness on 4 threads, the step's floor without the blur.
   for (int64_t threads : {1, 4, 0}) b->Args({8192, 8, threads});
+  b->Args({8192, 0, 4});
 }
 
 void BM_Pipeline(benchmark::State& s) {
