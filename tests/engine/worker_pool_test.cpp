@@ -202,7 +202,7 @@ TEST(WorkerPool, TheDefaultFollowsTheCoresTold) {
       {1, 1, 1},
       {4, 4, 4},
       {kMaxThreads + 7, kMaxThreads + 7, kMaxThreads},
-      {0, static_cast<int32_t>(hardware), std::min<int32_t>(kMaxThreads, hardware)},
+      {0, static_cast<int32_t>(hardware), std::min(kMaxThreads, static_cast<int32_t>(hardware))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
