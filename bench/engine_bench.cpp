@@ -2,11 +2,11 @@
 //
 // BM_WindowStep/<side>/<softness>/<threads>: one step of the centre-level bar on the real
 //   window with the stand-in host: the key event, the pipeline, the preview and the composed
-//   frame. Threads 0 is the default count. Compare with BM_CopyPlane/<side>, a memcpy of one
-//   brush plane. Counters: the heap's peak during a step and during a fetch, per brush entry
-//   (all that the running window holds: the host's four planes, the store's eight, the
-//   engine's, the window), and the bytes a step allocates (no whole-brush array may be among
-//   them).
+//   frame. Threads 0 is the default count, one per core the benchmark may run on. Compare with
+//   BM_CopyPlane/<side>, a memcpy of one brush plane. Counters: the heap's peak during a step and
+//   during a fetch, per brush entry (all that the running window holds: the host's four planes, the
+//   store's eight, the engine's, the window), and the bytes a step allocates (no whole-brush array
+//   may be among them).
 // BM_Pipeline/<side>/<softness>/<threads> and the stages on brushes of 128, 512 and 2048
 //   entries square, each against the direct form of the same work and against a plain copy
 //   of the planes it touches, both timed in the same process:
@@ -46,6 +46,11 @@
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
 #include "host/startup.h"
+#if defined(_WIN32)
+#include "platform/win32/process_cores.h"
+#else
+#include "platform/posix/process_cores.h"
+#endif
 #include "runs/brush_alpha.h"
 #include "standin/standin_host.h"
 #include "theme/settings_store.h"
@@ -468,6 +473,10 @@ void WindowCases(benchmark::internal::Benchmark* b) {
       for (int64_t threads : {1, 0}) b->Args({side, softness, threads});
     }
   }
+  // The largest brush at the slider's top softness: serially, on 4 threads and by default;
+  // and with no softness on 4 threads, the step's floor without the blur.
+  for (int64_t threads : {1, 4, 0}) b->Args({8192, 8, threads});
+  b->Args({8192, 0, 4});
 }
 
 void BM_Pipeline(benchmark::State& s) {
@@ -553,6 +562,7 @@ BENCHMARK(BM_CopyPlane)
     ->Arg(512)
     ->Arg(2048)
     ->Arg(4096)
+    ->Arg(8192)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions)
@@ -613,6 +623,7 @@ BENCHMARK(BM_DoRespect)
 // Repetitions interleaved at random and only their aggregates shown, unless the command
 // line says otherwise.
 int main(int argc, char** argv) {
+  bt::SetAvailableCores(bt::ProcessCores());
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   std::string aggregates = "--benchmark_display_aggregates_only=true";

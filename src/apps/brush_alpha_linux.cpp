@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "apps/brush_alpha_tool.h"
+#include "engine/worker_pool.h"
 #include "platform/posix/picture_files.h"
+#include "platform/posix/process_cores.h"
 #include "platform/posix/read_file.h"
 
 int main(int argc, char** argv) {
+  bt::SetAvailableCores(bt::ProcessCores());
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     bt::BrushAlphaIo io{bt::PosixBrushFileIo(), bt::ReadPictureFilePart, stdout, stderr,

@@ -211,8 +211,9 @@ std::string BrushAlphaHelp() {
          "                    .gih's name line (its brushes' own names are kept); for a\n"
          "                    brush output only [the input's name; from a picture, the\n"
          "                    output's file name]\n"
-         "  -j, --jobs N      pictures worked on at once, 1 to 256 [the number of cores];\n"
-         "                    the outputs, messages and status are those of -j 1\n"
+         "  -j, --jobs N      pictures worked on at once, 1 to 256 [the cores this\n"
+         "                    process may run on]; the outputs, messages and status are\n"
+         "                    those of -j 1\n"
          "  --compression C   how hard a PNG output is compressed, the pixels the same:\n"
          "                    fast (in 60% of the time, files 15% larger and up to twice\n"
          "                    as large), balanced, or best (7% to 28% smaller, in 15 to\n"
@@ -260,7 +261,8 @@ std::string BrushAlphaHelp() {
          "  BT_THREADS        threads the alpha engine splits each large picture over,\n"
          "                    1 to " +
          std::to_string(kMaxThreads) +
-         " (default: one per core; 1 gives the serial path)\n"
+         " (default: one per core this process may run on;\n"
+         "                    1 gives the serial path)\n"
          "\n"
          "Exit status: 0 when every picture was written, 1 when any failed, 2 for a bad\n"
          "or conflicting command line.\n"

@@ -10,7 +10,7 @@
 //   --center X,Y       centre point as fractions of width and height, 0..1   default 0.5,0.5
 //   --softness R       softness radius, 0..8                                   default 0
 //   --name TEXT        the GIMP brush's name in a .gbr or .gih output          default: kept
-//   -j N, --jobs N     pictures worked on at once, 1..256          default: the number of cores
+//   -j N, --jobs N     pictures worked on at once, 1..256          default: the cores it may use
 //   --compression C    a PNG output's compression: fast, balanced or best       default balanced
 //   -h, --help
 //   --version

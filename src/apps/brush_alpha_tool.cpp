@@ -8,12 +8,12 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include "apps/version_text.h"
 #include "automation/automation_error.h"
 #include "automation/quoted.h"
+#include "engine/worker_pool.h"
 #include "formats/brush_picture.h"
 #include "formats/gimp_brush.h"
 #include "formats/picture_file.h"
@@ -202,7 +202,7 @@ int RunBrushAlpha(std::span<const std::string> args, BrushAlphaIo& io) {
   const auto clearProgress = [&] {
     if (showProgress) std::fputs("\r\x1b[K", io.err);
   };
-  const int32_t cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  const int32_t cores = AvailableCores();
   const int32_t workers =
       std::min<int32_t>(options.jobs > 0 ? options.jobs : cores, static_cast<int32_t>(jobs.size()));
   RunInOrder(

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "apps/brush_alpha_tool.h"
+#include "engine/worker_pool.h"
 #include "platform/win32/com_client.h"
+#include "platform/win32/process_cores.h"
 #include "platform/win32/safe_file.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/wic_picture_io.h"
@@ -53,6 +55,7 @@ std::string UpperCaseName(const std::string& name) {
 }  // namespace
 
 int main() {
+  bt::SetAvailableCores(bt::ProcessCores());
   try {
     bt::ComApartment apartment;
     int argc = 0;

@@ -21,11 +21,13 @@
 #include "automation/automation_error.h"
 #include "automation/create_object.h"
 #include "automation/quoted.h"
+#include "engine/worker_pool.h"
 #include "formats/brush_file.h"
 #include "host/startup.h"
 #include "paths/file_names.h"
 #include "platform/posix/picture_files.h"
 #include "platform/posix/read_file.h"
+#include "platform/posix/process_cores.h"
 #include "platform/posix/settings_file_store.h"
 #include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/message_box.h"
@@ -201,6 +203,7 @@ int Run(const bt::BrushTransparencyOptions& options, bt::Dialogs dialogs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bt::SetAvailableCores(bt::ProcessCores());
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   bt::BrushTransparencyOptions options;
   if (std::string error = bt::ParseBrushTransparencyOptions(args, options); !error.empty()) {

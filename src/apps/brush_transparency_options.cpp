@@ -307,7 +307,7 @@ std::string Usage(std::string_view program) {
          "  BT_THREADS         threads the alpha engine splits a large brush over, 1 to " +
          std::to_string(kMaxThreads) +
          "\n"
-         "                     (default: one per core; 1 gives the serial path)\n"
+         "                     (default: one per core it may run on; 1 gives the serial path)\n"
          "  GDK_SCALE          the window's scale when --scale is not given\n"
          "  HOME               the home folder, in which ~/Pictures is\n"
          "  XDG_CONFIG_HOME    where the per-user settings file and user-dirs.dirs are\n"

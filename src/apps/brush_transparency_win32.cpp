@@ -11,10 +11,12 @@
 
 #include "automation/automation_error.h"
 #include "brush_transparency_resources.h"
+#include "engine/worker_pool.h"
 #include "host/startup.h"
 #include "platform/win32/com_client.h"
 #include "platform/win32/error_report.h"
 #include "platform/win32/gdi_text_renderer.h"
+#include "platform/win32/process_cores.h"
 #include "platform/win32/registry_settings_store.h"
 #include "platform/win32/wic_picture_io.h"
 #include "platform/win32/win32_shell.h"
@@ -58,6 +60,7 @@ int RunPlugin() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // DPI awareness comes from the manifest (per monitor, v2).
+  bt::SetAvailableCores(bt::ProcessCores());
   try {
     return RunPlugin();
   } catch (const bt::AutomationError& e) {

@@ -2,9 +2,15 @@
 // its procedures (bt::Query) and to run one (bt::Run).
 #include <libgimp/gimp.h>
 
+#include "engine/worker_pool.h"
 #include "gimp/gimp2/plugin.h"
+#include "platform/posix/process_cores.h"
 
 namespace {
+
+// libgimp's macro below holds main: the engine learns the cores before it, as the program
+// starts.
+[[maybe_unused]] const bool kCoresTold = (bt::SetAvailableCores(bt::ProcessCores()), true);
 
 void Query() {
   bt::Query();

@@ -208,10 +208,10 @@ BandRows RowsOfBand(int32_t maxY, int32_t bands, int32_t band, int64_t radius) {
 
 // The blur of a plane of 0..maxX x 0..maxY into out, in bands; with a mask (and the span of
 // each of its rows that is not 0), each blurred entry is masked on its way out.
-// take(rows, scratch, k, row) writes row k of the plane to be blurred into row, for the band
-// of `rows`, at least the columns scratch.Taken. Where the mask is 0 the entry is 0 whatever
-// the blur gives, so with a mask only the windows over its non-zero entries are summed, and
-// only the columns they read are taken.
+// take(band, rows, scratch, k, row) writes row k of the plane to be blurred into row, for the
+// band `band` of `rows`, at least the columns scratch.taken. Where the mask is 0 the entry is 0
+// whatever the blur gives, so with a mask only the windows over its non-zero entries are summed,
+// and only the columns they read are taken.
 template <typename Take>
 void BlurBands(EngineState& state, int32_t bands, int32_t radius, int32_t maxX, int32_t maxY,
                Take&& take, const BrushPlane* mask, const ColumnSpan* spans, BrushPlane& out) {
@@ -244,7 +244,7 @@ void BlurBands(EngineState& state, int32_t bands, int32_t radius, int32_t maxX, 
       window.resize(columns);
       BlurBand<Sums>(
           rows.first, rows.end, maxX, maxY, r, from, to, scratch,
-          [&](int32_t k, uint8_t* row) { take(rows, scratch, k, row); },
+          [&](int32_t k, uint8_t* row) { take(band, rows, scratch, k, row); },
           [&](int32_t y, const Acc* v) {
             const ColumnSpan span = spanOf(y);
             uint8_t* row = out.Row(y);
@@ -267,12 +267,12 @@ void BlurInPlace(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
   const int32_t bands = BandCount(state, maxY + 1, Entries(maxX, maxY));
   const size_t columns = static_cast<size_t>(maxX) + 1;
   const int64_t r = std::min<int64_t>(radius, WideSums::kMaxRadius);
+  std::vector<std::vector<uint8_t>>& halos = state.scratch.halos;
   if (bands > 1) {
-    std::vector<BandScratch>& scratch = state.scratch.bands;
-    if (static_cast<int32_t>(scratch.size()) < bands) scratch.resize(static_cast<size_t>(bands));
+    if (static_cast<int32_t>(halos.size()) < bands) halos.resize(static_cast<size_t>(bands));
     for (int32_t band = 0; band < bands; ++band) {
       const BandRows rows = RowsOfBand(maxY, bands, band, r);
-      std::vector<uint8_t>& halo = scratch[static_cast<size_t>(band)].halo;
+      std::vector<uint8_t>& halo = halos[static_cast<size_t>(band)];
       halo.resize(static_cast<size_t>(rows.first - rows.top + rows.bottom - rows.end) * columns);
       uint8_t* out = halo.data();
       for (int32_t k = rows.top; k < rows.first; ++k, out += columns)
@@ -281,12 +281,12 @@ void BlurInPlace(EngineState& state, int32_t radius, int32_t maxX, int32_t maxY,
         std::memcpy(out, plane.Row(k), columns);
     }
   }
-  auto take = [&](const BandRows& rows, BandScratch& scratch, int32_t k, uint8_t* row) {
+  auto take = [&](int32_t band, const BandRows& rows, BandScratch&, int32_t k, uint8_t* row) {
     const uint8_t* from = plane.Row(k);
     if (k < rows.first || k >= rows.end) {
       const int32_t index =
           k < rows.first ? k - rows.top : (rows.first - rows.top) + (k - rows.end);
-      from = scratch.halo.data() + static_cast<size_t>(index) * columns;
+      from = halos[static_cast<size_t>(band)].data() + static_cast<size_t>(index) * columns;
     }
     std::memcpy(row, from, columns);
   };
@@ -339,7 +339,7 @@ void ComposeBlurRespect(EngineState& state, int32_t radius, int32_t maxX, int32_
     // Each band composes the rows it reads as the blur takes them (those of its neighbours
     // too), so no band reads what another writes, and the composed plane is never stored.
     const uint8_t* table = LevelTable(state);
-    auto compose = [&](const BandRows&, BandScratch& scratch, int32_t k, uint8_t* row) {
+    auto compose = [&](int32_t, const BandRows&, BandScratch& scratch, int32_t k, uint8_t* row) {
       const size_t from = scratch.taken.from;
       ComposeRow(table, state.RampH.Row(k) + from, state.RampV.Row(k) + from, row + from,
                  static_cast<int32_t>(scratch.taken.to - from));

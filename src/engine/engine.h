@@ -18,8 +18,8 @@
 // and hands that area to every stage. A negative width or height, or an empty plane, leaves
 // nothing to do (the inputs are still read, at their usual points).
 //
-// Threads: each stage cuts its rows into bands and runs them on the worker pool
-// (worker_pool.h), at most EngineState::threads at once and none of fewer than
+// Threads: each stage cuts its rows into bands, several for each thread, and runs them on the
+// worker pool (worker_pool.h), on at most EngineState::threads at once and none of fewer than
 // EngineState::bandEntries entries (a small brush runs on the caller alone); every band gives
 // exactly the bytes the serial form gives, so the result does not depend on the count. The inputs
 // are read on the calling thread, before any band starts, and every stage has ended when it
@@ -94,7 +94,7 @@ struct EngineState {
   std::array<float, 256> ProfileH{};
   std::array<float, 256> ProfileV{};
   RampSource rampsFrom;
-  int32_t threads = 0;  // at most this many bands at once; 0: DefaultThreads()
+  int32_t threads = 0;  // at most this many threads at once; 0: DefaultThreads()
   // The fewest entries of the plane a band is given: waking a worker costs more than a band
   // of fewer takes, so a small brush runs on the caller alone.
   int64_t bandEntries = kBandEntries;

@@ -12,10 +12,9 @@
 
 namespace bt {
 
-// What one band of rows (or one part of the columns) works in; one per band, so that bands
+// What a band of rows (or a part of the columns) works in; one for each thread, so that bands
 // running at once share nothing they write.
 struct BandScratch {
-  std::vector<uint8_t> halo;  // the rows of neighbouring bands that a lone blur reads
   // Blur: the last rows taken, the sum and the count down each column's window, the two
   // packed together (with the edge columns repeated at both ends) and the window sums of one
   // row.
@@ -47,7 +46,9 @@ struct LevelSource {
 struct EngineScratch {
   std::vector<uint8_t> levels;  // the composed byte for each pair of profile indices
   LevelSource levelsFrom;
-  std::vector<BandScratch> bands;
+  std::vector<BandScratch> bands;  // one for each thread of a run
+  // For each band of a lone blur, the rows of neighbouring bands that it reads.
+  std::vector<std::vector<uint8_t>> halos;
 };
 
 }  // namespace bt

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -50,7 +51,7 @@ TEST(WorkerPool, EveryTaskRunsOnceAndTheFirstErrorComesBackAfterAllHaveEnded) {
         int32_t caught = -1;
         int32_t endedWhenCaught = -1;
         try {
-          RunTasks(threads, count, [&](int32_t i) {
+          RunTasks(threads, count, [&](int32_t i, int32_t) {
             ++runs[static_cast<size_t>(i)];
             if (std::this_thread::get_id() != caller) onCallerOnly = false;
             std::this_thread::yield();  // let the tasks overlap
@@ -80,20 +81,50 @@ TEST(WorkerPool, EveryTaskRunsOnceAndTheFirstErrorComesBackAfterAllHaveEnded) {
   }
 }
 
-TEST(WorkerPool, AtMostTheThreadsAskedForRunAtOnce) {
-  for (const int32_t threads : {2, 3, kMaxThreads}) {
+// Each slot names one thread: no two tasks hold it at once, and the caller is slot 0.
+TEST(WorkerPool, AtMostTheThreadsAskedForRunAtOnceEachInASlotOfItsOwn) {
+  for (const int32_t threads : {1, 2, 3, kMaxThreads}) {
+    SCOPED_TRACE(threads);
     std::atomic<int32_t> running{0};
     std::atomic<int32_t> most{0};
-    RunTasks(threads, 200, [&](int32_t) {
+    std::vector<std::atomic<int32_t>> inSlot(static_cast<size_t>(threads));
+    std::atomic<bool> slotsApart{true};
+    std::atomic<bool> callerInSlotZero{true};
+    const std::thread::id caller = std::this_thread::get_id();
+    RunTasks(threads, 200, [&](int32_t, int32_t slot) {
+      if (slot < 0 || slot >= threads) {
+        slotsApart = false;
+        return;
+      }
+      if ((std::this_thread::get_id() == caller) != (slot == 0)) callerInSlotZero = false;
+      if (++inSlot[static_cast<size_t>(slot)] != 1) slotsApart = false;
       const int32_t now = ++running;
       for (int32_t seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
       }
       std::this_thread::yield();
       --running;
+      --inSlot[static_cast<size_t>(slot)];
     });
     EXPECT_GE(most, 1);
     EXPECT_LE(most, threads);
+    EXPECT_TRUE(slotsApart);
+    EXPECT_TRUE(callerInSlotZero);
   }
+}
+
+// A thread that the system holds back takes fewer tasks: the others go on taking them.
+TEST(WorkerPool, TheThreadsTakeTasksAsTheyComeFree) {
+  std::vector<std::atomic<int32_t>> taken(2);
+  RunTasks(2, 64, [&](int32_t task, int32_t slot) {
+    ++taken[static_cast<size_t>(slot)];
+    // The first task holds its thread until the other has taken all but a few.
+    if (task == 0) {
+      for (int32_t spins = 0; taken[0] + taken[1] < 60 && spins < 2'000'000; ++spins)
+        std::this_thread::yield();
+    }
+  });
+  EXPECT_EQ(taken[0] + taken[1], 64);
+  EXPECT_GE(std::max(taken[0].load(), taken[1].load()), 60);
 }
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
@@ -107,7 +138,7 @@ TEST(WorkerPool, AtMostTheThreadsAskedForRunAtOnce) {
                      RLIM_INFINITY};
   ::setrlimit(RLIMIT_AS, &limit);
   std::atomic<int32_t> ran{0};
-  RunTasks(kMaxThreads, 100, [&](int32_t) { ++ran; });
+  RunTasks(kMaxThreads, 100, [&](int32_t, int32_t) { ++ran; });
   std::_Exit(ran == 100 ? 0 : 1);
 }
 
@@ -121,10 +152,10 @@ TEST(WorkerPool, ARunGoesOnWithTheThreadsThatCouldStart) {
 }
 #endif
 
-TEST(WorkerPool, DefaultThreadsFromTheSettingOrTheHardware) {
+TEST(WorkerPool, DefaultThreadsFromTheSettingOrTheCores) {
   struct Case {
     const char* setting;
-    unsigned hardware;
+    unsigned cores;
     int32_t threads;
   };
   const std::vector<Case> cases = {
@@ -146,15 +177,41 @@ TEST(WorkerPool, DefaultThreadsFromTheSettingOrTheHardware) {
       {"2.5", 6, 6},
       {"two", 6, 6},
       {"4x", 3, 3},
-      // The hardware's count, held to 1 .. kMaxThreads (0 is "unknown").
+      // The cores' count, held to 1 .. kMaxThreads (0 is "unknown").
       {nullptr, 0, 1},
       {nullptr, 1, 1},
       {nullptr, 64, kMaxThreads},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DefaultThreadsFrom(c.setting, c.hardware), c.threads)
-        << (c.setting ? c.setting : "(unset)") << ", hardware " << c.hardware;
+    EXPECT_EQ(DefaultThreadsFrom(c.setting, c.cores), c.threads)
+        << (c.setting ? c.setting : "(unset)") << ", cores " << c.cores;
   }
+}
+
+// The cores an entry point tells are the default, held to the pool; 0 (not known) leaves the
+// hardware's count.
+TEST(WorkerPool, TheDefaultFollowsTheCoresTold) {
+  if (std::getenv("BT_THREADS") != nullptr) GTEST_SKIP() << "BT_THREADS sets the default";
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  struct Case {
+    unsigned told;
+    int32_t cores;
+    int32_t threads;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, 1},
+      {4, 4, 4},
+      {kMaxThreads + 7, kMaxThreads + 7, kMaxThreads},
+      {0, static_cast<int32_t>(hardware), std::min(kMaxThreads, static_cast<int32_t>(hardware))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    SetAvailableCores(c.told);
+    EXPECT_EQ(AvailableCores(), c.cores);
+    EXPECT_EQ(DefaultThreads(), c.threads);
+    EXPECT_EQ(ThreadsFor(0), c.threads);
+  }
+  SetAvailableCores(0);
 }
 
 TEST(WorkerPool, ThreadCountsAreHeldToThePool) {
