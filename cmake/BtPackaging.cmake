@@ -15,7 +15,10 @@ set(CPACK_PACKAGE_VENDOR "${BT_AUTHORS}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${BT_CONTACT}")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_STRIP_FILES ON)
+# Stripped, unless the distribution's tools strip into debug packages.
+if(NOT BT_DISTRIBUTION_PACKAGING)
+  set(CPACK_STRIP_FILES ON)
+endif()
 set(CPACK_SOURCE_GENERATOR "")
 # cpack dates the files it packs from SOURCE_DATE_EPOCH: the build's date unless the caller
 # gives one.
@@ -109,6 +112,16 @@ menus and from scripts.")
   add_dependencies(bt_packaged gimp3-brush-transparency)
 endif()
 
+foreach(package IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER ${package} component)
+  set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${package})
+  set(CPACK_DEBIAN_${component}_FILE_NAME DEB-DEFAULT)
+endforeach()
+if(BT_DISTRIBUTION_PACKAGING)
+  include(CPack)
+  return()
+endif()
+
 # Each package's /usr/share/doc/PACKAGE: the licence in Debian's machine-readable form, and
 # the changelog, which lintian reads as that of a native package.
 string(REGEX REPLACE "^.*\n(Copyright \\(c\\)[^\n]*)\n\n" "" permission "${licence}")
@@ -127,9 +140,6 @@ ${permission}")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(script ${PROJECT_SOURCE_DIR}/tools/debian_changelog.py)
 foreach(package IN LISTS CPACK_COMPONENTS_ALL)
-  string(TOUPPER ${package} component)
-  set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${package})
-  set(CPACK_DEBIAN_${component}_FILE_NAME DEB-DEFAULT)
   set(changelog ${CMAKE_BINARY_DIR}/doc/${package}/changelog)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc/${package})
   add_custom_command(
