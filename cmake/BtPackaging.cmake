@@ -64,6 +64,15 @@ if(WIN32)
 endif()
 
 set(CPACK_GENERATOR "DEB;TGZ")
+# The Debian source package (debian/) follows the version too: its newest entry is this one.
+if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog entry LIMIT_COUNT 1)
+  if(NOT entry MATCHES "^brush-transparency \\(${PROJECT_VERSION}-[0-9]+\\) ")
+    message(FATAL_ERROR "debian/changelog's newest entry is \"${entry}\", not version "
+                        "${PROJECT_VERSION}: add an entry (dch -v ${PROJECT_VERSION}-1)")
+  endif()
+endif()
 set(CPACK_PACKAGE_FILE_NAME brush-transparency-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
