@@ -21,12 +21,13 @@ if(NOT BT_DISTRIBUTION_PACKAGING)
 endif()
 set(CPACK_SOURCE_GENERATOR "")
 # cpack dates the files it packs from SOURCE_DATE_EPOCH: the build's date unless the caller
-# gives one.
+# gives one. A ZIP stores local time, so cpack runs in UTC whatever the caller's time zone.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} @BT_SOURCE_DATE_EPOCH@)
 endif()
+set(ENV{TZ} UTC0)
 ]] @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
@@ -73,6 +74,18 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
                         "${PROJECT_VERSION}: add an entry (dch -v ${PROJECT_VERSION}-1)")
   endif()
 endif()
+# The members of each .deb as dpkg-deb writes them, whatever the umask of the cpack run
+# (CPack's ar writer follows it).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/CPackDebModes.cmake)
+file(CONFIGURE OUTPUT ${CPACK_POST_BUILD_SCRIPTS} CONTENT [[
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(package MATCHES "\\.deb$")
+    execute_process(COMMAND "@Python3_EXECUTABLE@" "@PROJECT_SOURCE_DIR@/tools/deb_member_modes.py"
+                            "${package}" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
+]] @ONLY)
 set(CPACK_PACKAGE_FILE_NAME brush-transparency-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -146,7 +159,6 @@ Files: *
 Copyright: 2026 ${BT_AUTHORS}
 License: Expat
 ${permission}")
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(script ${PROJECT_SOURCE_DIR}/tools/debian_changelog.py)
 foreach(package IN LISTS CPACK_COMPONENTS_ALL)
   set(changelog ${CMAKE_BINARY_DIR}/doc/${package}/changelog)
