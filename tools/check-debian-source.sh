@@ -14,9 +14,11 @@
 # dpkg-buildpackage -us -uc -b as an ordinary user, dh_auto_test running the suite; lintian
 # on the source and the binary packages with no error and no warning; then, in a new overlay
 # of the same clean root, autopkgtest with its chroot runner over debian/tests, all of which
-# must pass. The overlays are thrown away, so the roots stay as they were. Each step's time is
-# printed as it ends; BT_JOBS sets the parallel jobs (default: every core). Packages and logs
-# are kept in build/debian-source/SUITE.
+# must pass. The chroot runner needs nothing but root rights (schroot would need a
+# configuration of the machine, unshare a tarball of each release); it cannot undo what a
+# test installs, which the overlay does. The overlays are thrown away, so the roots stay as
+# they were. Each step's time is printed as it ends; BT_JOBS sets the parallel jobs (default:
+# every core). Packages and logs are kept in build/debian-source/SUITE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/debian-root-lib.sh
@@ -107,7 +109,9 @@ check() {
     { tail -40 "$out/build.log" >&2; fail "$suite: dpkg-buildpackage failed (log: $out/build.log)"; }
   grep -E '^[0-9]+% tests passed' "$out/build.log" || fail "$suite: dh_auto_test ran no tests"
   (cd "$build/build" && cp ./*.deb ./*.changes ./*.buildinfo "$out/")
-  step "$suite: built $(cd "$out" && ls ./*.deb | sed 's|^\./||; s|_.*||' | tr '\n' ' ')"
+  local deb built=()
+  for deb in "$out"/*.deb; do built+=("$(dpkg-deb -f "$deb" Package)"); done
+  step "$suite: built ${built[*]}"
 
   in_root "$build" HOME=/build runuser -u builder -- \
     sh -c "cd /build && lintian --fail-on error,warning --info $dsc ./*.changes" >"$out/lintian.log" 2>&1 ||
