@@ -99,11 +99,14 @@ check() {
     apt-get build-dep -y -qq --no-install-recommends ${profile:+-P $profile} /build/$source_dir
     apt-get install -y -qq --no-install-recommends lintian
     useradd --home-dir /build --no-create-home builder
+    mkdir /build/tmp
     chown -R builder: /build" </dev/null >"$out/build-dependencies.log" 2>&1 ||
     { tail -20 "$out/build-dependencies.log" >&2; fail "$suite: the build dependencies did not install"; }
   step "$suite: build dependencies installed"
 
-  in_root "$build" HOME=/build DEB_BUILD_OPTIONS="parallel=$jobs" \
+  # The tests' scratch files in a folder of the build's own: in the machine's /tmp, which
+  # the X servers need, a folder another user left under the same name would stop them.
+  in_root "$build" HOME=/build TMPDIR=/build/tmp DEB_BUILD_OPTIONS="parallel=$jobs" \
     runuser -u builder -- sh -c "cd /build/$source_dir && dpkg-buildpackage -us -uc -b ${profile:+-P$profile}" \
     </dev/null >"$out/build.log" 2>&1 ||
     { tail -40 "$out/build.log" >&2; fail "$suite: dpkg-buildpackage failed (log: $out/build.log)"; }
