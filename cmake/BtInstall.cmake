@@ -10,6 +10,11 @@ set(BT_COPYRIGHT "Copyright (c) 2026 ${BT_AUTHORS}")
 # Who answers for the packages (Maintainer, the Debian changelog's trailer lines).
 set(BT_CONTACT "Brush Transparency <team@example.invalid>")
 
+# On, a distribution's own tools package the install (debian/rules): they write each
+# package's copyright and changelog into share/doc and strip the programs into debug
+# packages, so the install leaves out those docs and cpack strips nothing.
+option(BT_DISTRIBUTION_PACKAGING "Leave the package docs and the stripping to the packaging tool" OFF)
+
 # bt_packaged: everything the install rules take (programs, man pages, icons, package docs),
 # and nothing else. Every install, cmake --install and cpack alike, builds it first, so it
 # never finds a file missing after a partial build, and never waits for the tests either.

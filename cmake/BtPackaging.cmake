@@ -16,15 +16,19 @@ set(CPACK_PACKAGE_VENDOR "${BT_AUTHORS}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${BT_CONTACT}")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_STRIP_FILES ON)
+# Stripped, unless the distribution's tools strip into debug packages.
+if(NOT BT_DISTRIBUTION_PACKAGING)
+  set(CPACK_STRIP_FILES ON)
+endif()
 set(CPACK_SOURCE_GENERATOR "")
 # cpack dates the files it packs from SOURCE_DATE_EPOCH: the build's date unless the caller
-# gives one.
+# gives one. A ZIP stores local time, so cpack runs in UTC whatever the caller's time zone.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} @BT_SOURCE_DATE_EPOCH@)
 endif()
+set(ENV{TZ} UTC0)
 ]] @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
@@ -65,6 +69,27 @@ if(WIN32)
 endif()
 
 set(CPACK_GENERATOR "DEB;TGZ")
+# The Debian source package (debian/) follows the version too: its newest entry is this one.
+if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog entry LIMIT_COUNT 1)
+  if(NOT entry MATCHES "^brush-transparency \\(${PROJECT_VERSION}-[0-9]+\\) ")
+    message(FATAL_ERROR "debian/changelog's newest entry is \"${entry}\", not version "
+                        "${PROJECT_VERSION}: add an entry (dch -v ${PROJECT_VERSION}-1)")
+  endif()
+endif()
+# The members of each .deb as dpkg-deb writes them, whatever the umask of the cpack run
+# (CPack's ar writer follows it).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/CPackDebModes.cmake)
+file(CONFIGURE OUTPUT ${CPACK_POST_BUILD_SCRIPTS} CONTENT [[
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(package MATCHES "\\.deb$")
+    execute_process(COMMAND "@Python3_EXECUTABLE@" "@PROJECT_SOURCE_DIR@/tools/deb_member_modes.py"
+                            "${package}" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
+]] @ONLY)
 set(CPACK_PACKAGE_FILE_NAME brush-transparency-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -113,6 +138,16 @@ menus and from scripts.")
   add_dependencies(bt_packaged gimp3-brush-transparency)
 endif()
 
+foreach(package IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER ${package} component)
+  set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${package})
+  set(CPACK_DEBIAN_${component}_FILE_NAME DEB-DEFAULT)
+endforeach()
+if(BT_DISTRIBUTION_PACKAGING)
+  include(CPack)
+  return()
+endif()
+
 # Each package's /usr/share/doc/PACKAGE: the licence in Debian's machine-readable form, and
 # the changelog, which lintian reads as that of a native package.
 string(REGEX REPLACE "^.*\n(Copyright \\(c\\)[^\n]*)\n\n" "" permission "${licence}")
@@ -128,12 +163,8 @@ Files: *
 Copyright: 2026 ${BT_AUTHORS}
 License: Expat
 ${permission}")
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(script ${PROJECT_SOURCE_DIR}/tools/debian_changelog.py)
 foreach(package IN LISTS CPACK_COMPONENTS_ALL)
-  string(TOUPPER ${package} component)
-  set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${package})
-  set(CPACK_DEBIAN_${component}_FILE_NAME DEB-DEFAULT)
   set(changelog ${CMAKE_BINARY_DIR}/doc/${package}/changelog)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc/${package})
   add_custom_command(

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the packages twice from this repository's HEAD, in two clones at different paths (of
 # different lengths), and checks that the two builds give the same bytes: the .debs, the
-# .tar.gz and the Windows .zip.
+# .tar.gz and the Windows .zip. The second build also runs under another umask (0002, where
+# the first has 0022), another time zone (Pacific/Kiritimati, UTC+14, where the first has
+# UTC) and another locale (German, de_DE.UTF-8, made here with localedef; the first has
+# C.UTF-8).
 #
 #   bash tools/check-reproducible.sh            Linux and Windows
 #   BT_NO_WINDOWS=1 bash tools/check-reproducible.sh   Linux only
@@ -11,7 +14,7 @@
 # it names the files that differ (and shows them with diffoscope when it is installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
+bash tools/deps.sh locales
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${BT_JOBS:-$(nproc)}
 workflows=(linux-packages)
@@ -23,14 +26,25 @@ keep() {
   exit 1
 }
 sources=("$work/a" "$work/second/build-from-here")
+# The environment of each build, as shell commands.
+mkdir "$work/locales"
+localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8" 2>/dev/null || true  # 1 on warnings
+[ "$(LOCPATH=$work/locales LC_ALL=de_DE.UTF-8 locale decimal_point 2>&1)" = , ] || {
+  echo "reproducible: the German locale made with localedef does not load" >&2
+  keep
+}
+environments=("umask 0022; export TZ=UTC LC_ALL=C.UTF-8"
+              "umask 0002; export TZ=Pacific/Kiritimati LOCPATH=$work/locales LC_ALL=de_DE.UTF-8")
 # Both clones first, so that both hold the same commit.
 for source in "${sources[@]}"; do
   git clone -q . "$source"
 done
-for source in "${sources[@]}"; do
+for i in 0 1; do
+  source=${sources[i]}
   for workflow in "${workflows[@]}"; do
-    echo "reproducible: $workflow in $source"
-    (cd "$source" && cmake --workflow --preset "$workflow") >"$work/$workflow.log" 2>&1 || {
+    echo "reproducible: $workflow in $source (${environments[i]})"
+    (cd "$source" && eval "${environments[i]}" && cmake --workflow --preset "$workflow") \
+      >"$work/$workflow.log" 2>&1 || {
       tail -30 "$work/$workflow.log" >&2
       echo "reproducible: $workflow failed in $source" >&2
       keep

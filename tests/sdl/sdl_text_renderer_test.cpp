@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bt {
 namespace {
 
@@ -35,7 +37,8 @@ TEST_F(SdlTextRendererTest, DrawsOnlyInsideTheGlyphBox) {
   Canvas canvas(80, 30, kGround);
   const TextSize size = text_.Measure("Softness");
   text_.Draw(canvas, 10, 5, "Softness", Rgb(0, 0, 0), Rect{0, 0, 80, 30});
-  int changed = 0, black = 0;
+  int changed = 0;
+  uint32_t darkest = 0x80;
   for (int32_t y = 0; y < canvas.Height(); ++y) {
     for (int32_t x = 0; x < canvas.Width(); ++x) {
       const uint32_t px = canvas.At(x, y);
@@ -45,11 +48,13 @@ TEST_F(SdlTextRendererTest, DrawsOnlyInsideTheGlyphBox) {
       // Drawn in black over grey: every changed pixel is a grey darker than the ground.
       EXPECT_EQ((px >> 16) & 0xFF, px & 0xFF);
       EXPECT_LT(px & 0xFF, 0x80u);
-      if (px == 0) ++black;
+      darkest = std::min(darkest, px & 0xFF);
     }
   }
   EXPECT_GT(changed, 60);  // eight letters' worth of stems
-  EXPECT_GT(black, 0);     // some stems fully covered
+  // Some stems (nearly) fully covered. How near depends on the rasteriser: FreeType 2.12
+  // (Debian 12) covers some pixels fully, 2.13 (Debian 13) leaves the darkest at 2.
+  EXPECT_LT(darkest, 0x10u);
 }
 
 TEST_F(SdlTextRendererTest, DrawsInTheGivenColour) {
