@@ -123,7 +123,8 @@ if(TARGET gimp-brush-transparency)
       "GIMP plug-in: brush transparency that follows the brush's shape
 This plug-in gives GIMP's current brush a new alpha channel that follows the
 brush's own shape, with a preview, from GIMP's menus.")
-  set(CPACK_DEBIAN_GIMP-BRUSH-TRANSPARENCY_PACKAGE_DEPENDS gimp)
+  set(CPACK_DEBIAN_GIMP-BRUSH-TRANSPARENCY_PACKAGE_DEPENDS "gimp (>= 2.10), gimp (<< 3)")
+  set(CPACK_DEBIAN_GIMP-BRUSH-TRANSPARENCY_PACKAGE_ENHANCES gimp)
   add_dependencies(bt_packaged gimp-brush-transparency)
 endif()
 if(TARGET gimp3-brush-transparency)
@@ -135,6 +136,7 @@ This plug-in gives GIMP's brushes, and layers used as brush tips, a new
 alpha channel that follows their own shape, with a preview, from GIMP's
 menus and from scripts.")
   set(CPACK_DEBIAN_GIMP3-BRUSH-TRANSPARENCY_PACKAGE_DEPENDS "gimp (>= 3.0)")
+  set(CPACK_DEBIAN_GIMP3-BRUSH-TRANSPARENCY_PACKAGE_ENHANCES gimp)
   add_dependencies(bt_packaged gimp3-brush-transparency)
 endif()
 

@@ -19,7 +19,7 @@ italics, any other tag (a control of the window) in bold.
 
 The words stay those of --help, so the page and --help cannot say different things; roff
 fills them to the reader's width. The first line of --version gives the name and version
-("brush-alpha (Brush Transparency) 1.2.0") for the header, the lines after it the COPYRIGHT.
+("brush-alpha (Brush Transparency) 1.3.0") for the header, the lines after it the COPYRIGHT.
 """
 import re
 import subprocess
