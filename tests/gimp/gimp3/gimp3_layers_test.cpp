@@ -1,8 +1,8 @@
 // plug-in-brush-transparency on layers, in headless GIMP 3: each layer's new alpha is what
 // brush-alpha of the same build writes for the same picture and settings, stored in the layer's
 // own precision (a, a x 257, a x 16843009, a / 255, its nearest half), and every other sample
-// is exactly what it was. The layers are read back as uncompressed TIFF, which keeps each
-// precision as it is.
+// is what it was (exactly, or for a float colour within a unit in the last place). The layers are
+// read back as uncompressed TIFF, which keeps each precision as it is.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,6 +105,17 @@ struct LayerCase {
   std::string refusal;  // a part of the message, for a layer the plug-in refuses
 };
 
+// Whether a colour sample is what it was. The plug-in writes back the colour bytes it read,
+// in the layer's own format. A floating-point colour has still been seen, in one run of many
+// under load, to come back one unit in the last place apart: rounding in GIMP's own path to
+// the exported file (babl picks among its conversions by timing them in each new session),
+// which a fault of the plug-in's would far exceed. Colours are never negative here, so their
+// bits order as their values.
+bool SameColour(uint64_t after, uint64_t before, int32_t format) {
+  if (format != 3) return after == before;
+  return (after > before ? after - before : before - after) <= 1;
+}
+
 // Compares the layer GIMP exported after the run with the one before and brush-alpha's result;
 // reports the first few differences.
 void ExpectLayer(const LayerCase& c, const TiffSamples& before, const TiffSamples& after,
@@ -121,7 +132,7 @@ void ExpectLayer(const LayerCase& c, const TiffSamples& before, const TiffSample
   for (int32_t y = 0; y < after.height && wrong < 5; ++y) {
     for (int32_t x = 0; x < after.width && wrong < 5; ++x) {
       for (int32_t ch = 0; ch < colours; ++ch) {
-        if (after.Sample(x, y, ch) != before.Sample(x, y, ch)) {
+        if (!SameColour(after.Sample(x, y, ch), before.Sample(x, y, ch), c.format)) {
           ADD_FAILURE() << "colour " << ch << " at " << x << "," << y << ": "
                         << after.Sample(x, y, ch) << ", was " << before.Sample(x, y, ch);
           ++wrong;
