@@ -26,7 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +40,7 @@
 
 #include "automation/automation_error.h"
 #include "automation/create_object.h"
+#include "bench_timing.h"
 #include "engine/engine.h"
 #include "engine/reference_engine.h"
 #include "formats/brush_picture.h"
@@ -131,7 +131,9 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 namespace bt {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::SecondsPerRun;
+using bench::TimesFaster;
+using bench::TimesSlower;
 
 // A brush as painting programs make them: a soft round dab with a few holes and a notch,
 // so that rows and columns have several runs.
@@ -147,19 +149,6 @@ BrushPlane MakeBrush(int32_t side) {
     }
   }
   return plane;
-}
-
-template <typename F>
-double SecondsPerRun(F&& run, int minRuns, double minSeconds) {
-  int runs = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    run();
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (runs < minRuns || elapsed < minSeconds);
-  return elapsed / runs;
 }
 
 // Copies `bytes` from one buffer to another, the cost floor of touching that much memory.
@@ -178,16 +167,6 @@ double CopySeconds(size_t bytes) {
       5, 0.05);
   cache.emplace(bytes, seconds);
   return seconds;
-}
-
-// Ratios against the time per iteration, which the library divides by (real time here):
-// other / engine, and engine / other.
-benchmark::Counter TimesFaster(double otherSeconds) {
-  return benchmark::Counter(otherSeconds, benchmark::Counter::kIsIterationInvariantRate);
-}
-benchmark::Counter TimesSlower(double otherSeconds) {
-  return benchmark::Counter(
-      otherSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- The window --------------------------------------------------------------------------

@@ -22,7 +22,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +30,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench_timing.h"
 #include "brush_pictures.h"
 #include "formats/picture_codecs.h"
 #include "formats/picture_file.h"
@@ -40,28 +40,9 @@ namespace bt {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double SecondsPerRun(F&& run, int minRuns, double minSeconds) {
-  int runs = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    run();
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (runs < minRuns || elapsed < minSeconds);
-  return elapsed / runs;
-}
-
-benchmark::Counter TimesFaster(double otherSeconds) {
-  return benchmark::Counter(otherSeconds, benchmark::Counter::kIsIterationInvariantRate);
-}
-benchmark::Counter TimesSlower(double otherSeconds) {
-  return benchmark::Counter(
-      otherSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+using bench::SecondsPerRun;
+using bench::TimesFaster;
+using bench::TimesSlower;
 
 // The brush as brush-alpha writes it, made once for each kind and size.
 const Picture& Output(bench::BrushKind kind, int32_t side) {

@@ -10,12 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "bench_timing.h"
 #include "engine/grid.h"
 #include "engine/picture.h"
 #include "gimp/preview_image.h"
@@ -23,6 +23,8 @@
 
 namespace bt {
 namespace {
+
+using bench::SecondsPerRun;
 
 constexpr int32_t kBox = 256;
 
@@ -40,20 +42,6 @@ Picture SoftTip(int32_t side) {
     }
   }
   return tip;
-}
-
-template <typename F>
-double SecondsPerRun(F&& run, int minRuns, double minSeconds) {
-  using Clock = std::chrono::steady_clock;
-  int runs = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    run();
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (runs < minRuns || elapsed < minSeconds);
-  return elapsed / runs;
 }
 
 // The two settings an update moves between: the centre level one step apart.
