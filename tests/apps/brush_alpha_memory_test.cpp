@@ -4,7 +4,6 @@
 // held once).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "platform/posix/safe_file.h"
 #include "support/heap_peak.h"
 #include "support/scratch_folder.h"
+#include "support/soft_tip.h"
 
 namespace bt {
 namespace {
@@ -30,20 +30,6 @@ using fixtures::Bytes;
 constexpr int64_t kMiB = int64_t{1} << 20;
 constexpr double kBytesPerPixel = 10;
 
-// A soft round tip of side x side in one colour.
-Picture SoftTip(int32_t side) {
-  Picture tip{side, side, std::vector<uint32_t>(static_cast<size_t>(side) * side)};
-  const double c = (side - 1) / 2.0;
-  for (int32_t y = 0; y < side; ++y) {
-    for (int32_t x = 0; x < side; ++x) {
-      const double d = std::hypot(x - c, y - c) / (side / 2.0);
-      const uint32_t a = d >= 1.0 ? 0u : 1u + static_cast<uint32_t>(254 * (1.0 - d * d));
-      tip.pixels[static_cast<size_t>(y) * side + x] = a << 24 | 0xC07030u;
-    }
-  }
-  return tip;
-}
-
 // At 4096 and 8192 a side: the picture, the engine's planes, and the encoder at work.
 TEST(AppsMemory, APictureRunHoldsThePictureAndThePlanesOnly) {
   ScratchFolder dir;
@@ -51,7 +37,7 @@ TEST(AppsMemory, APictureRunHoldsThePictureAndThePlanesOnly) {
   for (const int32_t side : {4096, 8192}) {
     SCOPED_TRACE(side);
     const std::string in = dir.File("tip.png"), out = dir.File("out.png");
-    ReplaceFile(in, EncodePng(SoftTip(side)));
+    ReplaceFile(in, EncodePng(test::SoftTip(side, 0xC07030u)));
     const auto pixels = static_cast<double>(side) * side;
     const test::HeapPeak peak;
     BrushAlphaSettings soft;

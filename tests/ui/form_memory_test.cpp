@@ -3,7 +3,6 @@
 // planes and the engine's ramps, and no second set of planes while a fetch replaces them.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +12,7 @@
 #include "standin/standin_host.h"
 #include "support/fake_text_renderer.h"
 #include "support/heap_peak.h"
+#include "support/soft_tip.h"
 #include "theme/settings_store.h"
 #include "ui/form/form1.h"
 
@@ -24,20 +24,6 @@ class NoPictures : public PictureLoader {
   Picture Load(const std::string&) override { throw AutomationError(kErrFileNotFound); }
 };
 
-// A soft round brush of side x side entries in one colour.
-Picture SoftBrush(int32_t side) {
-  Picture image{side, side, std::vector<uint32_t>(static_cast<size_t>(side) * side)};
-  const double c = (side - 1) / 2.0;
-  for (int32_t y = 0; y < side; ++y) {
-    for (int32_t x = 0; x < side; ++x) {
-      const double d = std::hypot(x - c, y - c) / (side / 2.0);
-      const uint32_t a = d >= 1.0 ? 0u : 1u + static_cast<uint32_t>(254 * (1.0 - d * d));
-      image.pixels[static_cast<size_t>(y) * side + x] = a << 24 | 0x8090A0u;
-    }
-  }
-  return image;
-}
-
 // At 8192 x 8192, the size where a 32-bit process runs short: start-up's fetch and a later
 // one ("Get current brush"), each with its pipeline and preview, within 64 MiB + 16 bytes
 // an entry (1.14 GB). Four of them are the host's, eight the store's, two the ramps'.
@@ -46,7 +32,7 @@ TEST(FormMemory, AFetchHoldsTheBrushOnce) {
   const test::HeapPeak peak;
   {
     auto host = std::make_shared<StandinHost>();
-    host->SetBrush(SoftBrush(kSide));
+    host->SetBrush(test::SoftTip(kSide, 0x8090A0u));
     const ScopedClass registration{kHostProgId, [host] { return host; }};
     BrushStore store;
     FakeTextRenderer text;
