@@ -1,44 +1,16 @@
 #include "gimp/gimp2/brush_procedure.h"
 
 #include <libgimp/gimp.h>
-#include <libgimpconfig/gimpconfig.h>
 
 #include <memory>
 #include <span>
 
 #include "automation/quoted.h"
 #include "formats/brush_file.h"
+#include "gimp/gimp_folders.h"
 
 namespace bt {
 namespace {
-
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GString = std::unique_ptr<gchar, GFree>;
-
-// The folders of a path preference of GIMP's (brush-path, brush-path-writable), its ${...}
-// variables expanded.
-std::vector<std::string> PathFolders(const char* preference) {
-  std::vector<std::string> folders;
-  const GString path(gimp_gimprc_query(preference));
-  if (!path) return folders;
-  const GString expanded(gimp_config_path_expand(path.get(), FALSE, nullptr));
-  if (!expanded) return folders;
-  GList* list = gimp_path_parse(expanded.get(), 256, FALSE, nullptr);
-  for (GList* it = list; it; it = it->next) {
-    folders.emplace_back(static_cast<const char*>(it->data));
-  }
-  gimp_path_free(list);
-  return folders;
-}
-
-// Where new brushes go: the first folder of brush-path-writable, else the profile's own.
-std::string WritableBrushFolder() {
-  const std::vector<std::string> writable = PathFolders("brush-path-writable");
-  if (!writable.empty()) return writable.front();
-  return Utf8Text(Utf8Path(gimp_directory()) / "brushes");
-}
 
 // The brush as GIMP holds it: its mask, and its colour when it has any.
 BrushFile BrushPixels(const std::string& name) {
